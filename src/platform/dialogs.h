@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+class QWidget;
+
+namespace vesk {
+
+// The settings that one window's file dialog keeps between its commands: the
+// filter in the "Text (*.txt)|*.txt" form and the name chosen last, which the
+// next dialog proposes again. Extension rules are the caller's: the dialogs
+// return the name exactly as the user chose it.
+struct CommonDialog {
+    QString filter;
+    QString fileName;
+};
+
+// Every modal step a window takes: message boxes and file dialogs. Windows never
+// call QMessageBox or QFileDialog themselves, so a test can answer every box.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    // A box with a question-mark icon and a single OK button.
+    virtual void message(QWidget *parent, const QString &title, const QString &text) = 0;
+
+    // A box with a question-mark icon and Yes and No; true for Yes.
+    virtual bool askYesNo(QWidget *parent, const QString &title, const QString &text) = 0;
+
+    // A box with a warning icon and OK, for a file that could not be read or
+    // written; the text names the file and the reason.
+    virtual void fileError(QWidget *parent, const QString &title, const QString &text) = 0;
+
+    // The open and save dialogs. On success the chosen name is stored in
+    // dialog.fileName and returned; Cancel gives nothing and leaves the
+    // settings as they were.
+    virtual std::optional<QString> showOpen(QWidget *parent, CommonDialog &dialog) = 0;
+    virtual std::optional<QString> showSave(QWidget *parent, CommonDialog &dialog) = 0;
+};
+
+} // namespace vesk

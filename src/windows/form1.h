@@ -1,0 +1,158 @@
+#pragma once
+
+#include "platform/dialogs.h"
+#include "state/project_state.h"
+
+#include <QMainWindow>
+#include <QPointer>
+
+class QAction;
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QTextEdit;
+
+namespace vesk {
+
+class PictureBox;
+class PictureStore;
+class ResultWindow;
+class FrmSplash;
+class FrmHelp;
+class Form2;
+
+// The main window: owner of the one project state, the map window, the command
+// column and the guidance panel. Its handlers are grouped by what they do:
+// form1.cpp (start-up, layout, guidance, counts, closing), form1_drawing.cpp
+// (the mouse), form1_geometry.cpp (junctions, line check, reset),
+// form1_analysis.cpp (both analyses and colour maps), form1_files.cpp (the menu
+// commands on files, pictures and the auxiliary windows).
+class Form1 : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // dialogs answers every modal step; it must outlive the window.
+    explicit Form1(Dialogs &dialogs, QWidget *parent = nullptr);
+    ~Form1() override;
+
+    ProjectState &state() { return m_state; }
+    const ProjectState &state() const { return m_state; }
+    Dialogs &dialogs() { return m_dialogs; }
+
+    // Start-up; the constructor runs it. Shows the splash unless told not to
+    // (tests show the main window themselves).
+    void Form_Load(bool showSplash = true);
+    // What the splash's timer does at its end: the window maximised and shown.
+    void showAfterSplash();
+
+    // Handlers, named after control and event.
+    void Picture1_MouseDown(int button, int shift, float x, float y);
+    void Picture1_MouseMove(int button, int shift, float x, float y);
+    void Picture1_MouseUp(int button, int shift, float x, float y);
+
+    void Command1_Click();  // Check Axial Lines
+    void Command2_Click();  // Street Intersections
+    void Command3_Click();  // Axial Line Analysis
+    void Command4_Click();  // Intersection Analysis
+    void Command5_Click();  // Clear and Reload
+    void Command9_Click();  // axial colour map, pressed from Form3
+    void Command11_Click(); // junction colour map, pressed from Form4
+
+    void mnuOpen_Click();
+    void mnuOpenLines_Click();
+    void mnuMap_Click();
+    void mnuAxial_Click();
+    void mnuJunctions_Click();
+    void mnuData_Click();
+    void mnuQuit_Click();
+    void mnuUndo_Click();
+    void mnuCopy_Click();
+    void mnuPaste_Click();
+    void mnuClear_Click();
+    void mnuComing_Click();
+    void mnuProgram_Click();
+
+    // The guidance panel layout (start-up steps 16 to 24), also run when a base
+    // map is opened.
+    void layoutGuidancePanel();
+
+    // Shows a main-window menu message unless "Switch off Menu Messages?" is
+    // ticked.
+    void menuMessage(const QString &title, const QString &text);
+
+    // Guidance panel: font size first, then the text; an empty text empties.
+    void setGuidance(QTextEdit *box, int pointSize, const QString &text);
+    // A count as the count boxes show it: one leading blank.
+    static QString countText(int count);
+
+    // Controls, named as the program's conventions name them.
+    PictureBox *Picture1 = nullptr;  // the map window
+    PictureBox *Picture2 = nullptr;  // the preview
+    QProgressBar *ProgressBar1 = nullptr;
+    QLineEdit *Text1 = nullptr;
+    QLineEdit *Text2 = nullptr;
+    QTextEdit *Text3 = nullptr;
+    QTextEdit *Text4 = nullptr;
+    QTextEdit *Text5 = nullptr;
+    QTextEdit *Text6 = nullptr;
+    QTextEdit *Text7 = nullptr;
+    QPushButton *Command1 = nullptr;
+    QPushButton *Command2 = nullptr;
+    QPushButton *Command3 = nullptr;
+    QPushButton *Command4 = nullptr;
+    QPushButton *Command5 = nullptr;
+    QPushButton *Command8 = nullptr;
+    QPushButton *Command9 = nullptr;
+    QPushButton *Command11 = nullptr;
+    QCheckBox *Check1 = nullptr;
+    QLabel *Image1 = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *Label2 = nullptr;
+    CommonDialog CommonDialog1;
+
+    QAction *mnuFile = nullptr;
+    QAction *mnuOpen = nullptr;
+    QAction *mnuOpenLines = nullptr;
+    QAction *mnuSave = nullptr;
+    QAction *mnuMap = nullptr;
+    QAction *mnuAxial = nullptr;
+    QAction *mnuJunctions = nullptr;
+    QAction *mnuData = nullptr;
+    QAction *mnuQuit = nullptr;
+    QAction *mnuEdit = nullptr;
+    QAction *mnuUndo = nullptr;
+    QAction *mnuCopy = nullptr;
+    QAction *mnuPaste = nullptr;
+    QAction *mnuClear = nullptr;
+    QAction *mnuView = nullptr;
+    QAction *mnuNot = nullptr;
+    QAction *mnuHelp = nullptr;
+    QAction *mnuComing = nullptr;
+    QAction *mnuAbout = nullptr;
+    QAction *mnuProgram = nullptr;
+
+    // The other windows; the result and auxiliary windows exist only while
+    // open (a closed window is destroyed and made afresh when next needed).
+    PictureStore *frmBasicMap = nullptr;
+    PictureStore *frmPictureStore = nullptr;
+    QPointer<ResultWindow> Form3;
+    QPointer<ResultWindow> Form4;
+    QPointer<FrmSplash> frmSplash;
+    QPointer<FrmHelp> frmHelp;
+    QPointer<Form2> form2;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void createControls();
+    void createMenus();
+
+    ProjectState m_state;
+    Dialogs &m_dialogs;
+};
+
+} // namespace vesk
