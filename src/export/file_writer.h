@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace vesk {
+
+// Writes the whole content to a temporary file in the target's folder, then renames it
+// over the target, so an existing file is only ever replaced by a complete new one.
+// Returns an empty string on success, otherwise the reason (e.g. "No such file or
+// directory"), with nothing created or changed at path.
+//
+// A symbolic link is followed: the file it names is replaced and the link stays. A
+// target that is not a regular file (a terminal, a pipe, /dev/null, /dev/full) is
+// written in place instead, since renaming over a device would replace the device
+// itself; a failure there is reported the same way. A folder as target fails with
+// "Is a directory". An existing file keeps its permission bits.
+std::string writeFileReplacing(const std::string &path, std::string_view content);
+
+// The same, for content produced in pieces. open() creates the temporary file;
+// append() adds to it (buffered, written in large blocks); commit() finishes it and
+// renames it over the target. Each returns "" or the reason; after the first failure
+// every later call returns that reason. Destroying the object without a successful
+// commit() removes the temporary file and leaves the target untouched.
+class ReplacingFile
+{
+public:
+    ReplacingFile() = default;
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile &) = delete;
+    ReplacingFile &operator=(const ReplacingFile &) = delete;
+
+    std::string open(const std::string &path);
+    std::string append(std::string_view content);
+    std::string commit();
+
+private:
+    std::string flush();
+    std::string fail(int error);
+    void abandon();
+
+    std::string m_target;      // the file that commit() replaces
+    std::string m_temporary;   // empty when writing in place
+    std::string m_buffer;
+    std::string m_error;
+    int m_fd = -1;
+    bool m_committed = false;
+};
+
+} // namespace vesk

@@ -1,0 +1,113 @@
+#include "records.h"
+
+#include "number_format.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace vesk {
+namespace {
+
+// Room for one record of up to five numbers, commas and CR LF.
+constexpr std::size_t MaxRecordLength = 5 * MaxFormattedFloatLength + 8;
+
+void endRecord(std::string &out, char *buffer, char *end)
+{
+    *end++ = '\r';
+    *end++ = '\n';
+    out.append(buffer, end);
+}
+
+} // namespace
+
+std::string axialLineRecords(std::span<const AxialLine> lines)
+{
+    std::string out;
+    out.reserve(lines.size() * 40);
+    char buffer[MaxRecordLength];
+    long long i = 0;
+    for (const AxialLine &line : lines) {
+        char *p = writeInteger(buffer, ++i);
+        for (float v : {line.x1, line.y1, line.x2, line.y2}) {
+            *p++ = ',';
+            p = writeFloat(p, v);
+        }
+        endRecord(out, buffer, p);
+    }
+    return out;
+}
+
+std::string junctionRecords(std::span<const Junction> junctions)
+{
+    std::string out;
+    out.reserve(junctions.size() * 36);
+    char buffer[MaxRecordLength];
+    long long k = 0;
+    for (const Junction &junction : junctions) {
+        char *p = writeInteger(buffer, ++k);
+        *p++ = ',';
+        p = writeInteger(p, lineNumberOf(junction.firstLine));
+        *p++ = ',';
+        p = writeInteger(p, lineNumberOf(junction.secondLine));
+        *p++ = ',';
+        p = writeFloat(p, junction.x);
+        *p++ = ',';
+        p = writeFloat(p, junction.y);
+        endRecord(out, buffer, p);
+    }
+    return out;
+}
+
+void appendIncidenceRecords(std::string &out, int lineCount, std::span<const Junction> junctions,
+                            int firstLine, int lastLine)
+{
+    firstLine = std::max(firstLine, 1);
+    lastLine = std::min(lastLine, lineCount);
+    if (firstLine > lastLine || junctions.empty())
+        return;
+
+    std::vector<std::pair<int, int>> linesOf;
+    linesOf.reserve(junctions.size());
+    for (const Junction &junction : junctions)
+        linesOf.emplace_back(lineNumberOf(junction.firstLine), lineNumberOf(junction.secondLine));
+
+    // Every record of a row shares the "i," prefix; only "k,e" changes.
+    char buffer[MaxRecordLength];
+    for (int i = firstLine; i <= lastLine; ++i) {
+        char *prefixEnd = writeInteger(buffer, i);
+        *prefixEnd++ = ',';
+        for (std::size_t k = 0; k < linesOf.size(); ++k) {
+            char *p = writeInteger(prefixEnd, static_cast<long long>(k + 1));
+            *p++ = ',';
+            *p++ = (linesOf[k].first == i || linesOf[k].second == i) ? '1' : '0';
+            endRecord(out, buffer, p);
+        }
+    }
+}
+
+std::string incidenceRecords(int lineCount, std::span<const Junction> junctions)
+{
+    std::string out;
+    if (lineCount > 0)
+        out.reserve(static_cast<std::size_t>(lineCount) * junctions.size() * 12);
+    appendIncidenceRecords(out, lineCount, junctions, 1, lineCount);
+    return out;
+}
+
+std::string scoreRecords(std::span<const float> values)
+{
+    std::string out;
+    out.reserve(values.size() * 16);
+    char buffer[MaxRecordLength];
+    long long i = 0;
+    for (float value : values) {
+        char *p = writeInteger(buffer, ++i);
+        *p++ = ',';
+        p = writeFloat(p, value);
+        endRecord(out, buffer, p);
+    }
+    return out;
+}
+
+} // namespace vesk

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "state/project_state.h"
+
+#include <span>
+#include <string>
+
+namespace vesk {
+
+// The comma-separated record form of the exports: one record per item, single
+// commas without blanks, CR LF after every record including the last, no header,
+// numbers as in number_format.h. No items give an empty text. Nothing here can fail.
+
+// "i,x1,y1,x2,y2" for every line, i from 1.
+std::string axialLineRecords(std::span<const AxialLine> lines);
+
+// "k,first,second,x,y" for every junction, k from 1; the two line numbers are written
+// as the whole numbers they round to (nearest, ties to even).
+std::string junctionRecords(std::span<const Junction> junctions);
+
+// "i,k,e" for every line i in 1..lineCount and, within it, every junction k: e is 1
+// when junction k names line i as one of its two lines, else 0. Zeros included, so
+// lineCount x junctions.size() records; empty when either is 0.
+std::string incidenceRecords(int lineCount, std::span<const Junction> junctions);
+
+// The incidence records of lines firstLine..lastLine (within 1..lineCount) only,
+// appended to out, so that a writer can send a file of billions of records in pieces
+// of bounded size.
+void appendIncidenceRecords(std::string &out, int lineCount, std::span<const Junction> junctions,
+                            int firstLine, int lastLine);
+
+// "i,value" for every value, i from 1.
+std::string scoreRecords(std::span<const float> values);
+
+} // namespace vesk
