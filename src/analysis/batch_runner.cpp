@@ -1,0 +1,70 @@
+#include "analysis/batch_runner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+namespace vesk {
+
+std::size_t BatchPlan::batchCount() const
+{
+    const std::size_t width = std::clamp(sourcesPerBatch, 1u, 64u);
+    return (sourceCount + width - 1) / width;
+}
+
+unsigned BatchPlan::workerCount() const
+{
+    unsigned wanted = threads != 0 ? threads : std::thread::hardware_concurrency();
+    wanted = std::max(wanted, 1u);
+    const std::size_t batches = std::max<std::size_t>(batchCount(), 1);
+    return static_cast<unsigned>(std::min<std::size_t>(wanted, batches));
+}
+
+void runBatches(const BatchPlan &plan,
+                const std::function<void(unsigned worker, std::uint32_t firstSource, unsigned count)> &work,
+                const DepthProgress &progress)
+{
+    const std::size_t width = std::clamp(plan.sourcesPerBatch, 1u, 64u);
+    const std::size_t batches = plan.batchCount();
+    const std::size_t total = plan.sourceCount;
+    std::atomic<std::size_t> nextBatch{0};
+    std::atomic<std::size_t> sourcesDone{0};
+
+    const auto workOn = [&](unsigned worker, bool reports) {
+        std::size_t lastShare = 0;
+        for (;;) {
+            const std::size_t batch = nextBatch.fetch_add(1, std::memory_order_relaxed);
+            if (batch >= batches)
+                return;
+            const std::size_t first = batch * width;
+            const std::size_t count = std::min(width, total - first);
+            work(worker, static_cast<std::uint32_t>(first), static_cast<unsigned>(count));
+            const std::size_t done = sourcesDone.fetch_add(count, std::memory_order_relaxed) + count;
+            // At most about a hundred reports per run: a window repaints on each.
+            const std::size_t share = done * 100 / total;
+            if (reports && progress && share != lastShare && done < total) {
+                lastShare = share;
+                progress(done, total);
+            }
+        }
+    };
+
+    std::vector<std::thread> helpers;
+    const unsigned workers = plan.workerCount();
+    for (unsigned w = 1; w < workers; ++w) {
+        try {
+            helpers.emplace_back(workOn, w, false);
+        } catch (const std::system_error &) {
+            break;   // fewer threads: the batches still all get done
+        }
+    }
+    workOn(0, true);
+    for (std::thread &t : helpers)
+        t.join();
+    if (progress)
+        progress(total, total);
+}
+
+} // namespace vesk

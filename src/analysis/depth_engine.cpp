@@ -1,0 +1,184 @@
+#include "analysis/depth_engine.h"
+
+#include "analysis/analysis_graphs.h"
+#include "analysis/batch_runner.h"
+#include "analysis/multi_source_search.h"
+
+#include <array>
+#include <bit>
+#include <memory>
+
+namespace vesk {
+
+namespace {
+
+// Adds up the depths of one batch's sources. The items first reached at a step
+// are counted per source in bit-sliced counters (slice i holds bit i of all 64
+// counts), which costs a word operation or two per reached item instead of one
+// per source; after each step the counts are read out, weighted by the step.
+class TotalsSink {
+public:
+    TotalsSink(const ItemGraph &graph, std::vector<std::int64_t> &totals) : m_graph(graph), m_totals(totals) {}
+
+    void begin()
+    {
+        m_laneTotals.fill(0);
+        m_slices.fill(0);
+        m_slicesUsed = 0;
+    }
+
+    void reached(std::uint32_t, std::uint64_t bits, std::uint32_t)
+    {
+        std::uint64_t carry = bits;
+        for (unsigned i = 0; carry != 0; ++i) {
+            const std::uint64_t next = m_slices[i] & carry;
+            m_slices[i] ^= carry;
+            carry = next;
+            if (i >= m_slicesUsed)
+                m_slicesUsed = i + 1;
+        }
+    }
+
+    void stepDone(std::uint32_t steps)
+    {
+        for (unsigned i = 0; i < m_slicesUsed; ++i) {
+            for (std::uint64_t s = m_slices[i]; s != 0; s &= s - 1)
+                m_laneTotals[static_cast<unsigned>(std::countr_zero(s))] += std::int64_t{steps} << i;
+            m_slices[i] = 0;
+        }
+        m_slicesUsed = 0;
+    }
+
+    void finish(std::uint32_t firstSource, unsigned count)
+    {
+        for (unsigned b = 0; b < count; ++b)
+            m_totals[m_graph.originalItem[firstSource + b]] = m_laneTotals[b];
+    }
+
+private:
+    const ItemGraph &m_graph;
+    std::vector<std::int64_t> &m_totals;
+    std::array<std::int64_t, 64> m_laneTotals{};
+    // A count never exceeds the item count, below 2^32.
+    std::array<std::uint64_t, 40> m_slices{};
+    unsigned m_slicesUsed = 0;
+};
+
+// Writes every depth of one batch's sources into the full matrix.
+class MatrixSink {
+public:
+    MatrixSink(const ItemGraph &graph, std::vector<std::int32_t> &matrix) : m_graph(graph), m_matrix(matrix) {}
+
+    void start(std::uint32_t firstSource) { m_first = firstSource; }
+
+    void reached(std::uint32_t item, std::uint64_t bits, std::uint32_t steps)
+    {
+        const std::size_t n = m_graph.itemCount;
+        const std::size_t column = m_graph.originalItem[item];
+        for (std::uint64_t s = bits; s != 0; s &= s - 1) {
+            const std::size_t row = m_graph.originalItem[m_first + static_cast<unsigned>(std::countr_zero(s))];
+            m_matrix[row * n + column] = static_cast<std::int32_t>(steps);
+        }
+    }
+
+    void stepDone(std::uint32_t) {}
+
+private:
+    const ItemGraph &m_graph;
+    std::vector<std::int32_t> &m_matrix;
+    std::uint32_t m_first = 0;
+};
+
+BatchPlan planFor(const ItemGraph &graph, const DepthEngineOptions &options)
+{
+    BatchPlan plan;
+    plan.sourceCount = graph.itemCount;
+    plan.sourcesPerBatch = options.sourcesPerBatch;
+    plan.threads = options.threads;
+    return plan;
+}
+
+std::vector<std::int64_t> totalDepths(const ItemGraph &graph, const DepthEngineOptions &options,
+                                      const DepthProgress &progress)
+{
+    std::vector<std::int64_t> totals(graph.itemCount, 0);
+    const BatchPlan plan = planFor(graph, options);
+    std::vector<std::unique_ptr<MultiSourceSearch>> searches(plan.workerCount());
+    std::vector<std::unique_ptr<TotalsSink>> sinks(plan.workerCount());
+    runBatches(
+        plan,
+        [&](unsigned worker, std::uint32_t first, unsigned count) {
+            // Each worker makes its own working words, on its own thread.
+            if (!searches[worker]) {
+                searches[worker] = std::make_unique<MultiSourceSearch>(graph);
+                sinks[worker] = std::make_unique<TotalsSink>(graph, totals);
+            }
+            TotalsSink &sink = *sinks[worker];
+            sink.begin();
+            searches[worker]->run(first, count, sink);
+            sink.finish(first, count);
+        },
+        progress);
+    return totals;
+}
+
+std::vector<std::int32_t> depthMatrix(const ItemGraph &graph, const DepthEngineOptions &options)
+{
+    const std::size_t n = graph.itemCount;
+    std::vector<std::int32_t> matrix(n * n, 0);
+    for (std::size_t i = 0; i < n; ++i)
+        matrix[i * n + i] = graph.hasConnector[i];
+    const BatchPlan plan = planFor(graph, options);
+    std::vector<std::unique_ptr<MultiSourceSearch>> searches(plan.workerCount());
+    runBatches(
+        plan,
+        [&](unsigned worker, std::uint32_t first, unsigned count) {
+            if (!searches[worker])
+                searches[worker] = std::make_unique<MultiSourceSearch>(graph);
+            MatrixSink sink(graph, matrix);
+            sink.start(first);
+            searches[worker]->run(first, count, sink);
+        },
+        {});
+    return matrix;
+}
+
+} // namespace
+
+std::vector<std::int64_t> axialTotalDepths(int lineCount, std::span<const Junction> junctions,
+                                           const DepthProgress &progress)
+{
+    return axialTotalDepths(DepthEngineOptions{}, lineCount, junctions, progress);
+}
+
+std::vector<std::int64_t> axialTotalDepths(const DepthEngineOptions &options, int lineCount,
+                                           std::span<const Junction> junctions, const DepthProgress &progress)
+{
+    return totalDepths(axialItemGraph(lineCount, junctions), options, progress);
+}
+
+std::vector<std::int64_t> junctionTotalDepths(int lineCount, std::span<const Junction> junctions,
+                                              const DepthProgress &progress)
+{
+    return junctionTotalDepths(DepthEngineOptions{}, lineCount, junctions, progress);
+}
+
+std::vector<std::int64_t> junctionTotalDepths(const DepthEngineOptions &options, int lineCount,
+                                              std::span<const Junction> junctions, const DepthProgress &progress)
+{
+    return totalDepths(junctionItemGraph(lineCount, junctions), options, progress);
+}
+
+std::vector<std::int32_t> axialDepthMatrix(int lineCount, std::span<const Junction> junctions,
+                                           const DepthEngineOptions &options)
+{
+    return depthMatrix(axialItemGraph(lineCount, junctions), options);
+}
+
+std::vector<std::int32_t> junctionDepthMatrix(int lineCount, std::span<const Junction> junctions,
+                                              const DepthEngineOptions &options)
+{
+    return depthMatrix(junctionItemGraph(lineCount, junctions), options);
+}
+
+} // namespace vesk
