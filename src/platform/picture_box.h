@@ -38,6 +38,7 @@ public:
     void setBorderPixels(int pixels);
     int borderPixels() const;
 
+    // A new background colour erases everything drawn; the picture stays.
     QColor backColor() const;
     void setBackColor(const QColor &colour);
 

@@ -1,0 +1,94 @@
+#include "platform/qt_dialogs.h"
+
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QRegularExpression>
+
+namespace vesk {
+
+namespace {
+
+std::optional<QString> runFileDialog(QWidget *parent, CommonDialog &dialog, QFileDialog::AcceptMode mode)
+{
+    QFileDialog fileDialog(parent);
+    fileDialog.setOption(QFileDialog::DontUseNativeDialog);
+    fileDialog.setAcceptMode(mode);
+    if (mode == QFileDialog::AcceptOpen) {
+        fileDialog.setFileMode(QFileDialog::ExistingFile);
+    } else {
+        fileDialog.setFileMode(QFileDialog::AnyFile);
+        // The caller replaces files only by a complete new one and asks
+        // nothing more, as every save command of the program does.
+        fileDialog.setOption(QFileDialog::DontConfirmOverwrite);
+    }
+    const QStringList filters = qtNameFilters(dialog.filter);
+    if (!filters.isEmpty())
+        fileDialog.setNameFilters(filters);
+    if (!dialog.fileName.isEmpty())
+        fileDialog.selectFile(dialog.fileName);
+
+    if (fileDialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = fileDialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return std::nullopt;
+    dialog.fileName = chosen.first();
+    return dialog.fileName;
+}
+
+} // namespace
+
+void QtDialogs::message(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+bool QtDialogs::askYesNo(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, title, text, QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::Yes);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void QtDialogs::fileError(QWidget *parent, const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
+    box.exec();
+}
+
+std::optional<QString> QtDialogs::showOpen(QWidget *parent, CommonDialog &dialog)
+{
+    return runFileDialog(parent, dialog, QFileDialog::AcceptOpen);
+}
+
+std::optional<QString> QtDialogs::showSave(QWidget *parent, CommonDialog &dialog)
+{
+    return runFileDialog(parent, dialog, QFileDialog::AcceptSave);
+}
+
+QStringList qtNameFilters(const QString &filter)
+{
+    QStringList result;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    static const QRegularExpression trailingBrackets(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+    static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
+    for (qsizetype i = 0; i < parts.size(); i += 2) {
+        QString description = parts.at(i);
+        description.remove(trailingBrackets);
+        description = description.trimmed();
+        QStringList patterns;
+        if (i + 1 < parts.size())
+            patterns = parts.at(i + 1).split(separators, Qt::SkipEmptyParts);
+        if (description.isEmpty() && patterns.isEmpty())
+            continue;
+        if (patterns.isEmpty())
+            patterns << QStringLiteral("*");
+        if (description.isEmpty())
+            description = patterns.join(QLatin1Char(' '));
+        result << QStringLiteral("%1 (%2)").arg(description, patterns.join(QLatin1Char(' ')));
+    }
+    return result;
+}
+
+} // namespace vesk

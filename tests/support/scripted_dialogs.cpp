@@ -1,0 +1,152 @@
+#include "scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace vesk::test {
+
+const char *kindName(ScriptedDialogs::Kind kind)
+{
+    switch (kind) {
+    case ScriptedDialogs::Kind::Message: return "OK box";
+    case ScriptedDialogs::Kind::YesNo: return "Yes/No box";
+    case ScriptedDialogs::Kind::FileError: return "file error box";
+    case ScriptedDialogs::Kind::Open: return "open dialog";
+    case ScriptedDialogs::Kind::Save: return "save dialog";
+    }
+    return "?";
+}
+
+ScriptedDialogs::~ScriptedDialogs()
+{
+    if (!m_answers.empty()) {
+        ADD_FAILURE() << m_answers.size() << " queued answer(s) never used; the first was for a "
+                      << kindName(m_answers.front().kind);
+    }
+}
+
+ScriptedDialogs &ScriptedDialogs::answerYes()
+{
+    m_answers.push_back({Kind::YesNo, true, std::nullopt, {}});
+    return *this;
+}
+
+ScriptedDialogs &ScriptedDialogs::answerNo()
+{
+    m_answers.push_back({Kind::YesNo, false, std::nullopt, {}});
+    return *this;
+}
+
+ScriptedDialogs &ScriptedDialogs::answers(std::initializer_list<bool> yesNo)
+{
+    for (bool yes : yesNo)
+        m_answers.push_back({Kind::YesNo, yes, std::nullopt, {}});
+    return *this;
+}
+
+ScriptedDialogs &ScriptedDialogs::chooseOpen(const QString &fileName)
+{
+    m_answers.push_back({Kind::Open, true, fileName, {}});
+    return *this;
+}
+
+ScriptedDialogs &ScriptedDialogs::chooseSave(const QString &fileName)
+{
+    m_answers.push_back({Kind::Save, true, fileName, {}});
+    return *this;
+}
+
+ScriptedDialogs &ScriptedDialogs::cancelOpen()
+{
+    m_answers.push_back({Kind::Open, false, std::nullopt, {}});
+    return *this;
+}
+
+ScriptedDialogs &ScriptedDialogs::cancelSave()
+{
+    m_answers.push_back({Kind::Save, false, std::nullopt, {}});
+    return *this;
+}
+
+ScriptedDialogs &ScriptedDialogs::whileShown(std::function<void()> look)
+{
+    if (m_answers.empty())
+        ADD_FAILURE() << "whileShown() needs an answer queued before it";
+    else
+        m_answers.back().look = std::move(look);
+    return *this;
+}
+
+QStringList ScriptedDialogs::titles() const
+{
+    QStringList result;
+    for (const Shown &s : m_shown)
+        result << s.title;
+    return result;
+}
+
+QStringList ScriptedDialogs::texts() const
+{
+    QStringList result;
+    for (const Shown &s : m_shown)
+        result << s.text;
+    return result;
+}
+
+std::optional<ScriptedDialogs::Answer> ScriptedDialogs::take(Kind kind, const QString &title,
+                                                              const QString &text)
+{
+    if (m_answers.empty()) {
+        ADD_FAILURE() << "Unexpected " << kindName(kind) << " \"" << title.toStdString() << "\": \""
+                      << text.toStdString() << "\" with no answer queued";
+        return std::nullopt;
+    }
+    Answer answer = m_answers.front();
+    m_answers.pop_front();
+    if (answer.kind != kind) {
+        ADD_FAILURE() << "A " << kindName(kind) << " \"" << title.toStdString()
+                      << "\" appeared where the queued answer was for a " << kindName(answer.kind);
+        return std::nullopt;
+    }
+    if (answer.look)
+        answer.look();
+    return answer;
+}
+
+void ScriptedDialogs::message(QWidget *, const QString &title, const QString &text)
+{
+    m_shown.push_back({Kind::Message, title, text, {}});
+}
+
+bool ScriptedDialogs::askYesNo(QWidget *, const QString &title, const QString &text)
+{
+    m_shown.push_back({Kind::YesNo, title, text, {}});
+    const auto answer = take(Kind::YesNo, title, text);
+    return answer && answer->yes;
+}
+
+void ScriptedDialogs::fileError(QWidget *, const QString &title, const QString &text)
+{
+    m_shown.push_back({Kind::FileError, title, text, {}});
+}
+
+std::optional<QString> ScriptedDialogs::fileDialog(Kind kind, CommonDialog &dialog)
+{
+    m_shown.push_back({kind, QString(), dialog.filter, dialog.fileName});
+    const auto answer = take(kind, QString(), dialog.filter);
+    if (!answer || !answer->fileName)
+        return std::nullopt;
+    dialog.fileName = *answer->fileName;
+    return dialog.fileName;
+}
+
+std::optional<QString> ScriptedDialogs::showOpen(QWidget *, CommonDialog &dialog)
+{
+    return fileDialog(Kind::Open, dialog);
+}
+
+std::optional<QString> ScriptedDialogs::showSave(QWidget *, CommonDialog &dialog)
+{
+    return fileDialog(Kind::Save, dialog);
+}
+
+} // namespace vesk::test
