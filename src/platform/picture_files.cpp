@@ -1,0 +1,152 @@
+#include "platform/picture_files.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+
+namespace vesk {
+
+namespace {
+
+QString readFailure(const QString &path, const QString &reason)
+{
+    return QStringLiteral("The picture \"%1\" cannot be opened: %2.")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
+QString writeFailure(const QString &path, const QString &reason)
+{
+    return QStringLiteral("The picture \"%1\" could not be written: %2.")
+        .arg(QDir::toNativeSeparators(path), reason);
+}
+
+// Qt's reasons come capitalised and sometimes with a full stop; the messages
+// put them mid-sentence.
+QString asClause(QString reason)
+{
+    reason = reason.trimmed();
+    while (reason.endsWith(QLatin1Char('.')))
+        reason.chop(1);
+    if (reason.isEmpty())
+        return QStringLiteral("the reason is unknown");
+    if (reason.size() > 1 && reason.at(0).isUpper() && !reason.at(1).isUpper())
+        reason[0] = reason.at(0).toLower();
+    return reason;
+}
+
+bool isReadFormat(const QByteArray &format)
+{
+    return format == "jpeg" || format == "jpg" || format == "gif" || format == "bmp"
+           || format == "png";
+}
+
+QString tooLarge(const QString &path, const QSize &size)
+{
+    return readFailure(path, QStringLiteral("it is %1 x %2 pixels, more than the %3 pixels "
+                                            "(at most %4 on a side) that a map can hold")
+                                 .arg(size.width())
+                                 .arg(size.height())
+                                 .arg(MaxPicturePixels)
+                                 .arg(MaxPictureSide));
+}
+
+bool withinBounds(const QSize &size)
+{
+    return size.width() <= MaxPictureSide && size.height() <= MaxPictureSide
+           && qint64(size.width()) * size.height() <= MaxPicturePixels;
+}
+
+QByteArray writeFormatOf(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix().toLower();
+    if (suffix == QLatin1String("jpg") || suffix == QLatin1String("jpeg"))
+        return "JPEG";
+    if (suffix == QLatin1String("png"))
+        return "PNG";
+    return "BMP";
+}
+
+} // namespace
+
+PictureRead readPictureFile(const QString &path)
+{
+    QImageReader::setAllocationLimit(PictureAllocationLimitMB);
+
+    const QFileInfo info(path);
+    if (path.isEmpty())
+        return {QImage(), readFailure(path, QStringLiteral("no file name was given"))};
+    if (!info.exists())
+        return {QImage(), readFailure(path, QStringLiteral("the file does not exist"))};
+    if (info.isDir())
+        return {QImage(), readFailure(path, QStringLiteral("it is a folder, not a file"))};
+    if (info.size() == 0)
+        return {QImage(), readFailure(path, QStringLiteral("the file is empty"))};
+
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    // A file whose content names no picture format that this program reads.
+    if (!reader.canRead() || !isReadFormat(reader.format())) {
+        if (reader.error() == QImageReader::FileNotFoundError
+            || reader.error() == QImageReader::DeviceError)
+            return {QImage(), readFailure(path, asClause(reader.errorString()))};
+        return {QImage(), readFailure(path, QStringLiteral("it is not a JPEG, GIF, BMP or PNG picture"))};
+    }
+    const QSize announced = reader.size();
+    if (announced.isValid() && !withinBounds(announced))
+        return {QImage(), tooLarge(path, announced)};
+
+    QImage image;
+    if (!reader.read(&image) || image.isNull())
+        return {QImage(), readFailure(path, asClause(reader.errorString()))};
+    if (!withinBounds(image.size()))
+        return {QImage(), tooLarge(path, image.size())};
+    return {image, QString()};
+}
+
+QString pictureSaveName(const QString &chosenName)
+{
+    const QString suffix = QFileInfo(chosenName).suffix().toLower();
+    for (const char *kept : {"bmp", "jpg", "jpeg", "png"})
+        if (suffix == QLatin1String(kept))
+            return chosenName;
+    return chosenName.endsWith(QLatin1Char('.')) ? chosenName + QStringLiteral("bmp")
+                                                  : chosenName + QStringLiteral(".bmp");
+}
+
+QString writePictureFile(const QImage &image, const QString &path)
+{
+    if (path.isEmpty())
+        return writeFailure(path, QStringLiteral("no file name was given"));
+    if (image.isNull())
+        return writeFailure(path, QStringLiteral("there is no picture to write"));
+    const QFileInfo info(path);
+    if (!info.absoluteDir().exists())
+        return writeFailure(path, QStringLiteral("the folder \"%1\" does not exist")
+                                      .arg(QDir::toNativeSeparators(info.absolutePath())));
+    if (info.isDir())
+        return writeFailure(path, QStringLiteral("it is a folder"));
+
+    const QByteArray format = writeFormatOf(path);
+    // RGB32 gives 24-bit BMP and JPEG files and opaque PNG files.
+    const QImage opaque = image.format() == QImage::Format_RGB32
+                              ? image
+                              : image.convertToFormat(QImage::Format_RGB32);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return writeFailure(path, asClause(file.errorString()));
+    QImageWriter writer(&file, format);
+    if (format == "JPEG")
+        writer.setQuality(90);
+    if (!writer.write(opaque)) {
+        file.cancelWriting();
+        return writeFailure(path, asClause(writer.errorString()));
+    }
+    if (!file.commit())
+        return writeFailure(path, asClause(file.errorString()));
+    return QString();
+}
+
+} // namespace vesk

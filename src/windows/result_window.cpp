@@ -1,0 +1,190 @@
+#include "windows/result_window.h"
+
+#include "export/file_writer.h"
+#include "platform/picture_box.h"
+#include "windows/picture_commands.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPushButton>
+
+namespace vesk {
+
+namespace {
+
+constexpr int PictureLeftTwips = 120;
+constexpr int PictureTopTwips = 120;
+constexpr int PictureWidthTwips = 6615;
+constexpr int PictureHeightTwips = 7815;
+const QColor WindowGrey(224, 224, 224);
+
+int pixels(int twips)
+{
+    return qRound(double(twips) / PictureBox::TwipsPerPixel);
+}
+
+QColor colourOf(const Rgb &rgb)
+{
+    return QColor(qBound(0, rgb.red, 255), qBound(0, rgb.green, 255), qBound(0, rgb.blue, 255));
+}
+
+} // namespace
+
+ResultWindow::ResultWindow(Kind kind, Dialogs &dialogs, QPushButton *colourMapButton,
+                           std::function<std::string()> scoreRecords,
+                           std::function<PictureStore &()> clipboardStore, QWidget *parent)
+    : QMainWindow(parent, Qt::Window)
+    , m_kind(kind)
+    , m_dialogs(dialogs)
+    , m_colourMapButton(colourMapButton)
+    , m_scoreRecords(std::move(scoreRecords))
+    , m_clipboardStore(std::move(clipboardStore))
+{
+    const bool axial = kind == Kind::Axial;
+    setObjectName(axial ? QStringLiteral("Form3") : QStringLiteral("Form4"));
+    setAttribute(Qt::WA_DeleteOnClose);
+    setWindowTitle(axial ? QStringLiteral("Accessibility/Integration Values of the Axial Map")
+                         : QStringLiteral("Accessibility/Integration Values of the Junctions/Nodes"));
+
+    auto *client = new QWidget(this);
+    client->setAutoFillBackground(true);
+    QPalette grey = client->palette();
+    grey.setColor(QPalette::Window, WindowGrey);
+    client->setPalette(grey);
+    setCentralWidget(client);
+
+    Picture1 = new PictureBox(client);
+    Picture1->moveTwips(PictureLeftTwips, PictureTopTwips);
+    Picture1->setWidthTwips(PictureWidthTwips);
+    Picture1->setHeightTwips(PictureHeightTwips);
+    Picture1->setBackColor(Qt::black);
+
+    createMenus();
+
+    // The initial client area lies below the menu bar.
+    const QSize client0 = axial ? QSize(pixels(6885), pixels(8100)) : QSize(pixels(6870), pixels(8055));
+    resize(client0.width(), client0.height() + menuBar()->sizeHint().height());
+}
+
+void ResultWindow::createMenus()
+{
+    const bool axial = m_kind == Kind::Axial;
+    QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
+    mnuFile = file->menuAction();
+    mnuOpen = file->addAction(QStringLiteral("&Open"), this, &ResultWindow::mnuOpen_Click);
+    QMenu *save = file->addMenu(QStringLiteral("&Save"));
+    mnuSave = save->menuAction();
+    mnuMap = save->addAction(QStringLiteral("&MapWindow"), this, &ResultWindow::mnuMap_Click);
+    mnuAccessData = save->addAction(QStringLiteral("&AccessibilityScores"), this,
+                                    &ResultWindow::mnuAccessData_Click);
+
+    QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    mnuEdit = edit->menuAction();
+    mnuCopy = edit->addAction(QStringLiteral("&Copy"), this, &ResultWindow::mnuCopy_Click);
+    mnuPaste = edit->addAction(QStringLiteral("&Paste"), this, &ResultWindow::mnuPaste_Click);
+    mnuClear = edit->addAction(QStringLiteral("&Clear"), this, &ResultWindow::mnuClear_Click);
+
+    QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
+    mnuView = view->menuAction();
+    mnuSyntax = view->addAction(QStringLiteral("&Syntax_Color_Map"), this, &ResultWindow::mnuSyntax_Click);
+    mnuSurface = view->addAction(axial ? QStringLiteral("&Smoothed_Surface")
+                                       : QStringLiteral("&Smoothed-Surface"));
+    mnuSurface->setEnabled(false);
+}
+
+void ResultWindow::showAtMapSize(int mapWidthTwips, int mapHeightTwips)
+{
+    setWindowState(Qt::WindowNoState);
+    Picture1->setWidthTwips(mapWidthTwips);
+    Picture1->setHeightTwips(mapHeightTwips);
+    resize(pixels(Picture1->widthTwips() + ExtraWidthTwips),
+           pixels(Picture1->heightTwips() + ExtraHeightTwips));
+    show();
+}
+
+void ResultWindow::drawItems(const std::vector<DrawItem> &items)
+{
+    for (const DrawItem &item : items) {
+        Picture1->setDrawWidth(item.penWidth);
+        if (item.kind == DrawItem::Kind::Segment) {
+            Picture1->drawLine(item.x1, item.y1, item.x2, item.y2, colourOf(item.colour));
+        } else {
+            Picture1->setFillStyle(item.filled ? PictureBox::FillStyle::Solid
+                                               : PictureBox::FillStyle::Transparent);
+            Picture1->setFillColor(colourOf(item.fill));
+            Picture1->drawCircle(item.cx, item.cy, item.radius, colourOf(item.colour));
+        }
+    }
+}
+
+void ResultWindow::mnuOpen_Click()
+{
+    picture_commands::open(this, m_dialogs, CommonDialog1, *Picture1);
+}
+
+void ResultWindow::mnuMap_Click()
+{
+    picture_commands::save(this, m_dialogs, CommonDialog1, *Picture1,
+                           picture_commands::Window::Result, true);
+}
+
+QString ResultWindow::scoreFileName(const QString &chosenName)
+{
+    if (!QFileInfo(chosenName).suffix().isEmpty())
+        return chosenName;
+    return chosenName.endsWith(QLatin1Char('.')) ? chosenName + QStringLiteral("txt")
+                                                  : chosenName + QStringLiteral(".txt");
+}
+
+void ResultWindow::mnuAccessData_Click()
+{
+    const bool axial = m_kind == Kind::Axial;
+    const QString title = axial ? QStringLiteral("Saving the Axial Integration Values")
+                                : QStringLiteral("Saving the Junction Integration Values");
+    m_dialogs.message(this, title,
+                      axial ? QStringLiteral("This let's you save the axial integration/access "
+                                             "values to a  text file")
+                            : QStringLiteral("This let's you save the junction/node "
+                                             "integration/access values to a  text file"));
+    CommonDialog1.filter = QStringLiteral("Text (*.txt)|*.txt");
+    const std::optional<QString> chosen = m_dialogs.showSave(this, CommonDialog1);
+    if (!chosen)
+        return;
+    const QString target = scoreFileName(*chosen);
+    const std::string content = m_scoreRecords ? m_scoreRecords() : std::string();
+    const std::string reason = writeFileReplacing(QFile::encodeName(target).toStdString(), content);
+    if (!reason.empty()) {
+        m_dialogs.fileError(this, title,
+                            QStringLiteral("The file \"%1\" could not be written: %2.")
+                                .arg(QDir::toNativeSeparators(target),
+                                     QString::fromLocal8Bit(reason.c_str())));
+    }
+}
+
+void ResultWindow::mnuCopy_Click()
+{
+    if (m_clipboardStore)
+        picture_commands::copy(this, m_dialogs, *Picture1, m_clipboardStore(), true);
+}
+
+void ResultWindow::mnuPaste_Click()
+{
+    if (m_clipboardStore)
+        picture_commands::paste(this, m_dialogs, *Picture1, m_clipboardStore(), true);
+}
+
+void ResultWindow::mnuClear_Click()
+{
+    picture_commands::clear(this, m_dialogs, *Picture1, true);
+}
+
+void ResultWindow::mnuSyntax_Click()
+{
+    if (m_colourMapButton)
+        m_colourMapButton->click();
+}
+
+} // namespace vesk
