@@ -100,6 +100,16 @@ const char *parseCoordinate(std::string_view field, double &value)
     return nullptr;
 }
 
+// Digits with an optional minus sign: the first field of a line record, whether or
+// not the number fits.
+bool looksWhole(std::string_view field)
+{
+    if (field.starts_with('-'))
+        field.remove_prefix(1);
+    return !field.empty()
+           && std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size()
@@ -159,8 +169,7 @@ LineReadResult Parser::run()
             break;
         }
         if (m_form == Form::Unknown) {
-            long long first = 0;
-            m_form = parseWhole(m_fields.front(), first) ? Form::AxialLines : Form::Header;
+            m_form = looksWhole(m_fields.front()) ? Form::AxialLines : Form::Header;
             if (m_form == Form::Header) {
                 if (!readHeader())
                     break;

@@ -18,7 +18,7 @@ struct LineReadResult {
 // header CSV form other space syntax tools exchange (a header row naming x1,y1,x2,y2 in
 // any order, other columns ignored, a Ref column allowed). Empty text gives no lines.
 //
-// The form is told by the first record: a whole number in its first field means the
+// The form is told by the first record: digits in its first field mean the
 // AxialLines form, anything else a header. Blank lines are skipped, a leading UTF-8 byte
 // order mark is ignored, blanks and tabs around fields are allowed, a field may be in
 // double quotes, header names match in any case. Every coordinate must be a finite

@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# Builds the line reader's fuzz target with clang (libFuzzer, AddressSanitizer,
+# UndefinedBehaviorSanitizer) and runs it for SECONDS seconds (default 60), starting
+# from the seed corpus in fuzz/corpus/line_reader. New inputs go to a working corpus
+# under build/fuzz, never into the repository; a crashing input is kept there as
+# crash-*. Prints the number of executions at the end; exits non-zero on a finding.
+#
+#   bash scripts/fuzz.sh 900
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+seconds="${1:-60}"
+out=build/fuzz
+mkdir -p "$out/corpus" "$out/artifacts"
+
+cxx="$(command -v clang++ || command -v clang++-14 || true)"
+if [ -z "$cxx" ]; then
+  echo "fuzz.sh: clang++ is needed (apt-get install clang)" >&2
+  exit 2
+fi
+
+binary="$out/line_reader_fuzz"
+if [ ! -x "$binary" ] || [ -n "$(find fuzz/line_reader_fuzz.cpp src/export/line_reader.cpp \
+     src/export/line_reader.h src/state/project_state.h -newer "$binary" 2>/dev/null)" ]; then
+  "$cxx" -std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined \
+    -fno-sanitize-recover=all -Isrc \
+    fuzz/line_reader_fuzz.cpp src/export/line_reader.cpp -o "$binary"
+fi
+
+log="$out/last-run.log"
+status=0
+# -rss_limit_mb and -malloc_limit_mb turn unbounded allocation into a finding;
+# -timeout turns a hang into one; -max_len lets single inputs grow to 1 MiB.
+"$binary" "$out/corpus" fuzz/corpus/line_reader \
+  -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=512 \
+  -max_len=1048576 -len_control=200 -artifact_prefix="$out/artifacts/" \
+  -print_final_stats=1 >"$log" 2>&1 || status=$?
+
+executions="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)"
+echo "executions: ${executions:-unknown} in ${seconds} s (log: $log)"
+if [ "$status" -ne 0 ]; then
+  echo "fuzz.sh: the target found a fault; see $log and $out/artifacts/" >&2
+  tail -40 "$log" >&2
+fi
+exit "$status"

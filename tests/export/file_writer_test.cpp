@@ -1,0 +1,191 @@
+#include "export/file_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test works in a fresh folder of its own, removed afterwards. The tests run as
+// root here, so permission bits stop nothing: failures are made with paths that no
+// one can write (a folder that is missing, a "folder" that is a file, a target that is
+// a folder), a file size limit, and /dev/full.
+class FileWriter : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::path(testing::TempDir())
+                   / ("vesk-writer-" + std::to_string(::getpid()) + '-'
+                      + testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    static std::string contentOf(const fs::path &path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::ostringstream bytes;
+        bytes << in.rdbuf();
+        return bytes.str();
+    }
+    // Everything in the folder, so a stray temporary file shows up.
+    std::vector<std::string> entries() const
+    {
+        std::vector<std::string> names;
+        for (const auto &entry : fs::recursive_directory_iterator(m_folder))
+            names.push_back(fs::relative(entry.path(), m_folder).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+
+    fs::path m_folder;
+};
+
+TEST_F(FileWriter, CreatesAndReplacesWholeFiles)
+{
+    const fs::path path = m_folder / "scores.txt";
+    EXPECT_EQ(writeFileReplacing(path.string(), "1,1\r\n2,1\r\n"), "");
+    EXPECT_EQ(contentOf(path), "1,1\r\n2,1\r\n");
+
+    EXPECT_EQ(writeFileReplacing(path.string(), "1,0.5\r\n"), "");
+    EXPECT_EQ(contentOf(path), "1,0.5\r\n");
+
+    EXPECT_EQ(writeFileReplacing(path.string(), ""), "");
+    EXPECT_TRUE(fs::exists(path));
+    EXPECT_EQ(fs::file_size(path), 0u);
+    EXPECT_EQ(entries(), std::vector<std::string>{"scores.txt"});
+}
+
+TEST_F(FileWriter, AwkwardNamesWork)
+{
+    const fs::path folder = m_folder / "maps é ß 中";
+    fs::create_directories(folder);
+    const char *const names[] = {"Straße é 中.txt", "-scores.txt", "two  blanks .txt", "no extension"};
+    for (const char *name : names) {
+        const fs::path path = folder / name;
+        EXPECT_EQ(writeFileReplacing(path.string(), name), "") << name;
+        EXPECT_EQ(contentOf(path), name);
+    }
+    // A bare name lands in the current folder.
+    const fs::path before = fs::current_path();
+    fs::current_path(folder);
+    EXPECT_EQ(writeFileReplacing("bare.txt", "x"), "");
+    fs::current_path(before);
+    EXPECT_EQ(contentOf(folder / "bare.txt"), "x");
+}
+
+TEST_F(FileWriter, UnwritablePathsChangeNothing)
+{
+    const fs::path regular = m_folder / "a-file.txt";
+    std::ofstream(regular) << "keep";
+    const fs::path folderTarget = m_folder / "a-folder";
+    fs::create_directories(folderTarget);
+
+    const struct {
+        const char *name;
+        std::string path;
+        const char *reason;
+    } cases[] = {
+        {"missing folder", (m_folder / "missing" / "out.txt").string(), "No such file or directory"},
+        {"parent is a file", (regular / "out.txt").string(), "Not a directory"},
+        {"target is a folder", folderTarget.string(), "Is a directory"},
+        {"name ends in a slash", (m_folder / "new").string() + "/", "Is a directory"},
+        {"empty name", "", "No such file or directory"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(writeFileReplacing(c.path, "data"), c.reason) << c.name;
+    }
+    EXPECT_EQ(contentOf(regular), "keep");
+    EXPECT_TRUE(fs::is_empty(folderTarget));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"a-file.txt", "a-folder"}));
+}
+
+TEST_F(FileWriter, GoodFileSurvivesAFailedWrite)
+{
+    const fs::path path = m_folder / "lines.txt";
+    std::ofstream(path) << "1,0,0,1,1\r\n";
+
+    // A file size limit makes the write fail part way, as a full disk would.
+    struct rlimit previous {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    struct rlimit small = previous;
+    small.rlim_cur = 4096;
+    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const std::string error = writeFileReplacing(path.string(), std::string(3 << 20, 'x'));
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(error, "File too large");
+    EXPECT_EQ(contentOf(path), "1,0,0,1,1\r\n");
+    EXPECT_EQ(entries(), std::vector<std::string>{"lines.txt"});
+}
+
+TEST_F(FileWriter, UncommittedFileLeavesTheTargetAlone)
+{
+    const fs::path path = m_folder / "incidence.txt";
+    std::ofstream(path) << "old";
+    {
+        ReplacingFile file;
+        ASSERT_EQ(file.open(path.string()), "");
+        ASSERT_EQ(file.append(std::string(5 << 20, '1')), "");   // past one block: on disk
+        EXPECT_EQ(contentOf(path), "old");
+    }
+    EXPECT_EQ(contentOf(path), "old");
+    EXPECT_EQ(entries(), std::vector<std::string>{"incidence.txt"});
+
+    ReplacingFile file;
+    ASSERT_EQ(file.open(path.string()), "");
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(file.append("piece\r\n"), "");
+    ASSERT_EQ(file.commit(), "");
+    EXPECT_EQ(contentOf(path), "piece\r\npiece\r\npiece\r\n");
+}
+
+TEST_F(FileWriter, KeepsPermissionsAndFollowsLinks)
+{
+    const fs::path real = m_folder / "real.txt";
+    std::ofstream(real) << "old";
+    ::chmod(real.c_str(), 0640);
+    const fs::path link = m_folder / "link.txt";
+    fs::create_symlink(real.filename(), link);
+
+    EXPECT_EQ(writeFileReplacing(link.string(), "new"), "");
+    EXPECT_TRUE(fs::is_symlink(link));
+    EXPECT_EQ(contentOf(real), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(real.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// A device is written in place: renaming over it would replace the device node.
+TEST_F(FileWriter, DevicesAreWrittenInPlace)
+{
+    struct stat info {};
+    if (::stat("/dev/full", &info) != 0 || !S_ISCHR(info.st_mode) || ::stat("/dev/null", &info) != 0
+        || !S_ISCHR(info.st_mode))
+        GTEST_SKIP() << "no /dev/full or /dev/null device here";
+
+    EXPECT_EQ(writeFileReplacing("/dev/full", "1,1\r\n"), "No space left on device");
+    EXPECT_EQ(writeFileReplacing("/dev/null", "1,1\r\n"), "");
+    ASSERT_EQ(::stat("/dev/full", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+    ASSERT_EQ(::stat("/dev/null", &info), 0);
+    EXPECT_TRUE(S_ISCHR(info.st_mode));
+}
+
+} // namespace
+} // namespace vesk

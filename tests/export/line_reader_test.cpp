@@ -1,0 +1,158 @@
+#include "export/line_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Name = "map.txt";
+
+std::string zeros(std::size_t n)
+{
+    return std::string(n, '0');
+}
+
+TEST(LineReader, ReadsBothForms)
+{
+    const struct {
+        const char *name;
+        std::string text;
+        std::vector<PreciseLine> lines;
+    } cases[] = {
+        {"the program's own export, CR LF", "1,0,1000,2000,1000\r\n2,1000,0,1000,2000\r\n",
+         {{0, 1000, 2000, 1000}, {1000, 0, 1000, 2000}}},
+        {"LF and no newline at the end", "1,0,0,1,1\n2,-1.5,2.25,3,4", {{0, 0, 1, 1}, {-1.5, 2.25, 3, 4}}},
+        {"blank lines, blanks around fields, a byte order mark",
+         "\xEF\xBB\xBF\r\n 1 ,\t0, 0 ,1,1 \r\n\r\n  \n2,5,6,7,8\n\n", {{0, 0, 1, 1}, {5, 6, 7, 8}}},
+        {"decimal forms and 1e30", "1,.5,7.,1E3,-2.5e-3\n2,1e30,-1e30,0,0\n",
+         {{0.5, 7, 1000, -0.0025}, {1e30, -1e30, 0, 0}}},
+        {"coordinates kept in double precision", "1,835.696268,1568.675646,932.377854,831.866556\n",
+         {{835.696268, 1568.675646, 932.377854, 831.866556}}},
+        {"thousands of digits", "1,1." + zeros(3000) + "1,0." + zeros(2000) + "25e2000,0,0\n",
+         {{1, 0.25, 0, 0}}},
+        {"header in any order with a Ref column and others ignored",
+         "Ref,y2,Connectivity,X2,x1,Y1\r\n7,4,\"a, b\",3,1,2\r\n8,8,,7,5,6\r\n", {{1, 2, 3, 4}, {5, 6, 7, 8}}},
+        {"quoted header names and numbers", "\"x1\",\"y1\",\"x2\",\"y2\"\n\"1\", \"2\" ,3,4\n", {{1, 2, 3, 4}}},
+        {"a header and nothing else", "x1,y1,x2,y2\r\n", {}},
+        {"empty text", "", {}},
+        {"only blank lines", "\n\r\n \t\n", {}},
+    };
+    for (const auto &c : cases) {
+        const LineReadResult result = parseLines(c.text, Name);
+        EXPECT_EQ(result.error, "") << c.name;
+        EXPECT_EQ(result.lines, c.lines) << c.name;
+    }
+}
+
+TEST(LineReader, NamesFileLineAndFault)
+{
+    const struct {
+        const char *name;
+        std::string text;
+        const char *error;
+    } cases[] = {
+        {"too few fields", "1,0,0,1\n", "map.txt:1: expected 5 fields (i,x1,y1,x2,y2), found 4"},
+        {"too many fields", "1,0,0,1,1\r\n2,0,0,1,1,9\r\n", "map.txt:2: expected 5 fields (i,x1,y1,x2,y2), found 6"},
+        {"numbering starts at 1", "2,0,0,1,1\n", "map.txt:1: line number 2 where 1 was expected"},
+        {"numbering out of order", "1,0,0,1,1\n1,0,0,1,1\n", "map.txt:2: line number 1 where 2 was expected"},
+        {"line number not whole", "1,0,0,1,1\n2.0,0,0,1,1\n", "map.txt:2: the line number is not a whole number"},
+        {"line number beyond any integer", "1,0,0,1,1\n" + std::string(40, '9') + ",0,0,1,1\n",
+         "map.txt:2: the line number is not a whole number"},
+        {"word for a number", "1,abc,0,1,1\n", "map.txt:1: x1 is not a number"},
+        {"empty field", "1,0,0,1,\n", "map.txt:1: y2 is not a number"},
+        {"number with trailing text", "1,0,0,1m,1\n", "map.txt:1: x2 is not a number"},
+        {"hexadecimal", "1,0x10,0,1,1\n", "map.txt:1: x1 is not a number"},
+        {"NUL byte", std::string("1,0,0\0,1,1\n", 11), "map.txt:1: y1 is not a number"},
+        {"not a number", "1,nan,0,1,1\n", "map.txt:1: x1 is not finite"},
+        {"infinity", "1,0,-Infinity,1,1\n", "map.txt:1: y1 is not finite"},
+        {"beyond a float", "1,0,0,1e39,1\n", "map.txt:1: x2 is out of range"},
+        {"beyond a double", "1,0,0,1,1e400\n", "map.txt:1: y2 is out of range"},
+        {"thousands of digits beyond a double", "1,1" + zeros(5000) + ",0,1,1\n", "map.txt:1: x1 is out of range"},
+        {"line count includes blank lines", "1,0,0,1,1\n\n\r\n2,0,0,x,1\n", "map.txt:4: x2 is not a number"},
+        {"neither a record nor a header", "hello world\n", "map.txt:1: expected a line record i,x1,y1,x2,y2 or a header row naming x1, y1, x2 and y2"},
+        {"header without y2", "x1,y1,x2,length\n", "map.txt:1: the header has no y2 column"},
+        {"header naming a column twice", "x1,y1,x2,y2,X1\n", "map.txt:1: the header names x1 twice"},
+        {"row shorter than the header", "ref,x1,y1,x2,y2\n1,0,0,1,1\n2,0,0,1\n",
+         "map.txt:3: expected 5 fields as in the header, found 4"},
+        {"bad number in a header row", "x1,y1,x2,y2\n0,0,1,--1\n", "map.txt:2: y2 is not a number"},
+        {"unterminated quote", "x1,y1,x2,y2\n\"0,0,1,1\n", "map.txt:2: a quoted field has no closing quote"},
+        {"text after a quote", "x1,y1,x2,y2\n\"0\"1,0,1,1\n", "map.txt:2: text follows a closing quote"},
+        {"lone carriage returns are no line breaks", "1,0,0,1,1\r2,0,0,1,1\r",
+         "map.txt:1: expected 5 fields (i,x1,y1,x2,y2), found 9"},
+    };
+    for (const auto &c : cases) {
+        const LineReadResult result = parseLines(c.text, Name);
+        EXPECT_EQ(result.error, c.error) << c.name;
+        EXPECT_TRUE(result.lines.empty()) << c.name << ": an error gives no lines";
+    }
+}
+
+// Hostile sizes: each must end with a result, quickly, in memory of the input's order.
+TEST(LineReader, HostileSizes)
+{
+    const std::string millionEmptyLines(1000000, '\n');
+    LineReadResult result = parseLines(millionEmptyLines, Name);
+    EXPECT_EQ(result.error, "");
+    EXPECT_TRUE(result.lines.empty());
+    EXPECT_LT(result.lines.capacity(), 200000u);
+
+    const std::string enormousLine(32 << 20, '7');
+    result = parseLines(enormousLine, Name);
+    EXPECT_EQ(result.error, "map.txt:1: expected 5 fields (i,x1,y1,x2,y2), found 1");
+
+    const std::string manyCommas = "1" + std::string(1000000, ',') + "\n";
+    result = parseLines(manyCommas, Name);
+    EXPECT_EQ(result.error, "map.txt:1: expected 5 fields (i,x1,y1,x2,y2), found 1000001");
+
+    std::string manyLines;
+    for (int i = 1; i <= 200000; ++i)
+        manyLines += std::to_string(i) + ",0,0," + std::to_string(i) + ",1\r\n";
+    result = parseLines(manyLines, Name);
+    ASSERT_EQ(result.error, "");
+    ASSERT_EQ(result.lines.size(), 200000u);
+    EXPECT_EQ(result.lines.back(), (PreciseLine{0, 0, 200000, 1}));
+}
+
+TEST(LineReader, ReadsFilesAndNamesTheUnreadable)
+{
+    const fs::path folder = fs::path(testing::TempDir()) / ("vesk-reader-" + std::to_string(::getpid()));
+    fs::create_directories(folder / "Straße é 中");
+    const fs::path file = folder / "Straße é 中" / "-my lines.txt";
+    std::ofstream(file, std::ios::binary) << "1,0,1000,2000,1000\r\n2,1000,0,x,2000\r\n";
+
+    LineReadResult result = readLinesFile(file.string());
+    EXPECT_EQ(result.error, file.string() + ":2: x2 is not a number");
+
+    std::ofstream(file, std::ios::binary) << "1,0,1000,2000,1000\r\n";
+    result = readLinesFile(file.string());
+    EXPECT_EQ(result.error, "");
+    EXPECT_EQ(result.lines, (std::vector<PreciseLine>{{0, 1000, 2000, 1000}}));
+
+    const std::string missing = (folder / "missing.txt").string();
+    EXPECT_EQ(readLinesFile(missing).error, missing + ": No such file or directory");
+    EXPECT_EQ(readLinesFile(folder.string()).error, folder.string() + ": Is a directory");
+    if (fs::exists("/dev/zero")) {
+        EXPECT_EQ(readLinesFile("/dev/zero").error, "/dev/zero: not a regular file");
+    }
+    fs::remove_all(folder);
+}
+
+TEST(LineReader, DrawingCoordinatesAreTheNearestFloats)
+{
+    const std::vector<PreciseLine> read = {{835.696268, 0.1, -1e30, 16777217}};
+    const std::vector<AxialLine> lines = toAxialLines(read);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0], (AxialLine{835.696268f, 0.1f, -1e30f, 16777216.0f}));
+}
+
+} // namespace
+} // namespace vesk

@@ -1,0 +1,126 @@
+#include "export/records.h"
+
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+// One golden case: a folder holding the drawing (state.txt) and the four files the
+// exports must write for it, byte for byte.
+struct GoldenState {
+    std::vector<AxialLine> lines;
+    std::vector<Junction> junctions;
+    std::vector<float> scores;
+};
+
+std::string readBytes(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::vector<float> numbersOf(std::istringstream &row)
+{
+    std::vector<float> numbers;
+    std::string word;
+    while (row >> word) {
+        float value = 0;
+        const auto result = std::from_chars(word.data(), word.data() + word.size(), value);
+        EXPECT_TRUE(result.ec == std::errc() && result.ptr == word.data() + word.size()) << word;
+        numbers.push_back(value);
+    }
+    return numbers;
+}
+
+// state.txt: "line x1 y1 x2 y2", "junction first second x y", "score value", '#' comments.
+GoldenState readState(const fs::path &path)
+{
+    GoldenState state;
+    std::istringstream text(readBytes(path));
+    std::string row;
+    while (std::getline(text, row)) {
+        std::istringstream words(row);
+        std::string kind;
+        if (!(words >> kind) || kind.starts_with("#"))
+            continue;
+        const std::vector<float> n = numbersOf(words);
+        if (kind == "line" && n.size() == 4)
+            state.lines.push_back({n[0], n[1], n[2], n[3]});
+        else if (kind == "junction" && n.size() == 4)
+            state.junctions.push_back({n[0], n[1], n[2], n[3]});
+        else if (kind == "score" && n.size() == 1)
+            state.scores.push_back(n[0]);
+        else
+            ADD_FAILURE() << path << ": cannot read \"" << row << '"';
+    }
+    return state;
+}
+
+std::vector<std::string> goldenCases()
+{
+    std::vector<std::string> names;
+    for (const fs::directory_entry &entry : fs::directory_iterator(VESK_EXPORT_GOLDEN_DIR)) {
+        if (entry.is_directory())
+            names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class GoldenRecords : public testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(GoldenRecords, EveryExportMatchesItsFile)
+{
+    const fs::path folder = fs::path(VESK_EXPORT_GOLDEN_DIR) / GetParam();
+    const GoldenState state = readState(folder / "state.txt");
+    const int lineCount = static_cast<int>(state.lines.size());
+
+    EXPECT_EQ(axialLineRecords(state.lines), readBytes(folder / "axial-lines.txt"));
+    EXPECT_EQ(junctionRecords(state.junctions), readBytes(folder / "junctions.txt"));
+    EXPECT_EQ(incidenceRecords(lineCount, state.junctions), readBytes(folder / "incidence.txt"));
+    EXPECT_EQ(scoreRecords(state.scores), readBytes(folder / "scores.txt"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, GoldenRecords, testing::ValuesIn(goldenCases()),
+                         [](const testing::TestParamInfo<std::string> &info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
+
+TEST(IncidenceRecords, EmptyWithoutLinesOrJunctions)
+{
+    const std::vector<Junction> one = {{1, 2, 5, 5}};
+    EXPECT_EQ(incidenceRecords(0, one), "");
+    EXPECT_EQ(incidenceRecords(4, {}), "");
+}
+
+TEST(IncidenceRecords, PiecesJoinToTheWholeFile)
+{
+    const std::vector<Junction> junctions = {{1, 2, 0, 0}, {2, 7, 0, 0}, {4, 7, 0, 0}, {1, 7, 0, 0}};
+    std::string pieces;
+    for (int first = 1; first <= 7; first += 3)
+        appendIncidenceRecords(pieces, 7, junctions, first, first + 2);
+    EXPECT_EQ(pieces, incidenceRecords(7, junctions));
+
+    std::string outside;
+    appendIncidenceRecords(outside, 7, junctions, 8, 20);
+    appendIncidenceRecords(outside, 7, junctions, -3, 0);
+    EXPECT_EQ(outside, "");
+}
+
+} // namespace
+} // namespace vesk
