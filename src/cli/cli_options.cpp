@@ -1,0 +1,148 @@
+#include "cli_options.h"
+
+#include <vector>
+
+namespace vesk {
+namespace {
+
+std::optional<CliCommand> commandNamed(std::string_view name)
+{
+    if (name == "junctions")
+        return CliCommand::Junctions;
+    if (name == "incidence")
+        return CliCommand::Incidence;
+    if (name == "axial")
+        return CliCommand::Axial;
+    if (name == "nodes")
+        return CliCommand::Nodes;
+    return std::nullopt;
+}
+
+} // namespace
+
+CliParseResult parseCliArguments(std::span<const std::string_view> arguments)
+{
+    CliParseResult result;
+    CliOptions &options = result.options;
+    std::vector<std::string_view> words;
+    bool optionsEnded = false;
+    auto failOnce = [&](std::string message) {
+        if (result.error.empty())
+            result.error = std::move(message);
+    };
+    auto setOutput = [&](std::string_view name, std::string_view option) {
+        if (options.output)
+            failOnce("the output file is given twice");
+        else if (name.empty())
+            failOnce("option " + std::string(option) + " needs a file name");
+        else
+            options.output = std::string(name);
+    };
+
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        const std::string_view a = arguments[i];
+        if (optionsEnded || a == "-" || !a.starts_with('-')) {
+            words.push_back(a);
+        } else if (a == "--") {
+            optionsEnded = true;
+        } else if (a == "-h" || a == "--help") {
+            options.help = true;
+        } else if (a == "--double") {
+            options.precise = true;
+        } else if (a == "-q" || a == "--quiet") {
+            options.quiet = true;
+        } else if (a == "-o" || a == "--output") {
+            if (i + 1 < arguments.size())
+                setOutput(arguments[++i], a);
+            else
+                failOnce("option " + std::string(a) + " needs a file name");
+        } else if (a.starts_with("--output=")) {
+            setOutput(a.substr(9), "--output");
+        } else if (a.starts_with("-o")) {
+            setOutput(a.substr(2), "-o");
+        } else {
+            failOnce("unknown option '" + std::string(a) + "'");
+        }
+    }
+    if (options.help) {
+        result.error.clear();
+        return result;
+    }
+
+    if (words.empty()) {
+        failOnce("no command given (junctions, incidence, axial or nodes)");
+    } else if (const auto command = commandNamed(words[0])) {
+        options.command = *command;
+        if (words.size() < 2)
+            failOnce("no LINES file given");
+        else if (words.size() > 2)
+            failOnce("unexpected argument '" + std::string(words[2]) + "'");
+        else
+            options.input = std::string(words[1]);
+    } else {
+        failOnce("unknown command '" + std::string(words[0])
+                 + "' (expected junctions, incidence, axial or nodes)");
+    }
+    return result;
+}
+
+std::string_view cliHelpText()
+{
+    return R"(Usage: vesk-cli COMMAND LINES [-o OUT] [--double] [--quiet]
+
+Runs VESK's analyses on a saved axial map, without windows, and writes the same
+records as the program's own File, Save commands.
+
+Commands:
+  junctions   the junction records "k,first line,second line,x,y" (as Junction-Nodes)
+  incidence   the line-junction triples "i,k,0|1", every pair, line by line
+              (as Data-Matrix); note its size: lines x junctions records
+  axial       the axial accessibility scores "i,value" of every line
+              (as AccessibilityScores of the axial result window)
+  nodes       the junction accessibility scores "k,value" of every junction
+              (as AccessibilityScores of the junction result window)
+
+LINES, the axial map, in either form (CR LF or LF line ends, blank lines ignored):
+  - the program's AxialLines export: one record "i,x1,y1,x2,y2" per line,
+    numbered 1, 2, 3, ... in order, no header;
+  - the CSV form other space syntax tools exchange: a header row naming the
+    columns x1, y1, x2 and y2 (any order, any case; other columns such as Ref
+    are ignored), then one row per line, numbered in file order.
+  A lone "-" reads the map from standard input. Coordinates must be finite
+  numbers within the range of a 32-bit float; 1e30 is accepted.
+
+Options:
+  -o OUT, --output OUT
+              write to the file OUT instead of standard output. The word after
+              -o is always the file name, so "-o -scores.txt" writes a file named
+              "-scores.txt"; a lone "-" means standard output. OUT is replaced only
+              by a complete new file: after any failure it is left as it was.
+  --double    find junctions with the segment test in double precision on the
+              coordinates exactly as read. Without it, the coordinates are rounded
+              to 32-bit floats as the program's drawing holds them and every step of
+              the test is rounded to a float, exactly as the program does; this
+              reproduces the program on maps drawn in it, but on maps with real
+              coordinates it decides at random whether a line that ends exactly on
+              another meets it. Use --double for maps made in other tools.
+  --quiet, -q no progress line and no notes on standard error.
+  --help, -h  this text.
+  --          every later word is a file name, even one that begins with "-".
+
+Standard error:
+  - a progress line (percentage and items done) while a long analysis runs,
+    updated in place on a terminal, one line per tenth otherwise;
+  - for axial, one note per line that crosses no other line, with the program's
+    warning "I think you have an axial line disconnected from the rest of the
+    system, I will proceed anyway"; the line gets the value 0 and the run goes on.
+
+Exit status:
+  0  done; an empty map gives empty output
+  1  the program would refuse the analysis: one line for axial ("Only one axial
+     line - enter more"), one junction for nodes; nothing is written
+  2  wrong arguments, or LINES cannot be read or holds a fault, reported as
+     "FILE:LINE: what is wrong"; nothing is written
+  3  the output could not be written (or memory ran out); OUT is left as it was
+)";
+}
+
+} // namespace vesk

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace vesk {
+
+// What the batch tool was asked to do, read from its arguments.
+enum class CliCommand { Junctions, Incidence, Axial, Nodes };
+
+struct CliOptions {
+    CliCommand command = CliCommand::Axial;
+    std::string input;                  // LINES; "-" reads standard input
+    std::optional<std::string> output;  // -o OUT; absent or "-" writes standard output
+    bool precise = false;               // --double
+    bool quiet = false;                 // --quiet
+    bool help = false;                  // --help: print cliHelpText() and stop
+};
+
+struct CliParseResult {
+    CliOptions options;
+    std::string error;                  // empty when the arguments make sense
+};
+
+// Reads the arguments after the program name. Options may stand anywhere; the word
+// after -o is taken as the file name whatever it looks like ("-o -scores.txt");
+// after "--" every word is a plain argument. --help wins over any mistake.
+CliParseResult parseCliArguments(std::span<const std::string_view> arguments);
+
+// The text of --help: every command, both input forms, the options, exit statuses.
+std::string_view cliHelpText();
+
+} // namespace vesk
