@@ -1,10 +1,14 @@
 #include "platform/picture_files.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
+#include <QtEndian>
+
+#include <climits>
 
 namespace vesk {
 
@@ -58,6 +62,53 @@ bool withinBounds(const QSize &size)
            && qint64(size.width()) * size.height() <= MaxPicturePixels;
 }
 
+// Qt's BMP reader refuses a huge header without saying why, and reads a file
+// cut short into an image whose missing rows hold whatever memory held. The
+// header tells both the size and, for uncompressed pixels, the bytes needed.
+QString bmpProblem(const QString &path, qint64 fileSize)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray head = file.read(54);
+    if (head.size() < 26 || !head.startsWith("BM"))
+        return QString();
+    const auto u16 = [&](int at) { return qFromLittleEndian<quint16>(head.constData() + at); };
+    const auto u32 = [&](int at) { return qFromLittleEndian<quint32>(head.constData() + at); };
+    const quint32 infoSize = u32(14);
+    qint64 width = 0, height = 0;
+    int bitsPerPixel = 0;
+    quint32 compression = 0;
+    if (infoSize == 12) {
+        width = u16(18);
+        height = u16(20);
+        bitsPerPixel = u16(24);
+    } else if (infoSize >= 40 && head.size() >= 54) {
+        width = qint32(u32(18));
+        height = qint32(u32(22));
+        bitsPerPixel = u16(28);
+        compression = u32(30);
+    } else {
+        return QString();
+    }
+    height = qAbs(height);
+    if (width > MaxPictureSide || height > MaxPictureSide || width * height > MaxPicturePixels)
+        return tooLarge(path, QSize(int(qMin<qint64>(width, INT_MAX)), int(height)));
+
+    const bool uncompressed = compression == 0 || compression == 3;
+    const bool knownDepth = bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8
+                            || bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32;
+    if (!uncompressed || !knownDepth || width <= 0)
+        return QString();
+    const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
+    const qint64 needed = qint64(u32(10)) + rowBytes * height;
+    if (fileSize < needed)
+        return readFailure(path, QStringLiteral("the file is cut short (%1 of its %2 bytes)")
+                                     .arg(fileSize)
+                                     .arg(needed));
+    return QString();
+}
+
 QByteArray writeFormatOf(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
@@ -92,6 +143,11 @@ PictureRead readPictureFile(const QString &path)
             || reader.error() == QImageReader::DeviceError)
             return {QImage(), readFailure(path, asClause(reader.errorString()))};
         return {QImage(), readFailure(path, QStringLiteral("it is not a JPEG, GIF, BMP or PNG picture"))};
+    }
+    if (reader.format() == "bmp") {
+        const QString problem = bmpProblem(path, info.size());
+        if (!problem.isEmpty())
+            return {QImage(), problem};
     }
     const QSize announced = reader.size();
     if (announced.isValid() && !withinBounds(announced))

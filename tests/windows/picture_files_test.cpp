@@ -1,0 +1,297 @@
+#include "platform/picture_files.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImageReader>
+#include <QTemporaryDir>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+
+namespace vesk {
+namespace {
+
+// Red on the left, blue on the right, a black bar across: enough to tell a
+// mirrored, shifted or recoloured picture from the original.
+QImage samplePicture()
+{
+    QImage image(48, 32, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, y >= 14 && y < 18 ? qRgb(0, 0, 0)
+                                 : x < 24          ? qRgb(220, 30, 40)
+                                                   : qRgb(20, 40, 230));
+    return image;
+}
+
+QByteArray encoded(const QImage &image, const char *format)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, format);
+    return bytes;
+}
+
+// A 4 x 3 GIF: reddish everywhere but a blue pixel at (1, 1).
+QByteArray smallGif()
+{
+    static const unsigned char bytes[] = {
+        0x47, 0x49, 0x46, 0x38, 0x39, 0x61, 0x04, 0x00, 0x03, 0x00, 0xf0, 0x00, 0x00, 0xc8, 0x1e,
+        0x28, 0x0a, 0x14, 0xfa, 0x21, 0xf9, 0x04, 0x00, 0x00, 0x00, 0x00, 0x00, 0x2c, 0x00, 0x00,
+        0x00, 0x00, 0x04, 0x00, 0x03, 0x00, 0x00, 0x02, 0x04, 0x84, 0x1d, 0x77, 0x05, 0x00, 0x3b};
+    return QByteArray(reinterpret_cast<const char *>(bytes), sizeof bytes);
+}
+
+// The 54-byte header of a 24-bit BMP that claims the given size and carries
+// no pixel data at all.
+QByteArray bmpHeaderOnly(qint32 width, qint32 height)
+{
+    QByteArray header(54, '\0');
+    auto put16 = [&](int at, quint16 v) { qToLittleEndian(v, header.data() + at); };
+    auto put32 = [&](int at, quint32 v) { qToLittleEndian(v, header.data() + at); };
+    header[0] = 'B';
+    header[1] = 'M';
+    put32(2, 54);                         // file size as claimed
+    put32(10, 54);                        // pixel data offset
+    put32(14, 40);                        // info header size
+    put32(18, quint32(width));
+    put32(22, quint32(height));
+    put16(26, 1);                         // planes
+    put16(28, 24);                        // bits per pixel
+    put32(34, quint32(width) * 3 * quint32(height)); // image size as claimed
+    return header;
+}
+
+class PictureFilesTest : public ::testing::Test
+{
+protected:
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QString write(const QString &name, const QByteArray &bytes) const
+    {
+        QFile file(path(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << qPrintable(name);
+        file.write(bytes);
+        return file.fileName();
+    }
+
+    QTemporaryDir m_dir;
+};
+
+struct RoundTrip {
+    const char *name;
+    const char *format; // what the content must be, whatever the name
+    bool exact;         // lossless formats give back every pixel
+};
+
+class PictureRoundTripTest : public PictureFilesTest, public ::testing::WithParamInterface<RoundTrip> {};
+
+TEST_P(PictureRoundTripTest, WritesTheFormatItsNameSaysAndReadsItBack)
+{
+    const RoundTrip c = GetParam();
+    const QString target = path(QString::fromUtf8(c.name));
+    const QImage original = samplePicture();
+
+    ASSERT_EQ(writePictureFile(original, target), QString());
+
+    QImageReader probe(target);
+    probe.setDecideFormatFromContent(true);
+    EXPECT_EQ(probe.format(), QByteArray(c.format));
+
+    const PictureRead read = readPictureFile(target);
+    ASSERT_TRUE(read.ok()) << qPrintable(read.error);
+    ASSERT_EQ(read.image.size(), original.size());
+    if (c.exact) {
+        EXPECT_EQ(read.image.convertToFormat(QImage::Format_RGB32), original);
+        return;
+    }
+    // JPEG blurs edges; the middle of each area keeps its colour.
+    for (const QPoint p : {QPoint(6, 6), QPoint(40, 26), QPoint(24, 15)}) {
+        const QRgb got = read.image.pixel(p), want = original.pixel(p);
+        EXPECT_LE(std::abs(qRed(got) - qRed(want)) + std::abs(qGreen(got) - qGreen(want))
+                      + std::abs(qBlue(got) - qBlue(want)),
+                  60)
+            << "at " << p.x() << "," << p.y();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, PictureRoundTripTest,
+    ::testing::Values(RoundTrip{"map.bmp", "bmp", true}, RoundTrip{"map.PNG", "png", true},
+                      RoundTrip{"map.jpg", "jpeg", false}, RoundTrip{"map.jpeg", "jpeg", false},
+                      RoundTrip{"Straßen plan é 中.png", "png", true},
+                      RoundTrip{"-leading dash.bmp", "bmp", true}),
+    [](const auto &info) {
+        std::string name;
+        for (const char ch : std::string(info.param.name))
+            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+        return name + std::to_string(info.index);
+    });
+
+TEST_F(PictureFilesTest, BmpIs24BitsPerPixelEvenFromAPictureWithAlpha)
+{
+    QImage withAlpha = samplePicture().convertToFormat(QImage::Format_ARGB32);
+    withAlpha.setPixel(0, 0, qRgba(255, 255, 255, 0));
+    ASSERT_EQ(writePictureFile(withAlpha, path("alpha.bmp")), QString());
+
+    QFile file(path("alpha.bmp"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray header = file.read(54);
+    EXPECT_TRUE(header.startsWith("BM"));
+    EXPECT_EQ(qFromLittleEndian<quint16>(header.constData() + 28), 24);
+    EXPECT_EQ(qFromLittleEndian<qint32>(header.constData() + 18), 48);
+    EXPECT_EQ(qFromLittleEndian<qint32>(header.constData() + 22), 32);
+}
+
+TEST_F(PictureFilesTest, ReadsGif)
+{
+    const PictureRead read = readPictureFile(write("small.gif", smallGif()));
+    ASSERT_TRUE(read.ok()) << qPrintable(read.error);
+    ASSERT_EQ(read.image.size(), QSize(4, 3));
+    EXPECT_EQ(read.image.pixel(0, 0) & 0xffffffu, qRgb(200, 30, 40) & 0xffffffu);
+    EXPECT_EQ(read.image.pixel(1, 1) & 0xffffffu, qRgb(10, 20, 250) & 0xffffffu);
+}
+
+TEST_F(PictureFilesTest, ContentDecidesTheFormatNotTheName)
+{
+    const PictureRead read = readPictureFile(write("really a png.jpg", encoded(samplePicture(), "PNG")));
+    ASSERT_TRUE(read.ok()) << qPrintable(read.error);
+    EXPECT_EQ(read.image.convertToFormat(QImage::Format_RGB32), samplePicture());
+}
+
+struct BrokenPicture {
+    const char *name;
+    std::function<QByteArray()> bytes; // no function: the file is not made
+    const char *reason;                // a part of the message that says why
+};
+
+class BrokenPictureTest : public PictureFilesTest, public ::testing::WithParamInterface<BrokenPicture> {};
+
+TEST_P(BrokenPictureTest, FailsWithAMessageNamingTheFileAndWhy)
+{
+    const BrokenPicture c = GetParam();
+    const QString target = c.bytes ? write(QString::fromUtf8(c.name), c.bytes())
+                                   : path(QString::fromUtf8(c.name));
+    const PictureRead read = readPictureFile(target);
+    EXPECT_FALSE(read.ok());
+    EXPECT_TRUE(read.image.isNull());
+    EXPECT_TRUE(read.error.contains(QDir::toNativeSeparators(target))) << qPrintable(read.error);
+    EXPECT_TRUE(read.error.contains(QString::fromUtf8(c.reason))) << qPrintable(read.error);
+}
+
+QByteArray truncated(const QByteArray &bytes, qsizetype keep)
+{
+    return bytes.left(keep);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hostile, BrokenPictureTest,
+    ::testing::Values(
+        BrokenPicture{"empty.bmp", [] { return QByteArray(); }, "the file is empty"},
+        BrokenPicture{"text.jpg", [] { return QByteArray("street,map\r\n1,2,3,4\r\n"); },
+                      "not a JPEG, GIF, BMP or PNG picture"},
+        BrokenPicture{"huge.bmp", [] { return bmpHeaderOnly(60000, 60000); }, "60000 x 60000"},
+        BrokenPicture{"tall.bmp", [] { return bmpHeaderOnly(3, 20000); }, "3 x 20000"},
+        BrokenPicture{"truncated.jpg",
+                      [] { return truncated(encoded(samplePicture(), "JPEG"), 20); },
+                      "cannot be opened"},
+        BrokenPicture{"truncated.gif", [] { return truncated(smallGif(), 20); }, "cannot be opened"},
+        BrokenPicture{"truncated.bmp",
+                      [] { return truncated(encoded(samplePicture(), "BMP"), 54 + 100); },
+                      "the file is cut short (154 of its 4662 bytes)"},
+        BrokenPicture{"no_pixels.bmp", [] { return bmpHeaderOnly(3000, 2000); }, "cut short"},
+        BrokenPicture{"missing.png", nullptr, "the file does not exist"}),
+    [](const auto &info) {
+        std::string name = info.param.name;
+        std::replace(name.begin(), name.end(), '.', '_');
+        return name;
+    });
+
+TEST_F(PictureFilesTest, AJpegCutInItsPixelDataLoadsWithTheMissingPartGrey)
+{
+    // The decoder fills what is missing with mid grey: the picture keeps its
+    // size and no byte of it is left undefined.
+    QImage gradient(200, 150, QImage::Format_RGB32);
+    for (int y = 0; y < gradient.height(); ++y)
+        for (int x = 0; x < gradient.width(); ++x)
+            gradient.setPixel(x, y, qRgb(x, y, (x * y) & 255));
+    const QByteArray jpeg = encoded(gradient, "JPEG");
+    const PictureRead read = readPictureFile(write("cut.jpg", jpeg.left(jpeg.size() * 6 / 10)));
+    ASSERT_TRUE(read.ok()) << qPrintable(read.error);
+    EXPECT_EQ(read.image.size(), gradient.size());
+    EXPECT_EQ(read.image.pixel(199, 149) & 0xffffffu, 0x808080u);
+}
+
+TEST_F(PictureFilesTest, AGifCutInItsPixelDataLoadsWithTheMissingPartBlack)
+{
+    // The decoder clears the picture before decoding into it.
+    const PictureRead read = readPictureFile(write("cut.gif", smallGif().left(40)));
+    ASSERT_TRUE(read.ok()) << qPrintable(read.error);
+    ASSERT_EQ(read.image.size(), QSize(4, 3));
+    EXPECT_EQ(read.image.pixel(0, 0) & 0xffffffu, qRgb(200, 30, 40) & 0xffffffu);
+    EXPECT_EQ(read.image.pixel(3, 2) & 0xffffffu, 0u);
+}
+
+TEST_F(PictureFilesTest, AFolderIsNotAPicture)
+{
+    ASSERT_TRUE(QDir(m_dir.path()).mkdir("maps.bmp"));
+    const PictureRead read = readPictureFile(path("maps.bmp"));
+    EXPECT_FALSE(read.ok());
+    EXPECT_TRUE(read.error.contains("folder")) << qPrintable(read.error);
+}
+
+TEST(PictureSaveNameTest, KeepsTheFourWrittenExtensionsAndAddsBmpToAnyOther)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"map.bmp", "map.bmp"},         {"map.BMP", "map.BMP"},
+        {"map.jpg", "map.jpg"},         {"map.Jpeg", "map.Jpeg"},
+        {"map.png", "map.png"},         {"map", "map.bmp"},
+        {"map.gif", "map.gif.bmp"},     {"map.txt", "map.txt.bmp"},
+        {"map.", "map.bmp"},            {"/tmp/v1.2/map", "/tmp/v1.2/map.bmp"},
+        {"/tmp/plan é.jpg", "/tmp/plan é.jpg"},
+    };
+    for (const auto &[chosen, saved] : cases)
+        EXPECT_EQ(pictureSaveName(QString::fromUtf8(chosen)), QString::fromUtf8(saved)) << chosen;
+}
+
+TEST_F(PictureFilesTest, AMissingFolderIsReportedAndNothingIsMade)
+{
+    const QString target = path("no such folder/map.bmp");
+    const QString error = writePictureFile(samplePicture(), target);
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(target))) << qPrintable(error);
+    EXPECT_TRUE(error.contains("does not exist")) << qPrintable(error);
+    EXPECT_FALSE(QFileInfo::exists(target));
+}
+
+TEST_F(PictureFilesTest, AnExistingFileSurvivesAFailedWrite)
+{
+    // JPEG cannot hold a picture wider than 65500 pixels: the encoder fails
+    // part way, after the temporary file was opened.
+    const QString target = write("keep.jpg", QByteArray("the old content"));
+    const QString error = writePictureFile(QImage(70000, 1, QImage::Format_RGB32), target);
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(error.contains(QDir::toNativeSeparators(target))) << qPrintable(error);
+
+    QFile file(target);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("the old content"));
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"keep.jpg"})
+        << "a temporary file was left behind";
+}
+
+TEST_F(PictureFilesTest, AnExistingFileIsReplacedWhole)
+{
+    const QString target = write("map.png", QByteArray(100000, 'x'));
+    ASSERT_EQ(writePictureFile(samplePicture(), target), QString());
+    const PictureRead read = readPictureFile(target);
+    ASSERT_TRUE(read.ok()) << qPrintable(read.error);
+    EXPECT_EQ(read.image.convertToFormat(QImage::Format_RGB32), samplePicture());
+}
+
+} // namespace
+} // namespace vesk
