@@ -223,7 +223,8 @@ TEST_F(ResultWindowTest, ScoreExportWritesTheRecordsAndAddsTxtToANameWithoutExte
     const std::string records = "1,0\r\n2,1\r\n3,0\r\n";
     for (const auto &c : cases) {
         auto window = keep(make(c.kind, [&] { return records; }));
-        const QString stem = c.kind == Kind::Axial ? "axial" : "junction";
+        const QString stem = c.kind == Kind::Axial ? QStringLiteral("axial scores é")
+                                                   : QStringLiteral("Knoten ß 中");
         // Twice without extension (".txt" both times), once with another one.
         for (const QString &name : {stem, stem + "2", stem + ".csv"}) {
             m_dialogs.clearShown();
