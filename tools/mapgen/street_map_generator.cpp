@@ -34,8 +34,8 @@ private:
 };
 
 constexpr double BlockSize = 1500.0; // a hundred pixels of the map window
-// Keeps every coordinate positive: jitter and overshoot reach at most 405 twips.
-constexpr double Margin = 600.0;
+// Keeps every coordinate positive: jitter and a lane off the edge reach at most 900 twips.
+constexpr double Margin = 1000.0;
 
 struct Point {
     double x, y;
