@@ -67,6 +67,34 @@ QByteArray bmpHeaderOnly(qint32 width, qint32 height)
     return header;
 }
 
+QByteArray pngChunk(const QByteArray &type, const QByteArray &data)
+{
+    const QByteArray typed = type + data;
+    quint32 crc = 0xffffffffu;
+    for (const char byte : typed) {
+        crc ^= quint8(byte);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xedb88320u & (0u - (crc & 1u)));
+    }
+    QByteArray chunk(4, '\0');
+    qToBigEndian(quint32(data.size()), chunk.data());
+    chunk += typed;
+    chunk.append(4, '\0');
+    qToBigEndian(crc ^ 0xffffffffu, chunk.data() + chunk.size() - 4);
+    return chunk;
+}
+
+// A PNG that claims the given size and holds an empty pixel data chunk.
+QByteArray pngHeaderOnly(quint32 width, quint32 height)
+{
+    QByteArray header(8, '\0');
+    qToBigEndian(width, header.data());
+    qToBigEndian(height, header.data() + 4);
+    header.append("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, no interlace
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
+           + pngChunk("IDAT", QByteArray()) + pngChunk("IEND", QByteArray());
+}
+
 class PictureFilesTest : public ::testing::Test
 {
 protected:
@@ -197,6 +225,8 @@ INSTANTIATE_TEST_SUITE_P(
                       "not a JPEG, GIF, BMP or PNG picture"},
         BrokenPicture{"huge.bmp", [] { return bmpHeaderOnly(60000, 60000); }, "60000 x 60000"},
         BrokenPicture{"tall.bmp", [] { return bmpHeaderOnly(3, 20000); }, "3 x 20000"},
+        BrokenPicture{"huge.png", [] { return pngHeaderOnly(60000, 60000); }, "60000 x 60000"},
+        BrokenPicture{"wide.png", [] { return pngHeaderOnly(5001, 5000); }, "5001 x 5000"},
         BrokenPicture{"truncated.jpg",
                       [] { return truncated(encoded(samplePicture(), "JPEG"), 20); },
                       "cannot be opened"},
