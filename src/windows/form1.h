@@ -2,11 +2,13 @@
 
 #include "platform/dialogs.h"
 #include "state/project_state.h"
+#include "windows/main_layout.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 class QAction;
+class QColor;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
@@ -34,16 +36,20 @@ class Form1 : public QMainWindow
     Q_OBJECT
 
 public:
-    // dialogs answers every modal step; it must outlive the window.
-    explicit Form1(Dialogs &dialogs, QWidget *parent = nullptr);
+    enum class Startup { Splash, NoSplash };
+
+    // dialogs answers every modal step; it must outlive the window. With
+    // Startup::Splash the window appears when the splash ends; with NoSplash
+    // it stays hidden until showAfterSplash() (tests show it that way).
+    explicit Form1(Dialogs &dialogs, Startup startup = Startup::Splash, QWidget *parent = nullptr);
     ~Form1() override;
 
     ProjectState &state() { return m_state; }
     const ProjectState &state() const { return m_state; }
     Dialogs &dialogs() { return m_dialogs; }
 
-    // Start-up; the constructor runs it. Shows the splash unless told not to
-    // (tests show the main window themselves).
+    // Start-up; the constructor runs it once. Shows the splash unless told
+    // not to (tests show the main window themselves).
     void Form_Load(bool showSplash = true);
     // What the splash's timer does at its end: the window maximised and shown.
     void showAfterSplash();
@@ -87,6 +93,11 @@ public:
     void setGuidance(QTextEdit *box, int pointSize, const QString &text);
     // A count as the count boxes show it: one leading blank.
     static QString countText(int count);
+
+    // The start-up placement of the map window and the command column, in
+    // twips.
+    const ColumnLayout &columnLayout() const { return m_column; }
+    LayoutConstants layoutConstants() const;
 
     // Controls, named as the program's conventions name them.
     PictureBox *Picture1 = nullptr;  // the map window
@@ -150,9 +161,16 @@ protected:
 private:
     void createControls();
     void createMenus();
+    // Undo is offered only while there is a line.
+    void lineCountChanged();
+    // Lines drawn in the map window and, scaled, in the preview.
+    void drawLineOnMapAndPreview(const AxialLine &line, const QColor &mapColour, const QColor &previewColour);
 
     ProjectState m_state;
     Dialogs &m_dialogs;
+    ColumnLayout m_column;
+    // The button that began the line being dragged: only its release ends it.
+    int m_dragButton = 0;
 };
 
 } // namespace vesk

@@ -1,6 +1,7 @@
 // The main() of the window and platform tests: a QApplication on the offscreen
-// platform (unless QT_QPA_PLATFORM says otherwise), the program's font
-// substitutes, then GoogleTest.
+// platform (unless QT_QPA_PLATFORM names another), on a 1600 x 1000 screen at
+// 96 dots per inch so that the maximised main window holds every control, with
+// the program's font substitutes; then GoogleTest.
 
 #include "platform/font_substitutes.h"
 
@@ -10,13 +11,22 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir runtimeDir;
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform.isEmpty() || platform == "offscreen") {
+        QByteArray setting = "offscreen";
+        QFile screens(runtimeDir.filePath(QStringLiteral("screens.json")));
+        if (runtimeDir.isValid() && screens.open(QIODevice::WriteOnly)) {
+            screens.write(R"({"windowFrameMargins": false, "screens": [{"name": "test", "x": 0, "y": 0,
+                "width": 1600, "height": 1000, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+            screens.close();
+            setting += ":configfile=" + QFile::encodeName(screens.fileName());
+        }
+        qputenv("QT_QPA_PLATFORM", setting);
+    }
     if (qEnvironmentVariableIsEmpty("XDG_RUNTIME_DIR") && runtimeDir.isValid()) {
         QFile::setPermissions(runtimeDir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeDir.path()));

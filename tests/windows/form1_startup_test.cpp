@@ -1,0 +1,235 @@
+#include "form1_test_fixture.h"
+
+#include "layout_printers.h"
+#include "windows/frm_splash.h"
+#include "windows/picture_store.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace vesk::test {
+namespace {
+
+using Form1StartupTest = Form1Test;
+
+TEST_F(Form1StartupTest, StateIsEmptyWithTheLayoutConstants)
+{
+    const ProjectState &s = form->state();
+    EXPECT_EQ(s.LineCount(), 0);
+    EXPECT_EQ(s.JunctionCount(), 0);
+    EXPECT_EQ(s.JunctionsFound, 0);
+    EXPECT_EQ(s.Drawing, 0);
+    EXPECT_TRUE(s.LineAccess.empty());
+    EXPECT_TRUE(s.JunctionAccess.empty());
+    EXPECT_EQ(s.SideMargin, 500.0f);
+    EXPECT_EQ(s.ControlIndent, 200.0f);
+    EXPECT_EQ(s.RowPitch, 850.0f);
+    EXPECT_EQ(s.PreviewScale, 3300.0f / 8955.0f);
+}
+
+TEST_F(Form1StartupTest, EveryControlStandsWhereTheLayoutPutsIt)
+{
+    EXPECT_EQ(form->Picture1->widthTwips(), 8955);
+    EXPECT_EQ(form->Picture1->heightTwips(), 8955);
+    EXPECT_EQ(form->Picture2->widthTwips(), 3300);
+    EXPECT_EQ(form->Picture2->heightTwips(), 3300);
+
+    const ColumnLayout c = layoutCommandColumn(8955, 8955, LayoutConstants{});
+    const PanelLayout p = layoutGuidancePanel(8955, 1250, LayoutConstants{});
+    EXPECT_EQ(form->columnLayout(), c);
+    const std::pair<QWidget *, TwipsRect> placed[] = {
+        {form->Picture1, c.map},      {form->Text1, c.Text1},       {form->Text2, c.Text2},
+        {form->Command1, c.Command1}, {form->Command2, c.Command2}, {form->Command8, c.Command8},
+        {form->Command3, c.Command3}, {form->Command4, c.Command4}, {form->Command5, c.Command5},
+        {form->Check1, c.Check1},     {form->Image1, c.Image1},     {form->Label1, p.Label1},
+        {form->Text3, p.Text3},       {form->Text4, p.Text4},       {form->Text5, p.Text5},
+        {form->Text6, p.Text6},       {form->Text7, p.Text7},       {form->Picture2, p.Picture2},
+        {form->Label2, p.Label2},
+    };
+    for (const auto &[widget, twips] : placed) {
+        const PixelRect px = toPixels(twips);
+        EXPECT_EQ(widget->geometry(), QRect(px.x, px.y, px.width, px.height)) << widget->objectName().toStdString();
+    }
+    // The progress bar lies inside the map window at (0, 8640), 8895 x 255.
+    EXPECT_EQ(form->ProgressBar1->parentWidget(), form->Picture1);
+    EXPECT_EQ(form->ProgressBar1->geometry(), QRect(2, 578, 593, 17));
+}
+
+TEST_F(Form1StartupTest, WindowsShownHiddenAndEnabled)
+{
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_TRUE(form->isMaximized());
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("VESK - ")));
+    EXPECT_TRUE(form->Picture1->isVisible());
+    EXPECT_FALSE(form->ProgressBar1->isVisible());
+    EXPECT_FALSE(form->Command9->isVisible());
+    EXPECT_FALSE(form->Command11->isVisible());
+    EXPECT_FALSE(form->Command8->isEnabled());
+    EXPECT_FALSE(form->Check1->isChecked());
+    ASSERT_NE(form->frmBasicMap, nullptr);
+    EXPECT_FALSE(form->frmBasicMap->isVisible());
+}
+
+TEST_F(Form1StartupTest, CaptionsTooltipsAndTexts)
+{
+    struct Expect {
+        QString actual;
+        const char *wanted;
+    };
+    const Expect texts[] = {
+        {form->Command1->text(), "Check Axial  Lines"},
+        {form->Command1->toolTip(), "Changes the Position of an Axial Line"},
+        {form->Command2->text(), "Street Intersections"},
+        {form->Command2->toolTip(), "Computes Locations of Junctions"},
+        {form->Command8->text(), "Snap Intersections?"},
+        {form->Command3->text(), "Axial Line  Analysis"},
+        {form->Command3->toolTip(), "Computes Accessibilities of Lines"},
+        {form->Command4->text(), "Intersection Analysis"},
+        {form->Command4->toolTip(), "Computes Acessibilities of Junctions"},
+        {form->Command5->text(), "Clear and Reload"},
+        {form->Command5->toolTip(), "Restarts the Project Afresh"},
+        {form->Check1->text(), "Switch off Menu Messages?"},
+        {form->Text1->toolTip(), "Number of Axial Lines"},
+        {form->Text2->toolTip(), "Number of Street Intersections"},
+        {form->Text1->text(), ""},
+        {form->Text2->text(), ""},
+        {form->Label1->text(), " The Text Box Below Tells You What Analytical Operations You Are Using"},
+        {form->Text3->toPlainText(), "To Begin, Start Drawing the Axial Map in the Map Window, Using the Mouse"},
+        {form->Text4->toPlainText(), "IMPORTANT ADVICE TO USERS"},
+        {form->Text5->toPlainText(), "This is a generalized space syntax program. It computes both the "
+                                     "accessibilities of axial lines and their intersections at junctions."},
+        {form->Text6->toPlainText(), "In short, the accessibilities of the primal and its dual "},
+        {form->Text7->toPlainText(), " This program lets you do space syntax  the traditional way using axial "
+                                     "lines - the primal problem -  as well as the new way based on junctions or "
+                                     "nodes - or the dual problem"},
+        {form->Label2->text(), "Window Shows a Scaled Down Axial Map"},
+    };
+    for (const Expect &e : texts)
+        EXPECT_EQ(e.actual, QString::fromUtf8(e.wanted));
+
+    EXPECT_EQ(form->Text1->font().pointSize(), 24);
+    EXPECT_EQ(form->Text3->font().pointSize(), 12);
+    EXPECT_EQ(form->Text4->font().pointSize(), 12);
+    EXPECT_TRUE(form->Text4->font().bold());
+    EXPECT_TRUE(form->Label1->font().bold());
+    EXPECT_EQ(form->Label1->font().pointSize(), 9);
+    for (QTextEdit *box : {form->Text5, form->Text6, form->Text7})
+        EXPECT_EQ(box->font().pointSize(), 10) << box->objectName().toStdString();
+    for (QTextEdit *box : {form->Text3, form->Text4, form->Text5, form->Text6, form->Text7})
+        EXPECT_EQ(box->document()->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    EXPECT_EQ(form->Text1->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+}
+
+TEST_F(Form1StartupTest, MapPreviewAndCleanCopy)
+{
+    EXPECT_EQ(form->Picture1->image(), baseMap);
+    EXPECT_EQ(form->Picture1->picture(), baseMap) << "the map's image is its picture";
+    EXPECT_EQ(form->Picture1->drawWidth(), 1);
+
+    PictureBox *copy = form->frmBasicMap->box();
+    EXPECT_EQ(copy->widthTwips(), 8955);
+    EXPECT_EQ(copy->heightTwips(), 8955);
+    EXPECT_EQ(copy->image(), baseMap);
+
+    const QImage preview = form->Picture2->image();
+    ASSERT_EQ(preview.size(), QSize(216, 216));
+    EXPECT_EQ(preview.pixel(0, 0), Black);
+    EXPECT_EQ(preview.pixel(215, 215), Black);
+    EXPECT_EQ(preview.pixel(108, 108), Black);
+}
+
+TEST_F(Form1StartupTest, MenuBarItemsWithAccessLetters)
+{
+    struct Item {
+        QAction *action;
+        const char *caption;
+        bool enabled;
+    };
+    const Item items[] = {
+        {form->mnuFile, "&File", true},           {form->mnuOpen, "&Open", true},
+        {form->mnuOpenLines, "Open Axial &Lines...", true},
+        {form->mnuSave, "&Save", true},           {form->mnuMap, "&MapWindow", true},
+        {form->mnuAxial, "&AxialLines", true},    {form->mnuJunctions, "&Junction-Nodes", true},
+        {form->mnuData, "&Data-Matrix", true},    {form->mnuQuit, "&Quit", true},
+        {form->mnuEdit, "&Edit", true},           {form->mnuUndo, "&Undo Last Line", false},
+        {form->mnuCopy, "&Copy", true},           {form->mnuPaste, "&Paste", true},
+        {form->mnuClear, "&Clear", true},         {form->mnuView, "&View", true},
+        {form->mnuNot, "&Not_Available_Yet", false},
+        {form->mnuHelp, "&Help", true},           {form->mnuComing, "&Coming ...", true},
+        {form->mnuAbout, "&About", true},         {form->mnuProgram, "&This Program", true},
+    };
+    for (const Item &item : items) {
+        ASSERT_NE(item.action, nullptr) << item.caption;
+        EXPECT_EQ(item.action->text(), QString::fromUtf8(item.caption));
+        EXPECT_EQ(item.action->isEnabled(), item.enabled) << item.caption;
+    }
+    EXPECT_EQ(form->mnuUndo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+
+    const auto captions = [](QAction *submenu) {
+        QStringList list;
+        for (QAction *a : submenu->menu()->actions())
+            list << a->text();
+        return list;
+    };
+    EXPECT_EQ(captions(form->mnuFile), (QStringList{"&Open", "Open Axial &Lines...", "&Save", "&Quit"}));
+    EXPECT_EQ(captions(form->mnuSave),
+              (QStringList{"&MapWindow", "&AxialLines", "&Junction-Nodes", "&Data-Matrix"}));
+    EXPECT_EQ(captions(form->mnuEdit), (QStringList{"&Undo Last Line", "&Copy", "&Paste", "&Clear"}));
+
+    // The greyed items do nothing when chosen.
+    form->mnuNot->trigger();
+    form->Command8->click();
+    EXPECT_TRUE(dialogs.shown().empty());
+}
+
+TEST(Form1LifeTest, StartUpLeavesTheSystemClipboardAlone)
+{
+    QApplication::clipboard()->setText(QStringLiteral("copied in another program"));
+    ScriptedDialogs dialogs;
+    Form1 form(dialogs, Form1::Startup::NoSplash);
+    form.showAfterSplash();
+    EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("copied in another program"));
+}
+
+TEST(Form1LifeTest, TheSplashEndShowsTheMainWindowMaximised)
+{
+    ScriptedDialogs dialogs;
+    Form1 form(dialogs);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_FALSE(form.Picture1->isVisible());
+    ASSERT_TRUE(form.frmSplash);
+    EXPECT_TRUE(form.frmSplash->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form.isVisible(); }, 5000));
+    EXPECT_TRUE(form.isMaximized());
+    EXPECT_TRUE(form.Picture1->isVisible());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !form.frmSplash; }, 1000)) << "the splash closes for good";
+}
+
+TEST(Form1LifeTest, ClosingTheMainWindowEndsTheProgram)
+{
+    ScriptedDialogs dialogs;
+    Form1 form(dialogs, Form1::Startup::NoSplash);
+    form.showAfterSplash();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+
+    // The event loop ends only if closing the window ends the program; the
+    // guard ends it with another code after five seconds otherwise.
+    QTimer::singleShot(0, &form, [&form] { form.close(); });
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(5000);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+} // namespace
+} // namespace vesk::test
