@@ -20,6 +20,9 @@ namespace vesk {
 namespace {
 
 const QColor LightGrey(224, 224, 224);
+// The usual 3D-light grey of desktop windows, for the main window's own
+// background.
+const QColor ThreeDLight(227, 227, 227);
 const QColor PanelBlue(0, 0, 255);
 
 // The progress bar's place inside the map window, in twips.
@@ -53,6 +56,8 @@ QTextEdit *panelBox(QWidget *parent, const char *name, bool tabStop)
     auto *box = new QTextEdit(parent);
     box->setObjectName(QLatin1String(name));
     box->setAcceptRichText(false);
+    // The panel boxes are small for their texts: no room is wasted on margins.
+    box->document()->setDocumentMargin(1);
     box->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     QTextOption centred = box->document()->defaultTextOption();
@@ -109,7 +114,7 @@ void Form1::createControls()
     client->setObjectName(QStringLiteral("client"));
     client->setAutoFillBackground(true);
     QPalette clientPalette = client->palette();
-    clientPalette.setColor(QPalette::Window, clientPalette.color(QPalette::Midlight));
+    clientPalette.setColor(QPalette::Window, ThreeDLight);
     client->setPalette(clientPalette);
     setCentralWidget(client);
 
