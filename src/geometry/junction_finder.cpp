@@ -15,6 +15,9 @@ namespace {
 
 // How far each test can stray from exact geometry, and where it stops being
 // local. Both bounds are generous multiples of what the rounding can do.
+// Cell size over the typical line extent.
+constexpr double CellsPerLength = 1.0;
+
 template <class Line>
 struct Precision;
 
@@ -55,12 +58,6 @@ enum class Kind : std::uint8_t {
     Anywhere, // extreme coordinates: tested against every line
 };
 
-struct Box {
-    double x1, y1, x2, y2; // the line as given, in double
-    double pad;            // how far the test may reach beyond the line
-    double minX, minY, maxX, maxY; // bounding box grown by pad
-};
-
 template <class Line>
 Kind kindOf(const Line &l)
 {
@@ -81,66 +78,67 @@ Kind kindOf(const Line &l)
     return Kind::Local;
 }
 
+float roundedDown(double v)
+{
+    const float f = static_cast<float>(v);
+    return double(f) > v ? std::nextafter(f, -std::numeric_limits<float>::infinity()) : f;
+}
+
+float roundedUp(double v)
+{
+    const float f = static_cast<float>(v);
+    return double(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
+}
+
+// A line's bounding box grown by how far its test can reach, rounded outwards
+// to floats: any pair that the test accepts has overlapping boxes.
+struct Box {
+    float minX, minY, maxX, maxY;
+};
+
 template <class Line>
 Box boxOf(const Line &l)
 {
-    Box b;
-    b.x1 = l.x1;
-    b.y1 = l.y1;
-    b.x2 = l.x2;
-    b.y2 = l.y2;
-    const double largest =
-        std::max({std::fabs(b.x1), std::fabs(b.y1), std::fabs(b.x2), std::fabs(b.y2)});
-    b.pad = largest * Precision<Line>::padFactor;
-    b.minX = std::min(b.x1, b.x2) - b.pad;
-    b.maxX = std::max(b.x1, b.x2) + b.pad;
-    b.minY = std::min(b.y1, b.y2) - b.pad;
-    b.maxY = std::max(b.y1, b.y2) + b.pad;
-    return b;
+    const double x1 = l.x1, y1 = l.y1, x2 = l.x2, y2 = l.y2;
+    const double pad = std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)})
+                       * Precision<Line>::padFactor;
+    return {roundedDown(std::min(x1, x2) - pad), roundedDown(std::min(y1, y2) - pad),
+            roundedUp(std::max(x1, x2) + pad), roundedUp(std::max(y1, y2) + pad)};
 }
 
-bool boxesMeet(const Box &a, const Box &b)
+bool overlap(const Box &a, const Box &b)
 {
     return a.minX <= b.maxX && b.minX <= a.maxX && a.minY <= b.maxY && b.minY <= a.maxY;
 }
 
-// A uniform grid over the bulk of the lines. Cells on the rim reach out to
+// Square cells over the bulk of the lines. Cells on the rim reach out to
 // infinity, so a line far outside lands in the rim instead of stretching the
-// grid. Every cell list holds its lines in ascending order.
-class LineGrid {
-public:
-    LineGrid(const std::vector<Box> &boxes, const std::vector<std::uint32_t> &local);
+// grid. Cell numbers grow with x and y, so a point inside a box falls in a cell
+// that the box covers.
+struct GridShape {
+    double originX = 0, originY = 0, inverse = 1;
+    int columns = 1, rows = 1;
 
-    // Calls visit(cell) once for every cell that a point within pad of the line can
-    // fall into (a conservative cover, checked row by row).
-    template <class Visit>
-    void forEachCell(const Box &b, Visit visit) const;
-
-    std::span<const std::uint32_t> cell(std::size_t index) const
+    int columnOf(double x) const { return clamped((x - originX) * inverse, columns); }
+    int rowOf(double y) const { return clamped((y - originY) * inverse, rows); }
+    std::size_t cellOf(double x, double y) const
     {
-        return {m_items.data() + m_start[index], m_items.data() + m_start[index + 1]};
+        return static_cast<std::size_t>(rowOf(y)) * static_cast<std::size_t>(columns)
+               + static_cast<std::size_t>(columnOf(x));
+    }
+    double cellsCovered(const Box &b) const
+    {
+        return double(columnOf(b.maxX) - columnOf(b.minX) + 1) * double(rowOf(b.maxY) - rowOf(b.minY) + 1);
     }
 
-private:
-    int columnOf(double x) const { return clampedIndex((x - m_originX) * m_inverse, m_columns); }
-    int rowOf(double y) const { return clampedIndex((y - m_originY) * m_inverse, m_rows); }
-
-    static int clampedIndex(double v, int count)
+    static int clamped(double v, int count)
     {
-        if (!(v >= 0.0)) // also catches the NaN that cannot occur
+        if (!(v >= 0.0))
             return 0;
         if (v >= count)
             return count - 1;
         return static_cast<int>(v);
     }
-
-    void chooseCells(const std::vector<Box> &boxes, const std::vector<std::uint32_t> &local);
-
-    double m_originX = 0, m_originY = 0, m_cell = 1, m_inverse = 1;
-    double m_slop = 0; // covers the rounding of row boundaries
-    int m_columns = 1, m_rows = 1;
-    std::vector<std::uint32_t> m_start;
-    std::vector<std::uint32_t> m_items;
 };
 
 double quantile(std::vector<double> &values, double q)
@@ -150,123 +148,111 @@ double quantile(std::vector<double> &values, double q)
     return values[k];
 }
 
-void LineGrid::chooseCells(const std::vector<Box> &boxes, const std::vector<std::uint32_t> &local)
+// Cells a little larger than a typical line, with the number of cells and the
+// total length of the cell lists both bounded by a multiple of the line count,
+// however the lines lie.
+template <class Line>
+GridShape chooseShape(std::span<const Line> lines, const std::vector<Box> &boxes,
+                      const std::vector<std::uint32_t> &local)
 {
-    // The extent of the bulk: a few lines far away must not make every cell huge.
     std::vector<double> xs, ys, lengths;
     xs.reserve(local.size() * 2);
     ys.reserve(local.size() * 2);
     lengths.reserve(local.size());
     for (std::uint32_t i : local) {
-        const Box &b = boxes[i];
-        xs.push_back(b.x1);
-        xs.push_back(b.x2);
-        ys.push_back(b.y1);
-        ys.push_back(b.y2);
-        lengths.push_back(std::max(std::fabs(b.x2 - b.x1), std::fabs(b.y2 - b.y1)));
+        const Line &l = lines[i];
+        xs.push_back(l.x1);
+        xs.push_back(l.x2);
+        ys.push_back(l.y1);
+        ys.push_back(l.y2);
+        lengths.push_back(std::max(std::fabs(double(l.x2) - l.x1), std::fabs(double(l.y2) - l.y1)));
     }
+    // A few lines far away must not make every cell huge.
     const double trim = 0.001;
-    m_originX = quantile(xs, trim);
-    m_originY = quantile(ys, trim);
-    const double width = quantile(xs, 1.0 - trim) - m_originX;
-    const double height = quantile(ys, 1.0 - trim) - m_originY;
+    GridShape shape;
+    shape.originX = quantile(xs, trim);
+    shape.originY = quantile(ys, trim);
+    const double width = quantile(xs, 1.0 - trim) - shape.originX;
+    const double height = quantile(ys, 1.0 - trim) - shape.originY;
 
-    // Cells about as wide as a typical line, with the cell count and the total
-    // length of the cell lists both bounded by a multiple of the line count.
     const double n = static_cast<double>(local.size());
     const double maxCells = std::min(4.0 * n + 64.0, double(1 << 24));
-    const double maxItems = 24.0 * n + 4096.0;
-    double cell = quantile(lengths, 0.5);
+    const double maxItems = 32.0 * n + 4096.0;
+    double cell = CellsPerLength * quantile(lengths, 0.5);
     cell = std::max({cell, std::sqrt(width * height / maxCells), std::max(width, height) / maxCells,
                      std::numeric_limits<double>::min()});
-    for (int round = 0; round < 200; ++round) {
+    for (int round = 0; round < 400; ++round, cell *= 1.25) {
         const double columns = std::floor(width / cell) + 1.0;
         const double rows = std::floor(height / cell) + 1.0;
+        if (columns * rows > maxCells)
+            continue;
+        shape.columns = static_cast<int>(columns);
+        shape.rows = static_cast<int>(rows);
+        shape.inverse = 1.0 / cell;
         double items = 0.0;
-        if (columns * rows <= maxCells) {
-            for (std::uint32_t i : local) {
-                const Box &b = boxes[i];
-                const double across = (b.maxX - b.minX) / cell + (b.maxY - b.minY) / cell;
-                items += std::min(across, columns + rows) + 3.0;
-            }
-        }
-        if (columns * rows <= maxCells && items <= maxItems) {
-            m_columns = static_cast<int>(columns);
-            m_rows = static_cast<int>(rows);
-            break;
-        }
-        cell *= 1.25;
-        m_columns = 1;
-        m_rows = 1;
+        for (std::uint32_t i : local)
+            items += shape.cellsCovered(boxes[i]);
+        if (items <= maxItems)
+            return shape;
     }
-    m_cell = cell;
-    m_inverse = 1.0 / cell;
-    m_slop = 1e-9 * (std::fabs(m_originX) + std::fabs(m_originY) + (m_columns + m_rows + 2) * cell);
+    return GridShape{}; // one cell: slow, but bounded
 }
 
-LineGrid::LineGrid(const std::vector<Box> &boxes, const std::vector<std::uint32_t> &local)
-{
-    if (local.empty()) {
-        m_start.assign(2, 0);
-        return;
-    }
-    chooseCells(boxes, local);
-
-    const std::size_t cells = static_cast<std::size_t>(m_columns) * static_cast<std::size_t>(m_rows);
-    std::vector<std::uint32_t> count(cells + 1, 0);
-    for (std::uint32_t i : local)
-        forEachCell(boxes[i], [&](std::size_t c) { ++count[c + 1]; });
-    for (std::size_t c = 0; c < cells; ++c)
-        count[c + 1] += count[c];
-    m_start = count;
-    m_items.resize(m_start[cells]);
-    for (std::uint32_t i : local)
-        forEachCell(boxes[i], [&](std::size_t c) { m_items[count[c]++] = i; });
-}
-
-template <class Visit>
-void LineGrid::forEachCell(const Box &b, Visit visit) const
-{
-    double x1 = b.x1, y1 = b.y1, x2 = b.x2, y2 = b.y2;
-    if (y1 > y2) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
-    const double lineSlop = 1e-9 * (std::fabs(x1) + std::fabs(x2) + std::fabs(y1) + std::fabs(y2));
-    const double reach = b.pad + lineSlop + m_slop;
-    const double minX = std::min(x1, x2);
-    const double maxX = std::max(x1, x2);
-    const int firstRow = rowOf(y1 - reach);
-    const int lastRow = rowOf(y2 + reach);
-
-    auto visitRow = [&](int row, double fromX, double toX) {
-        const int c0 = columnOf(fromX - reach);
-        const int c1 = columnOf(toX + reach);
-        const std::size_t base = static_cast<std::size_t>(row) * static_cast<std::size_t>(m_columns);
-        for (int c = c0; c <= c1; ++c)
-            visit(base + static_cast<std::size_t>(c));
+// The lines of each cell, in ascending order, as one array.
+class LineGrid {
+public:
+    struct Entry {
+        Box box;
+        std::uint32_t line;
     };
 
-    if (firstRow == lastRow || !(y2 > y1)) {
-        for (int row = firstRow; row <= lastRow; ++row)
-            visitRow(row, minX, maxX);
-        return;
+    LineGrid(const GridShape &shape, const std::vector<Box> &boxes, const std::vector<std::uint32_t> &local)
+        : m_shape(shape)
+    {
+        const std::size_t cells = cellCount();
+        std::vector<std::uint32_t> next(cells + 1, 0);
+        for (std::uint32_t i : local)
+            forEachCell(boxes[i], [&](std::size_t c) { ++next[c + 1]; });
+        for (std::size_t c = 0; c < cells; ++c)
+            next[c + 1] += next[c];
+        m_start = next;
+        m_entries.resize(m_start[cells]);
+        for (std::uint32_t i : local)
+            forEachCell(boxes[i], [&](std::size_t c) { m_entries[next[c]++] = {boxes[i], i}; });
     }
 
-    // The part of the line whose points lie within reach of each row's band.
-    const double slope = (x2 - x1) / (y2 - y1);
-    const double inf = std::numeric_limits<double>::infinity();
-    for (int row = firstRow; row <= lastRow; ++row) {
-        const double low = row == 0 ? -inf : m_originY + row * m_cell - reach;
-        const double high = row == m_rows - 1 ? inf : m_originY + (row + 1) * m_cell + reach;
-        const double ya = std::clamp(low, y1, y2);
-        const double yb = std::clamp(high, y1, y2);
-        const double xa = ya == y1 ? x1 : (ya == y2 ? x2 : x1 + (ya - y1) * slope);
-        const double xb = yb == y1 ? x1 : (yb == y2 ? x2 : x1 + (yb - y1) * slope);
-        const double err = 1e-9 * std::fabs(slope) * (std::fabs(ya) + std::fabs(yb) + std::fabs(y1));
-        visitRow(row, std::max(std::min(xa, xb) - err, minX), std::min(std::max(xa, xb) + err, maxX));
+    std::size_t cellCount() const
+    {
+        return static_cast<std::size_t>(m_shape.columns) * static_cast<std::size_t>(m_shape.rows);
     }
-}
+    std::span<const Entry> cell(std::size_t c) const
+    {
+        return {m_entries.data() + m_start[c], m_entries.data() + m_start[c + 1]};
+    }
+    const GridShape &shape() const { return m_shape; }
+
+private:
+    template <class Visit>
+    void forEachCell(const Box &b, Visit visit) const
+    {
+        const int c0 = m_shape.columnOf(b.minX), c1 = m_shape.columnOf(b.maxX);
+        const int r0 = m_shape.rowOf(b.minY), r1 = m_shape.rowOf(b.maxY);
+        for (int r = r0; r <= r1; ++r) {
+            const std::size_t base = static_cast<std::size_t>(r) * static_cast<std::size_t>(m_shape.columns);
+            for (int c = c0; c <= c1; ++c)
+                visit(base + static_cast<std::size_t>(c));
+        }
+    }
+
+    GridShape m_shape;
+    std::vector<std::uint32_t> m_start;
+    std::vector<Entry> m_entries;
+};
+
+struct Hit {
+    std::uint64_t pair; // first line << 32 | second line, both from 0
+    float x, y;
+};
 
 template <class Line>
 std::vector<Junction> findAll(std::span<const Line> lines)
@@ -283,45 +269,65 @@ std::vector<Junction> findAll(std::span<const Line> lines)
         (kinds[i] == Kind::Local ? local : anywhere).push_back(static_cast<std::uint32_t>(i));
     }
 
-    const LineGrid grid(boxes, local);
-    std::vector<std::uint32_t> seenBy(n, std::numeric_limits<std::uint32_t>::max());
-    std::vector<std::pair<std::uint32_t, SegmentCrossing>> found;
-    std::vector<Junction> junctions;
-
-    auto test = [&](std::uint32_t i, std::uint32_t j) {
-        if (auto c = Precision<Line>::cross(lines[i], lines[j]))
-            found.emplace_back(j, *c);
+    std::vector<Hit> hits;
+    auto test = [&](std::uint32_t i, std::uint32_t j) { // i < j
+        if (const auto c = Precision<Line>::cross(lines[i], lines[j]))
+            hits.push_back({std::uint64_t(i) << 32 | j, c->x, c->y});
     };
 
-    for (std::uint32_t i = 0; i < n; ++i) {
-        if (kinds[i] == Kind::Never)
-            continue;
-        found.clear();
-        if (kinds[i] == Kind::Anywhere) {
-            for (std::uint32_t j = i + 1; j < n; ++j) {
-                if (kinds[j] != Kind::Never)
-                    test(i, j);
-            }
-        } else {
-            const Box &bi = boxes[i];
-            grid.forEachCell(bi, [&](std::size_t c) {
-                const auto members = grid.cell(c);
-                for (auto it = std::upper_bound(members.begin(), members.end(), i); it != members.end(); ++it) {
-                    const std::uint32_t j = *it;
-                    if (seenBy[j] == i)
+    if (!local.empty()) {
+        const LineGrid grid(chooseShape(lines, boxes, local), boxes, local);
+        const GridShape &shape = grid.shape();
+        for (std::size_t c = 0; c < grid.cellCount(); ++c) {
+            const auto members = grid.cell(c);
+            for (std::size_t a = 0; a < members.size(); ++a) {
+                const LineGrid::Entry &first = members[a];
+                for (std::size_t b = a + 1; b < members.size(); ++b) {
+                    const LineGrid::Entry &second = members[b];
+                    if (!overlap(first.box, second.box))
                         continue;
-                    seenBy[j] = i;
-                    if (boxesMeet(bi, boxes[j]))
-                        test(i, j);
+                    // Both lines cover the cell of the overlap's low corner: the
+                    // pair is tested there and nowhere else.
+                    if (shape.cellOf(std::max(first.box.minX, second.box.minX),
+                                     std::max(first.box.minY, second.box.minY)) != c)
+                        continue;
+                    test(first.line, second.line);
                 }
-            });
-            for (auto it = std::upper_bound(anywhere.begin(), anywhere.end(), i); it != anywhere.end(); ++it)
-                test(i, *it);
+            }
         }
-        std::sort(found.begin(), found.end(),
-                  [](const auto &a, const auto &b) { return a.first < b.first; });
-        for (const auto &[j, c] : found)
-            junctions.push_back({static_cast<float>(i + 1), static_cast<float>(j + 1), c.x, c.y});
+    }
+
+    for (std::uint32_t a : anywhere) {
+        for (std::uint32_t b = 0; b < n; ++b) {
+            if (b == a || kinds[b] == Kind::Never || (kinds[b] == Kind::Anywhere && b < a))
+                continue;
+            test(std::min(a, b), std::max(a, b));
+        }
+    }
+
+    // Pair order: bucket by the first line, then sort each short bucket.
+    std::vector<std::size_t> start(n + 1, 0);
+    for (const Hit &h : hits)
+        ++start[(h.pair >> 32) + 1];
+    for (std::size_t i = 0; i < n; ++i)
+        start[i + 1] += start[i];
+    std::vector<Hit> ordered(hits.size());
+    {
+        std::vector<std::size_t> next(start.begin(), start.end() - 1);
+        for (const Hit &h : hits)
+            ordered[next[h.pair >> 32]++] = h;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        std::sort(ordered.begin() + static_cast<std::ptrdiff_t>(start[i]),
+                  ordered.begin() + static_cast<std::ptrdiff_t>(start[i + 1]),
+                  [](const Hit &p, const Hit &q) { return p.pair < q.pair; });
+    }
+
+    std::vector<Junction> junctions;
+    junctions.reserve(ordered.size());
+    for (const Hit &h : ordered) {
+        junctions.push_back({static_cast<float>((h.pair >> 32) + 1), static_cast<float>((h.pair & 0xFFFFFFFFu) + 1),
+                             h.x, h.y});
     }
     return junctions;
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <limits>
 #include <random>
 #include <span>
@@ -128,6 +129,50 @@ std::vector<AxialLine> nearlyTouching(unsigned seed, float scale)
     return lines;
 }
 
+// Lines ending a few floats beside the end of another, and lines passing a few
+// floats beyond another's end, many of them level or upright and running across
+// the origin, where the float test rounds most freely: accepted pairs whose
+// boxes do not even touch.
+std::vector<AxialLine> endsOffByAFloat(unsigned seed)
+{
+    Maker m(seed);
+    auto nudge = [&](float v) {
+        for (int step = m.pick(7) - 3; step != 0; step += step > 0 ? -1 : 1)
+            v = std::nextafter(v, step > 0 ? INFINITY : -INFINITY);
+        return v;
+    };
+    std::vector<AxialLine> lines;
+    for (int k = 0; k < 700; ++k) {
+        const float x = float(m.uniform(-4000, 4000)), y = float(m.uniform(-4000, 4000));
+        const float far = float(m.uniform(-9000, 9000));
+        AxialLine base;
+        switch (m.pick(3)) {
+        case 0:
+            base = {far, y, x, y}; // level
+            break;
+        case 1:
+            base = {x, far, x, y}; // upright
+            break;
+        default:
+            base = {far, float(m.uniform(-9000, 9000)), x, y};
+        }
+        lines.push_back(base);
+        const float px = nudge(base.x2), py = nudge(base.y2);
+        const float dx = float(m.uniform(-3000, 3000)), dy = float(m.uniform(-3000, 3000));
+        switch (m.pick(3)) {
+        case 0:
+            lines.push_back({px, py, px + dx, py + dy}); // leaves from beside the end
+            break;
+        case 1:
+            lines.push_back({px - dx, py - dy, px + dx, py + dy}); // passes beside the end
+            break;
+        default:
+            lines.push_back({px, py - std::fabs(dy), px, py + std::fabs(dy)}); // upright, beside the end
+        }
+    }
+    return lines;
+}
+
 // A street map with lines far outside: near and beyond the size where the float
 // test's d overflows and every pair of long lines passes as meeting, the
 // largest floats, infinities, and a few lines of subnormal size.
@@ -187,6 +232,11 @@ struct FloatMap {
     std::function<std::vector<AxialLine>()> make;
 };
 
+void PrintTo(const FloatMap &map, std::ostream *os)
+{
+    *os << map.name;
+}
+
 class FindJunctions : public testing::TestWithParam<FloatMap> {};
 
 TEST_P(FindJunctions, GivesWhatEveryPairGives)
@@ -204,6 +254,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FloatMap{"NearlyTouchingSmall", [] { return nearlyTouching(2, 3000.0f); }},
                     FloatMap{"NearlyTouchingLarge", [] { return nearlyTouching(3, 3e7f); }},
                     FloatMap{"NearlyTouchingTiny", [] { return nearlyTouching(4, 1e-15f); }},
+                    FloatMap{"EndsOffByAFloat", [] { return endsOffByAFloat(13); }},
                     FloatMap{"FarOutside", [] { return farOutside(5); }},
                     FloatMap{"Star", [] { return star(6); }},
                     FloatMap{"AllOnOneRow",
@@ -272,6 +323,11 @@ struct PreciseMap {
     const char *name;
     std::function<std::vector<PreciseLine>()> make;
 };
+
+void PrintTo(const PreciseMap &map, std::ostream *os)
+{
+    *os << map.name;
+}
 
 class FindJunctionsPrecise : public testing::TestWithParam<PreciseMap> {};
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,11 @@ struct DeleteCase {
     std::vector<AxialLine> lines; // what is left, renumbered
     int junctionsFound;
 };
+
+void PrintTo(const DeleteCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class DeleteRejectedLines : public testing::TestWithParam<DeleteCase> {};
 

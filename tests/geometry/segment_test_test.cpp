@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
+#include <ostream>
 #include <string>
 
 namespace vesk {
@@ -15,6 +17,11 @@ struct CrossCase {
     bool meets;
     float t = 0, s = 0, x = 0, y = 0; // checked only when the lines meet
 };
+
+void PrintTo(const CrossCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class FloatCrossing : public testing::TestWithParam<CrossCase> {};
 
