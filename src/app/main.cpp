@@ -7,8 +7,30 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
+namespace {
+
+// Without a display Qt would abort with a message about platform plugins;
+// say plainly what is missing and how to run on a virtual screen instead.
+bool displayAvailable()
+{
+    return !qEnvironmentVariableIsEmpty("DISPLAY") || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")
+           || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM");
+}
+
+} // namespace
+
 int main(int argc, char **argv)
 {
+    if (!displayAvailable()) {
+        std::fputs("VESK needs a display, and this session has none (DISPLAY is not set).\n"
+                   "Start it on a virtual screen instead:\n"
+                   "  xvfb-run -a -s '-screen 0 1600x1000x24' vesk\n",
+                   stderr);
+        return 1;
+    }
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VESK"));
     // The program ends when its main window closes (or File, Quit), never

@@ -4,8 +4,11 @@
 #include "platform/wrapping_button.h"
 #include "platform/wrapping_check_box.h"
 #include "resources/artwork.h"
+#include "windows/form2.h"
+#include "windows/frm_help.h"
 #include "windows/frm_splash.h"
 #include "windows/picture_store.h"
+#include "windows/result_window.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -403,8 +406,15 @@ void Form1::lineCountChanged()
 void Form1::closeEvent(QCloseEvent *event)
 {
     // Closing the main window ends the program, as File, Quit does; the hidden
-    // stores would otherwise keep it running with nothing on screen.
+    // stores would otherwise keep it running with nothing on screen. Every
+    // other window closes with it, in a fixed order, without a question.
     event->accept();
+    const QList<QWidget *> others{form2.data(), Form3.data(), Form4.data(), frmBasicMap,
+                                  frmHelp.data(), frmPictureStore, frmSplash.data()};
+    for (QWidget *window : others) {
+        if (window)
+            window->close();
+    }
     QCoreApplication::quit();
 }
 

@@ -3,6 +3,7 @@
 #include "layout_printers.h"
 #include "windows/frm_splash.h"
 #include "windows/picture_store.h"
+#include "windows/result_window.h"
 
 #include <QAction>
 #include <QApplication>
@@ -221,6 +222,14 @@ TEST(Form1LifeTest, ClosingTheMainWindowEndsTheProgram)
     form.showAfterSplash();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
+    PictureStore clipboard(QStringLiteral("frmPictureStore"));
+    auto *result = new ResultWindow(ResultWindow::Kind::Axial, dialogs, form.Command9,
+                                    [] { return std::string(); },
+                                    [&clipboard]() -> PictureStore & { return clipboard; });
+    result->showAtMapSize(8955, 8955);
+    form.Form3 = result;
+    QPointer<ResultWindow> watch(result);
+
     // The event loop ends only if closing the window ends the program; the
     // guard ends it with another code after five seconds otherwise.
     QTimer::singleShot(0, &form, [&form] { form.close(); });
@@ -229,6 +238,8 @@ TEST(Form1LifeTest, ClosingTheMainWindowEndsTheProgram)
     QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
     guard.start(5000);
     EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(!watch || !watch->isVisible()) << "the result window closes with it";
+    delete watch.data();
 }
 
 } // namespace
