@@ -14,10 +14,7 @@ namespace vesk {
 namespace {
 
 // How far each test can stray from exact geometry, and where it stops being
-// local. Both bounds are generous multiples of what the rounding can do.
-// Cell size over the typical line extent.
-constexpr double CellsPerLength = 1.0;
-
+// local. The pads are generous multiples of what the rounding can do.
 template <class Line>
 struct Precision;
 
@@ -28,8 +25,9 @@ struct Precision<AxialLine> {
     static constexpr double largeLimit = 0x1p60;
     // Float rounding needs no lower limit: a d too small for float never meets.
     static constexpr double smallLimit = 0.0;
-    // An accepted pair has a point within 2^-17 of the larger coordinate
-    // magnitude of each line; the pad is eight times that.
+    // Rounding lets the test accept lines that stay up to about 2^-17 of their
+    // largest coordinate apart (an end just beside another line); the pad is
+    // eight times that.
     static constexpr double padFactor = 0x1p-14;
 
     static std::optional<SegmentCrossing> cross(const AxialLine &i, const AxialLine &j)
@@ -40,10 +38,13 @@ struct Precision<AxialLine> {
 
 template <>
 struct Precision<PreciseLine> {
+    // An overflow makes the double test's d NaN, so it never joins far lines;
+    // the limit keeps the grid's own arithmetic far from overflowing.
     static constexpr double largeLimit = 0x1p500;
     // Below this the rounding errors of products could underflow and lose
     // their bound.
     static constexpr double smallLimit = 0x1p-400;
+    // Each product difference is good to about one rounding: 2^-40 is ample.
     static constexpr double padFactor = 0x1p-40;
 
     static std::optional<SegmentCrossing> cross(const PreciseLine &i, const PreciseLine &j)
@@ -148,7 +149,7 @@ double quantile(std::vector<double> &values, double q)
     return values[k];
 }
 
-// Cells a little larger than a typical line, with the number of cells and the
+// Cells as wide as a typical line is long, with the number of cells and the
 // total length of the cell lists both bounded by a multiple of the line count,
 // however the lines lie.
 template <class Line>
@@ -178,7 +179,7 @@ GridShape chooseShape(std::span<const Line> lines, const std::vector<Box> &boxes
     const double n = static_cast<double>(local.size());
     const double maxCells = std::min(4.0 * n + 64.0, double(1 << 24));
     const double maxItems = 32.0 * n + 4096.0;
-    double cell = CellsPerLength * quantile(lengths, 0.5);
+    double cell = quantile(lengths, 0.5);
     cell = std::max({cell, std::sqrt(width * height / maxCells), std::max(width, height) / maxCells,
                      std::numeric_limits<double>::min()});
     for (int round = 0; round < 400; ++round, cell *= 1.25) {

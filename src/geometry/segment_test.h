@@ -24,7 +24,8 @@ std::optional<SegmentCrossing> crossFloat32(const AxialLine &i, const AxialLine 
 // The same test with every quantity in double and the coordinates as read (the
 // batch tool's --double); x and y are rounded to float only at the end. Each
 // product difference (d and the numerators of t and s) is worked out to within
-// about one rounding, so lines that are collinear up to rounding never meet.
+// about one rounding, so that rounding noise cannot pass for a crossing of two
+// nearly collinear lines far apart.
 // Two lines that share an end point and are not parallel always meet there,
 // with t and s exactly 0 or 1, so that a rounding of 1/d cannot lose the link.
 std::optional<SegmentCrossing> crossDouble(const PreciseLine &i, const PreciseLine &j);
