@@ -163,6 +163,13 @@ private:
     void createMenus();
     // Undo is offered only while there is a line.
     void lineCountChanged();
+    // The result window of an analysis, made afresh when it does not exist.
+    ResultWindow &resultWindow(bool axial);
+    // The program's picture clipboard, made on first use.
+    PictureStore &pictureStore();
+    // The progress bar for an analysis of n items: shown only beyond 30.
+    void startProgress(int items);
+    void showProgress(std::size_t done, std::size_t total, int items);
     // Lines drawn in the map window and, scaled, in the preview.
     void drawLineOnMapAndPreview(const AxialLine &line, const QColor &mapColour, const QColor &previewColour);
 
