@@ -156,12 +156,14 @@ template <class Line>
 GridShape chooseShape(std::span<const Line> lines, const std::vector<Box> &boxes,
                       const std::vector<std::uint32_t> &local)
 {
+    // A sample of the lines tells the extent and the typical length well enough.
+    const std::size_t stride = local.size() / 32768 + 1;
     std::vector<double> xs, ys, lengths;
-    xs.reserve(local.size() * 2);
-    ys.reserve(local.size() * 2);
-    lengths.reserve(local.size());
-    for (std::uint32_t i : local) {
-        const Line &l = lines[i];
+    xs.reserve(local.size() / stride * 2 + 2);
+    ys.reserve(local.size() / stride * 2 + 2);
+    lengths.reserve(local.size() / stride + 1);
+    for (std::size_t k = 0; k < local.size(); k += stride) {
+        const Line &l = lines[local[k]];
         xs.push_back(l.x1);
         xs.push_back(l.x2);
         ys.push_back(l.y1);
@@ -270,7 +272,10 @@ std::vector<Junction> findAll(std::span<const Line> lines)
         (kinds[i] == Kind::Local ? local : anywhere).push_back(static_cast<std::uint32_t>(i));
     }
 
+    // Street maps have about two junctions per line; pages beyond those used
+    // are never touched, so a roomy reserve costs nothing and saves the copies.
     std::vector<Hit> hits;
+    hits.reserve(4 * n + 16);
     auto test = [&](std::uint32_t i, std::uint32_t j) { // i < j
         if (const auto c = Precision<Line>::cross(lines[i], lines[j]))
             hits.push_back({std::uint64_t(i) << 32 | j, c->x, c->y});
@@ -312,23 +317,18 @@ std::vector<Junction> findAll(std::span<const Line> lines)
         ++start[(h.pair >> 32) + 1];
     for (std::size_t i = 0; i < n; ++i)
         start[i + 1] += start[i];
-    std::vector<Hit> ordered(hits.size());
-    {
-        std::vector<std::size_t> next(start.begin(), start.end() - 1);
-        for (const Hit &h : hits)
-            ordered[next[h.pair >> 32]++] = h;
+    std::vector<Junction> junctions(hits.size());
+    for (const Hit &h : hits) {
+        const std::size_t first = h.pair >> 32;
+        junctions[start[first]++] = {static_cast<float>(first + 1), static_cast<float>((h.pair & 0xFFFFFFFFu) + 1),
+                                     h.x, h.y};
     }
-    for (std::size_t i = 0; i < n; ++i) {
-        std::sort(ordered.begin() + static_cast<std::ptrdiff_t>(start[i]),
-                  ordered.begin() + static_cast<std::ptrdiff_t>(start[i + 1]),
-                  [](const Hit &p, const Hit &q) { return p.pair < q.pair; });
-    }
-
-    std::vector<Junction> junctions;
-    junctions.reserve(ordered.size());
-    for (const Hit &h : ordered) {
-        junctions.push_back({static_cast<float>((h.pair >> 32) + 1), static_cast<float>((h.pair & 0xFFFFFFFFu) + 1),
-                             h.x, h.y});
+    std::size_t from = 0;
+    for (std::size_t i = 0; i < n; ++i) { // start[i] is now where bucket i ends
+        std::sort(junctions.begin() + static_cast<std::ptrdiff_t>(from),
+                  junctions.begin() + static_cast<std::ptrdiff_t>(start[i]),
+                  [](const Junction &p, const Junction &q) { return p.secondLine < q.secondLine; });
+        from = start[i];
     }
     return junctions;
 }
