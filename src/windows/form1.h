@@ -7,6 +7,9 @@
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+#include <string>
+
 class QAction;
 class QColor;
 class QCheckBox;
@@ -20,6 +23,7 @@ namespace vesk {
 
 class PictureBox;
 class PictureStore;
+class ReplacingFile;
 class ResultWindow;
 class FrmSplash;
 class FrmHelp;
@@ -167,6 +171,12 @@ private:
     ResultWindow &resultWindow(bool axial);
     // The program's picture clipboard, made on first use.
     PictureStore &pictureStore();
+    // A text export: the menu message, the save dialog, then the content
+    // written through write() to a file that replaces the chosen one only when
+    // complete. A failure shows one box naming the file and the reason;
+    // Cancel is silent. True when the file was written.
+    bool saveTextExport(const QString &title, const QString &text,
+                        const std::function<std::string(ReplacingFile &)> &write);
     // The progress bar for an analysis of n items: shown only beyond 30.
     void startProgress(int items);
     void showProgress(std::size_t done, std::size_t total, int items);

@@ -2,26 +2,202 @@
 
 #include "windows/form1.h"
 
+#include "export/file_writer.h"
+#include "export/records.h"
+#include "platform/picture_box.h"
+#include "platform/picture_files.h"
+#include "windows/form2.h"
+#include "windows/frm_help.h"
+#include "windows/picture_commands.h"
+#include "windows/picture_store.h"
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTextEdit>
+
+#include <algorithm>
+
 namespace vesk {
+
+namespace {
+
+const QString TextFilter = QStringLiteral("Text (*.txt)|*.txt");
+
+// A text export always ends in an extension: ".txt" when the name has none.
+QString textFileName(const QString &chosen)
+{
+    if (!QFileInfo(chosen).suffix().isEmpty())
+        return chosen;
+    return chosen.endsWith(QLatin1Char('.')) ? chosen + QStringLiteral("txt") : chosen + QStringLiteral(".txt");
+}
+
+QString cannotWrite(const QString &file, const std::string &reason)
+{
+    return QStringLiteral("The file \"%1\" could not be written: %2.")
+        .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(reason.c_str()));
+}
+
+// The incidence file can run to millions of records: it goes out in pieces of
+// this many lines.
+constexpr int IncidenceLinesPerPiece = 64;
+
+} // namespace
+
+bool Form1::saveTextExport(const QString &title, const QString &text,
+                           const std::function<std::string(ReplacingFile &)> &write)
+{
+    menuMessage(title, text);
+    CommonDialog1.filter = TextFilter;
+    const std::optional<QString> chosen = m_dialogs.showSave(this, CommonDialog1);
+    if (!chosen)
+        return false;
+    const QString target = textFileName(*chosen);
+    CommonDialog1.fileName = target;
+
+    ReplacingFile file;
+    std::string reason = file.open(QFile::encodeName(target).toStdString());
+    if (reason.empty())
+        reason = write(file);
+    if (reason.empty())
+        reason = file.commit();
+    if (!reason.empty()) {
+        m_dialogs.fileError(this, title, cannotWrite(target, reason));
+        return false;
+    }
+    return true;
+}
+
+void Form1::mnuAxial_Click()
+{
+    saveTextExport(QStringLiteral("Saving the Axial Lines"),
+                   QStringLiteral("This let's you save the axial map to a  text file as 'k' lines with start and "
+                                  "end x-y coordinates"),
+                   [this](ReplacingFile &file) { return file.append(axialLineRecords(m_state.Lines)); });
+}
+
+void Form1::mnuJunctions_Click()
+{
+    saveTextExport(QStringLiteral("Saving the Junctions-Nodes"),
+                   QStringLiteral("This let's you save the junctions to a  text file as 'n' nodes with their x-y "
+                                  "coordinates"),
+                   [this](ReplacingFile &file) { return file.append(junctionRecords(m_state.Junctions)); });
+}
+
+void Form1::mnuData_Click()
+{
+    saveTextExport(QStringLiteral("Saving the Data Matrix"),
+                   QStringLiteral("This let's you save the axial-line to junction binary matrix as a  row-column "
+                                  "text file"),
+                   [this](ReplacingFile &file) {
+                       const int lines = m_state.LineCount();
+                       if (m_state.Junctions.empty())
+                           return std::string();
+                       std::string piece;
+                       for (int first = 1; first <= lines; first += IncidenceLinesPerPiece) {
+                           piece.clear();
+                           const int last = std::min(lines, first + IncidenceLinesPerPiece - 1);
+                           appendIncidenceRecords(piece, lines, m_state.Junctions, first, last);
+                           if (std::string reason = file.append(piece); !reason.empty())
+                               return reason;
+                       }
+                       return std::string();
+                   });
+}
+
+void Form1::mnuOpen_Click()
+{
+    const QString title = QStringLiteral("Opening the Map Window");
+    menuMessage(title, QStringLiteral("This let's you open a map in the window from a jpeg/bitmap or gif file"));
+    setGuidance(Text5, 10,
+                QStringLiteral("As the map window does not scroll, the map size you can load, depends on the size "
+                               "of screen you have. The map is measured in pixels"));
+    setGuidance(Text6, 10, QStringLiteral("This program has been written for a screen of size 1028 x 768."));
+    setGuidance(Text7, 10,
+                QStringLiteral(" You will need to scale your map accordingly and the larger the monitor the bigger "
+                               "the map you will be able to display until a later version of the program enables "
+                               "scrolling."));
+    const auto failureExit = [this] {
+        for (QTextEdit *box : {Text5, Text6, Text7})
+            box->clear();
+    };
+
+    CommonDialog1.filter = picture_commands::pictureFilter();
+    const std::optional<QString> chosen = m_dialogs.showOpen(this, CommonDialog1);
+    if (!chosen) {
+        failureExit();
+        return;
+    }
+    const PictureRead read = readPictureFile(*chosen);
+    if (!read.ok()) {
+        m_dialogs.fileError(this, title, read.error);
+        failureExit();
+        return;
+    }
+    Picture1->setPicture(read.image);
+    for (QTextEdit *box : {Text5, Text6, Text7})
+        box->clear();
+
+    const QList<QWidget *> panel{Text3, Text4, Text5, Text6, Text7, Label1, Label2, Picture2};
+    for (QWidget *widget : panel)
+        widget->hide();
+    layoutGuidancePanel();
+    m_state.PreviewScale = previewScaleFor(Picture2->widthTwips(), Picture1->widthTwips());
+    for (QWidget *widget : panel)
+        widget->show();
+
+    // The clean copy is now the new map.
+    frmBasicMap->clear();
+    frmBasicMap->put(*Picture1);
+    for (QTextEdit *box : {Text5, Text6, Text7})
+        box->clear();
+}
+
+void Form1::mnuMap_Click()
+{
+    picture_commands::save(this, m_dialogs, CommonDialog1, *Picture1, picture_commands::Window::Main,
+                           !Check1->isChecked());
+}
+
+void Form1::mnuCopy_Click()
+{
+    picture_commands::copy(this, m_dialogs, *Picture1, pictureStore(), !Check1->isChecked());
+}
+
+void Form1::mnuPaste_Click()
+{
+    picture_commands::paste(this, m_dialogs, *Picture1, pictureStore(), !Check1->isChecked());
+}
+
+void Form1::mnuClear_Click()
+{
+    picture_commands::clear(this, m_dialogs, *Picture1, !Check1->isChecked());
+}
+
+void Form1::mnuComing_Click()
+{
+    if (!frmHelp)
+        frmHelp = new FrmHelp(this);
+    frmHelp->show();
+}
+
+void Form1::mnuProgram_Click()
+{
+    if (!form2)
+        form2 = new Form2(this);
+    form2->show();
+}
 
 void Form1::mnuQuit_Click()
 {
     close();
 }
 
-// NOT YET BUILT: the file, picture and window commands of the menu. Until
-// they arrive the items are present and do nothing.
-void Form1::mnuOpen_Click() {}
+// NOT YET BUILT: reopening saved lines and undoing the last line arrive with
+// their own change; until then the items are present and do nothing.
 void Form1::mnuOpenLines_Click() {}
-void Form1::mnuMap_Click() {}
-void Form1::mnuAxial_Click() {}
-void Form1::mnuJunctions_Click() {}
-void Form1::mnuData_Click() {}
 void Form1::mnuUndo_Click() {}
-void Form1::mnuCopy_Click() {}
-void Form1::mnuPaste_Click() {}
-void Form1::mnuClear_Click() {}
-void Form1::mnuComing_Click() {}
-void Form1::mnuProgram_Click() {}
 
 } // namespace vesk
