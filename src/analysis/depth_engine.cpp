@@ -1,7 +1,7 @@
 #include "analysis/depth_engine.h"
 
-#include "analysis/analysis_graphs.h"
 #include "analysis/batch_runner.h"
+#include "analysis/depth_graph.h"
 #include "analysis/multi_source_search.h"
 
 #include <array>
@@ -18,7 +18,7 @@ namespace {
 // per source; after each step the counts are read out, weighted by the step.
 class TotalsSink {
 public:
-    TotalsSink(const ItemGraph &graph, std::vector<std::int64_t> &totals) : m_graph(graph), m_totals(totals) {}
+    TotalsSink(const DepthGraph &graph, std::vector<std::int64_t> &totals) : m_graph(graph), m_totals(totals) {}
 
     void begin()
     {
@@ -39,11 +39,11 @@ public:
         }
     }
 
-    void stepDone(std::uint32_t steps)
+    void depthDone(std::uint32_t depth)
     {
         for (unsigned i = 0; i < m_slicesUsed; ++i) {
             for (std::uint64_t s = m_slices[i]; s != 0; s &= s - 1)
-                m_laneTotals[static_cast<unsigned>(std::countr_zero(s))] += std::int64_t{steps} << i;
+                m_laneTotals[static_cast<unsigned>(std::countr_zero(s))] += std::int64_t{depth} << i;
             m_slices[i] = 0;
         }
         m_slicesUsed = 0;
@@ -56,7 +56,7 @@ public:
     }
 
 private:
-    const ItemGraph &m_graph;
+    const DepthGraph &m_graph;
     std::vector<std::int64_t> &m_totals;
     std::array<std::int64_t, 64> m_laneTotals{};
     // A count never exceeds the item count, below 2^32.
@@ -67,29 +67,29 @@ private:
 // Writes every depth of one batch's sources into the full matrix.
 class MatrixSink {
 public:
-    MatrixSink(const ItemGraph &graph, std::vector<std::int32_t> &matrix) : m_graph(graph), m_matrix(matrix) {}
+    MatrixSink(const DepthGraph &graph, std::vector<std::int32_t> &matrix) : m_graph(graph), m_matrix(matrix) {}
 
     void start(std::uint32_t firstSource) { m_first = firstSource; }
 
-    void reached(std::uint32_t item, std::uint64_t bits, std::uint32_t steps)
+    void reached(std::uint32_t item, std::uint64_t bits, std::uint32_t depth)
     {
         const std::size_t n = m_graph.itemCount;
         const std::size_t column = m_graph.originalItem[item];
         for (std::uint64_t s = bits; s != 0; s &= s - 1) {
             const std::size_t row = m_graph.originalItem[m_first + static_cast<unsigned>(std::countr_zero(s))];
-            m_matrix[row * n + column] = static_cast<std::int32_t>(steps);
+            m_matrix[row * n + column] = static_cast<std::int32_t>(depth);
         }
     }
 
-    void stepDone(std::uint32_t) {}
+    void depthDone(std::uint32_t) {}
 
 private:
-    const ItemGraph &m_graph;
+    const DepthGraph &m_graph;
     std::vector<std::int32_t> &m_matrix;
     std::uint32_t m_first = 0;
 };
 
-BatchPlan planFor(const ItemGraph &graph, const DepthEngineOptions &options)
+BatchPlan planFor(const DepthGraph &graph, const DepthEngineOptions &options)
 {
     BatchPlan plan;
     plan.sourceCount = graph.itemCount;
@@ -98,7 +98,7 @@ BatchPlan planFor(const ItemGraph &graph, const DepthEngineOptions &options)
     return plan;
 }
 
-std::vector<std::int64_t> totalDepths(const ItemGraph &graph, const DepthEngineOptions &options,
+std::vector<std::int64_t> totalDepths(const DepthGraph &graph, const DepthEngineOptions &options,
                                       const DepthProgress &progress)
 {
     std::vector<std::int64_t> totals(graph.itemCount, 0);
@@ -122,7 +122,7 @@ std::vector<std::int64_t> totalDepths(const ItemGraph &graph, const DepthEngineO
     return totals;
 }
 
-std::vector<std::int32_t> depthMatrix(const ItemGraph &graph, const DepthEngineOptions &options)
+std::vector<std::int32_t> depthMatrix(const DepthGraph &graph, const DepthEngineOptions &options)
 {
     const std::size_t n = graph.itemCount;
     std::vector<std::int32_t> matrix(n * n, 0);
@@ -154,7 +154,7 @@ std::vector<std::int64_t> axialTotalDepths(int lineCount, std::span<const Juncti
 std::vector<std::int64_t> axialTotalDepths(const DepthEngineOptions &options, int lineCount,
                                            std::span<const Junction> junctions, const DepthProgress &progress)
 {
-    return totalDepths(axialItemGraph(lineCount, junctions), options, progress);
+    return totalDepths(axialDepthGraph(lineCount, junctions), options, progress);
 }
 
 std::vector<std::int64_t> junctionTotalDepths(int lineCount, std::span<const Junction> junctions,
@@ -166,19 +166,19 @@ std::vector<std::int64_t> junctionTotalDepths(int lineCount, std::span<const Jun
 std::vector<std::int64_t> junctionTotalDepths(const DepthEngineOptions &options, int lineCount,
                                               std::span<const Junction> junctions, const DepthProgress &progress)
 {
-    return totalDepths(junctionItemGraph(lineCount, junctions), options, progress);
+    return totalDepths(junctionDepthGraph(lineCount, junctions), options, progress);
 }
 
 std::vector<std::int32_t> axialDepthMatrix(int lineCount, std::span<const Junction> junctions,
                                            const DepthEngineOptions &options)
 {
-    return depthMatrix(axialItemGraph(lineCount, junctions), options);
+    return depthMatrix(axialDepthGraph(lineCount, junctions), options);
 }
 
 std::vector<std::int32_t> junctionDepthMatrix(int lineCount, std::span<const Junction> junctions,
                                               const DepthEngineOptions &options)
 {
-    return depthMatrix(junctionItemGraph(lineCount, junctions), options);
+    return depthMatrix(junctionDepthGraph(lineCount, junctions), options);
 }
 
 } // namespace vesk

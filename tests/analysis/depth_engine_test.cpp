@@ -1,5 +1,5 @@
-#include "analysis/analysis_graphs.h"
 #include "analysis/depth_engine.h"
+#include "analysis/depth_graph.h"
 #include "analysis/plain_depth_engine.h"
 #include "matrix_depth_oracle.h"
 #include "random_junction_maps.h"
@@ -162,18 +162,20 @@ TEST(DepthEngine, EmptyMapsGiveEmptyResults)
 }
 
 // A line crossed by thousands of others: every junction on it is one step from
-// every other, and the graph holds one hub instead of millions of junction pairs.
+// every other, and the graph holds one entry per junction and line instead of
+// millions of junction pairs.
 TEST(DepthEngine, LineWithManyJunctionsStaysLinear)
 {
     constexpr int Teeth = 3000;
     std::vector<Junction> comb;
     for (int i = 2; i <= Teeth + 1; ++i)
         comb.push_back(Junction{1, static_cast<float>(i), 0, 0});
-    const ItemGraph graph = junctionItemGraph(Teeth + 1, comb);
-    EXPECT_EQ(graph.hubCount, 1u);
-    EXPECT_EQ(graph.hubItems.size(), static_cast<std::size_t>(Teeth));
-    EXPECT_TRUE(graph.neighbours.empty());
+    const DepthGraph graph = junctionDepthGraph(Teeth + 1, comb);
+    EXPECT_EQ(graph.neighbours.size(), std::size_t{2 * Teeth});
+    EXPECT_EQ(graph.lineItems.size(), std::size_t{2 * Teeth});
     EXPECT_EQ(junctionTotalDepths(Teeth + 1, comb), (std::vector<std::int64_t>(Teeth, Teeth - 1)));
+    EXPECT_EQ(axialTotalDepths(Teeth + 1, comb).front(), Teeth);
+    EXPECT_EQ(axialTotalDepths(Teeth + 1, comb).back(), 1 + 2 * (Teeth - 1));
 }
 
 TEST(DepthEngine, ReportsProgressOnTheCallingThreadEndingWithTheTotal)

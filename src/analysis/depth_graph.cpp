@@ -1,0 +1,188 @@
+#include "analysis/depth_graph.h"
+
+#include "analysis/line_index.h"
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+
+namespace vesk {
+
+namespace {
+
+constexpr std::uint32_t None = UINT32_MAX;
+
+// The distinct lines of a junction that exist, as 0-based indices.
+struct JunctionLines {
+    std::uint32_t count = 0;
+    std::array<std::uint32_t, 2> line{};
+};
+
+std::vector<JunctionLines> junctionLines(int lineCount, std::span<const Junction> junctions)
+{
+    std::vector<JunctionLines> result(junctions.size());
+    for (std::size_t k = 0; k < junctions.size(); ++k) {
+        const int a = lineIndexOf(junctions[k].firstLine, lineCount);
+        const int b = lineIndexOf(junctions[k].secondLine, lineCount);
+        JunctionLines &lines = result[k];
+        if (a >= 0)
+            lines.line[lines.count++] = static_cast<std::uint32_t>(a);
+        if (b >= 0 && b != a)
+            lines.line[lines.count++] = static_cast<std::uint32_t>(b);
+    }
+    return result;
+}
+
+// Turns per-row counts (shifted by one: counts[r + 1] for row r) into row starts.
+void countsToStarts(std::vector<std::uint32_t> &counts)
+{
+    std::partial_sum(counts.begin(), counts.end(), counts.begin());
+}
+
+// The line graph in the caller's numbering: for each line, the lines it shares a
+// junction with (repeats possible).
+void lineRows(std::uint32_t lineCount, const std::vector<JunctionLines> &jl, std::vector<std::uint32_t> &start,
+              std::vector<std::uint32_t> &adjacent)
+{
+    start.assign(std::size_t{lineCount} + 1, 0);
+    for (const JunctionLines &j : jl)
+        if (j.count == 2) {
+            ++start[j.line[0] + 1];
+            ++start[j.line[1] + 1];
+        }
+    countsToStarts(start);
+    adjacent.resize(start.back());
+    std::vector<std::uint32_t> fill(start.begin(), start.end() - 1);
+    for (const JunctionLines &j : jl)
+        if (j.count == 2) {
+            adjacent[fill[j.line[0]]++] = j.line[1];
+            adjacent[fill[j.line[1]]++] = j.line[0];
+        }
+}
+
+// The order in which a breadth-first search meets the lines, one group of
+// connected lines after another, each started from its lowest line.
+std::vector<std::uint32_t> breadthFirstOrder(std::uint32_t lineCount, const std::vector<std::uint32_t> &start,
+                                             const std::vector<std::uint32_t> &adjacent)
+{
+    std::vector<std::uint32_t> order;
+    order.reserve(lineCount);
+    std::vector<std::uint8_t> met(lineCount, 0);
+    for (std::uint32_t root = 0; root < lineCount; ++root) {
+        if (met[root])
+            continue;
+        std::size_t head = order.size();
+        met[root] = 1;
+        order.push_back(root);
+        for (; head < order.size(); ++head) {
+            const std::uint32_t v = order[head];
+            for (std::uint32_t e = start[v]; e < start[v + 1]; ++e)
+                if (!met[adjacent[e]]) {
+                    met[adjacent[e]] = 1;
+                    order.push_back(adjacent[e]);
+                }
+        }
+    }
+    return order;
+}
+
+// Fills the line part of the graph; returns the search number of every line.
+std::vector<std::uint32_t> buildLines(DepthGraph &g, std::uint32_t lineCount, const std::vector<JunctionLines> &jl,
+                                      std::vector<std::uint32_t> &lineOrder)
+{
+    std::vector<std::uint32_t> start, adjacent;
+    lineRows(lineCount, jl, start, adjacent);
+    lineOrder = breadthFirstOrder(lineCount, start, adjacent);
+    std::vector<std::uint32_t> newLineOf(lineCount);
+    for (std::uint32_t i = 0; i < lineCount; ++i)
+        newLineOf[lineOrder[i]] = i;
+
+    g.lineCount = lineCount;
+    g.neighbourStart.assign(std::size_t{lineCount} + 1, 0);
+    g.neighbours.clear();
+    g.neighbours.reserve(adjacent.size());
+    for (std::uint32_t v = 0; v < lineCount; ++v) {
+        const std::uint32_t old = lineOrder[v];
+        const auto first = static_cast<std::ptrdiff_t>(g.neighbours.size());
+        for (std::uint32_t e = start[old]; e < start[old + 1]; ++e)
+            g.neighbours.push_back(newLineOf[adjacent[e]]);
+        std::sort(g.neighbours.begin() + first, g.neighbours.end());
+        g.neighbours.erase(std::unique(g.neighbours.begin() + first, g.neighbours.end()), g.neighbours.end());
+        g.neighbourStart[v + 1] = static_cast<std::uint32_t>(g.neighbours.size());
+    }
+    g.neighbours.shrink_to_fit();
+    return newLineOf;
+}
+
+} // namespace
+
+DepthGraph axialDepthGraph(int lineCount, std::span<const Junction> junctions)
+{
+    const auto n = static_cast<std::uint32_t>(std::max(lineCount, 0));
+    const std::vector<JunctionLines> jl = junctionLines(static_cast<int>(n), junctions);
+    DepthGraph g;
+    buildLines(g, n, jl, g.originalItem);
+    g.itemsAreLines = true;
+    g.itemCount = n;
+    g.hasConnector.assign(n, 0);
+    for (const JunctionLines &j : jl)
+        for (std::uint32_t i = 0; i < j.count; ++i)
+            g.hasConnector[j.line[i]] = 1;
+    return g;
+}
+
+DepthGraph junctionDepthGraph(int lineCount, std::span<const Junction> junctions)
+{
+    const auto n = static_cast<std::uint32_t>(std::max(lineCount, 0));
+    std::vector<JunctionLines> jl = junctionLines(static_cast<int>(n), junctions);
+    DepthGraph g;
+    std::vector<std::uint32_t> lineOrder;
+    const std::vector<std::uint32_t> newLineOf = buildLines(g, n, jl, lineOrder);
+    const auto items = static_cast<std::uint32_t>(jl.size());
+    g.itemsAreLines = false;
+    g.itemCount = items;
+
+    // Junctions in search numbering, their lines too.
+    for (JunctionLines &j : jl) {
+        for (std::uint32_t i = 0; i < j.count; ++i)
+            j.line[i] = newLineOf[j.line[i]];
+        if (j.count == 2 && j.line[1] < j.line[0])
+            std::swap(j.line[0], j.line[1]);
+    }
+    // Junctions follow their first line in the search order, so that the 64
+    // junctions of a batch sit on a few neighbouring lines; junctions on no line
+    // come last.
+    g.originalItem.resize(items);
+    std::iota(g.originalItem.begin(), g.originalItem.end(), 0u);
+    const auto key = [&](std::uint32_t k) {
+        const JunctionLines &j = jl[k];
+        return std::array<std::uint32_t, 3>{j.count > 0 ? j.line[0] : None, j.count > 1 ? j.line[1] : None, k};
+    };
+    std::sort(g.originalItem.begin(), g.originalItem.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+
+    g.hasConnector.assign(items, 0);
+    g.itemLineStart.assign(std::size_t{items} + 1, 0);
+    g.lineItemStart.assign(std::size_t{n} + 1, 0);
+    for (std::uint32_t k = 0; k < items; ++k) {
+        const JunctionLines &j = jl[g.originalItem[k]];
+        g.hasConnector[g.originalItem[k]] = j.count > 0 ? 1 : 0;
+        g.itemLineStart[k + 1] = g.itemLineStart[k] + j.count;
+        for (std::uint32_t i = 0; i < j.count; ++i)
+            ++g.lineItemStart[j.line[i] + 1];
+    }
+    countsToStarts(g.lineItemStart);
+    g.itemLines.resize(g.itemLineStart.back());
+    g.lineItems.resize(g.lineItemStart.back());
+    std::vector<std::uint32_t> fill(g.lineItemStart.begin(), g.lineItemStart.end() - 1);
+    for (std::uint32_t k = 0; k < items; ++k) {
+        const JunctionLines &j = jl[g.originalItem[k]];
+        for (std::uint32_t i = 0; i < j.count; ++i) {
+            g.itemLines[g.itemLineStart[k] + i] = j.line[i];
+            g.lineItems[fill[j.line[i]]++] = k;   // rising k: each line's junctions come sorted
+        }
+    }
+    return g;
+}
+
+} // namespace vesk
