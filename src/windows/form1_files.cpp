@@ -3,6 +3,7 @@
 #include "windows/form1.h"
 
 #include "export/file_writer.h"
+#include "export/line_reader.h"
 #include "export/records.h"
 #include "platform/picture_box.h"
 #include "platform/picture_files.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTextEdit>
 
 #include <algorithm>
@@ -195,9 +197,57 @@ void Form1::mnuQuit_Click()
     close();
 }
 
-// NOT YET BUILT: reopening saved lines and undoing the last line arrive with
-// their own change; until then the items are present and do nothing.
-void Form1::mnuOpenLines_Click() {}
-void Form1::mnuUndo_Click() {}
+void Form1::mnuOpenLines_Click()
+{
+    const QString title = QStringLiteral("Opening Axial Lines");
+    menuMessage(title, QStringLiteral("This lets you open axial lines saved earlier as a text file and draw them "
+                                      "on the current map."));
+    CommonDialog1.filter = QStringLiteral("Text (*.txt)|*.txt|Comma separated (*.csv)|*.csv");
+    const std::optional<QString> chosen = m_dialogs.showOpen(this, CommonDialog1);
+    if (!chosen)
+        return;
+    const LineReadResult read = readLinesFile(QFile::encodeName(*chosen).toStdString());
+    if (!read.error.empty()) {
+        m_dialogs.fileError(this, title, QString::fromStdString(read.error));
+        return;
+    }
+    if (m_state.LineCount() > 0
+        && !m_dialogs.askYesNo(this, title,
+                               QStringLiteral("Replace the axial lines of the map with those of the file?"))) {
+        return;
+    }
+
+    // A new project on the current base map, holding the file's lines.
+    Command5_Click();
+    m_state.Lines = toAxialLines(read.lines);
+    Picture1->setDrawWidth(1);
+    for (const AxialLine &line : m_state.Lines)
+        drawLineOnMapAndPreview(line, QColor(0, 0, 0), QColor(255, 255, 255));
+    if (m_state.LineCount() > 0)
+        Text1->setText(countText(m_state.LineCount()));
+    lineCountChanged();
+}
+
+void Form1::mnuUndo_Click()
+{
+    // Nothing to undo, or a line still being dragged: its rubber band lives
+    // in the map's image and must be removed by its own release.
+    if (m_state.LineCount() == 0 || m_state.Drawing != 0)
+        return;
+    m_state.Lines.pop_back();
+    m_state.JunctionsFound = 0;
+
+    // The clean map and an empty preview, then the lines that are left.
+    frmBasicMap->take(*Picture1);
+    Picture2->clearPicture();
+    Picture1->setDrawWidth(1);
+    for (const AxialLine &line : m_state.Lines)
+        drawLineOnMapAndPreview(line, QColor(0, 0, 0), QColor(255, 255, 255));
+    if (m_state.LineCount() > 0)
+        Text1->setText(countText(m_state.LineCount()));
+    else
+        Text1->clear();
+    lineCountChanged();
+}
 
 } // namespace vesk
