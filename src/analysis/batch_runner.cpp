@@ -16,7 +16,9 @@ std::size_t BatchPlan::batchCount() const
 
 unsigned BatchPlan::workerCount() const
 {
-    unsigned wanted = threads != 0 ? threads : std::thread::hardware_concurrency();
+    unsigned wanted = threads;
+    if (wanted == 0)
+        wanted = batchCount() * batchSize < WorkForThreads ? 1u : std::thread::hardware_concurrency();
     wanted = std::max(wanted, 1u);
     const std::size_t batches = std::max<std::size_t>(batchCount(), 1);
     return static_cast<unsigned>(std::min<std::size_t>(wanted, batches));

@@ -12,11 +12,15 @@ namespace vesk {
 struct BatchPlan {
     std::size_t sourceCount = 0;
     unsigned sourcesPerBatch = 64;   // 1..64
-    unsigned threads = 0;            // 0: one per core
+    unsigned threads = 0;            // 0: one per core, for runs worth it
+    std::size_t batchSize = 0;       // rough cost of one batch, in memory words touched
+
+    // Below this many words in all, starting a thread costs more than it saves.
+    static constexpr std::size_t WorkForThreads = 250000;
 
     std::size_t batchCount() const;
-    // Threads that will work: the request (or the core count), at least 1, at
-    // most one per batch.
+    // Threads that will work: the request, at least 1, at most one per batch;
+    // without a request, one per core for a large run and 1 for a small one.
     unsigned workerCount() const;
 };
 

@@ -2,6 +2,7 @@
 
 #include "analysis/batch_runner.h"
 #include "analysis/depth_graph.h"
+#include "analysis/lane_counter.h"
 #include "analysis/multi_source_search.h"
 
 #include <array>
@@ -12,42 +13,17 @@ namespace vesk {
 
 namespace {
 
-// Adds up the depths of one batch's sources. The items first reached at a step
-// are counted per source in bit-sliced counters (slice i holds bit i of all 64
-// counts), which costs a word operation or two per reached item instead of one
-// per source; after each step the counts are read out, weighted by the step.
+// Adds up the depths of one batch's sources: the items first reached at one
+// depth are counted per source, then weighted by the depth.
 class TotalsSink {
 public:
     TotalsSink(const DepthGraph &graph, std::vector<std::int64_t> &totals) : m_graph(graph), m_totals(totals) {}
 
-    void begin()
-    {
-        m_laneTotals.fill(0);
-        m_slices.fill(0);
-        m_slicesUsed = 0;
-    }
+    void begin() { m_laneTotals.fill(0); }
 
-    void reached(std::uint32_t, std::uint64_t bits, std::uint32_t)
-    {
-        std::uint64_t carry = bits;
-        for (unsigned i = 0; carry != 0; ++i) {
-            const std::uint64_t next = m_slices[i] & carry;
-            m_slices[i] ^= carry;
-            carry = next;
-            if (i >= m_slicesUsed)
-                m_slicesUsed = i + 1;
-        }
-    }
+    void reached(std::uint32_t, std::uint64_t bits, std::uint32_t) { m_counter.add(bits); }
 
-    void depthDone(std::uint32_t depth)
-    {
-        for (unsigned i = 0; i < m_slicesUsed; ++i) {
-            for (std::uint64_t s = m_slices[i]; s != 0; s &= s - 1)
-                m_laneTotals[static_cast<unsigned>(std::countr_zero(s))] += std::int64_t{depth} << i;
-            m_slices[i] = 0;
-        }
-        m_slicesUsed = 0;
-    }
+    void depthDone(std::uint32_t depth) { m_counter.drainInto(m_laneTotals, depth); }
 
     void finish(std::uint32_t firstSource, unsigned count)
     {
@@ -59,9 +35,7 @@ private:
     const DepthGraph &m_graph;
     std::vector<std::int64_t> &m_totals;
     std::array<std::int64_t, 64> m_laneTotals{};
-    // A count never exceeds the item count, below 2^32.
-    std::array<std::uint64_t, 40> m_slices{};
-    unsigned m_slicesUsed = 0;
+    LaneCounter m_counter;
 };
 
 // Writes every depth of one batch's sources into the full matrix.
@@ -95,6 +69,7 @@ BatchPlan planFor(const DepthGraph &graph, const DepthEngineOptions &options)
     plan.sourceCount = graph.itemCount;
     plan.sourcesPerBatch = options.sourcesPerBatch;
     plan.threads = options.threads;
+    plan.batchSize = graph.lineCount + graph.neighbours.size() + graph.lineItems.size();
     return plan;
 }
 

@@ -18,7 +18,7 @@ namespace vesk {
 // calls fails short of memory; bad line numbers in junctions are ignored, never an error.
 
 struct DepthEngineOptions {
-    unsigned threads = 0;            // 0: one per core
+    unsigned threads = 0;            // 0: one per core (one for a small map)
     unsigned sourcesPerBatch = 64;   // 1..64; smaller only to try the batching on small maps
 };
 
