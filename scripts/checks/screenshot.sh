@@ -65,7 +65,7 @@ xdotool mousemove 88 246 click 1   # Street Intersections
 sleep 0.5
 xdotool mousemove 1500 900
 sleep 0.5
-import -window root "$shot"
+import -window root -strip "$shot"
 INSIDE
 
 xvfb-run -a -s '-screen 0 1600x1000x24' bash "$work/inside.sh" "$program" "$work/shot.png" "$work/program.log"
