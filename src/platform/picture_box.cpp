@@ -5,6 +5,9 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+#include <cmath>
+
 namespace vesk {
 
 namespace {
@@ -43,6 +46,54 @@ int shiftMask(Qt::KeyboardModifiers modifiers)
     if (modifiers & Qt::AltModifier)
         mask |= 4;
     return mask;
+}
+
+// How far outside the image, in pixels, a coordinate may lie and still be
+// handed to Qt's raster engine as it is. Every drag and every line read from
+// a file stays far inside this; beyond it (a line read with an end at 1e30)
+// the engine silently draws the visible part wrong, so such a segment is cut
+// to this much room around the image first.
+constexpr double RasterRoom = 1 << 20;
+
+bool withinRoom(const QPointF &p, const QSize &size)
+{
+    return p.x() >= -RasterRoom && p.x() <= size.width() + RasterRoom && p.y() >= -RasterRoom
+           && p.y() <= size.height() + RasterRoom;
+}
+
+// Cuts the segment to the rectangle (Liang-Barsky): false when none of it
+// lies inside or a coordinate is not finite.
+bool clipSegment(QPointF &from, QPointF &to, const QRectF &box)
+{
+    if (!std::isfinite(from.x()) || !std::isfinite(from.y()) || !std::isfinite(to.x()) || !std::isfinite(to.y()))
+        return false;
+    const double dx = to.x() - from.x();
+    const double dy = to.y() - from.y();
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {from.x() - box.left(), box.right() - from.x(), from.y() - box.top(),
+                         box.bottom() - from.y()};
+    double enter = 0;
+    double leave = 1;
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0)
+                return false;
+            continue;
+        }
+        const double t = q[i] / p[i];
+        if (p[i] < 0)
+            enter = std::max(enter, t);
+        else
+            leave = std::min(leave, t);
+    }
+    if (enter > leave)
+        return false;
+    const QPointF start = from;
+    if (enter > 0)
+        from = QPointF(start.x() + enter * dx, start.y() + enter * dy);
+    if (leave < 1)
+        to = QPointF(start.x() + leave * dx, start.y() + leave * dy);
+    return true;
 }
 
 // Wide pens end in round caps and joins, as the map window's pens always did.
@@ -227,8 +278,13 @@ void PictureBox::drawLine(float x1, float y1, float x2, float y2, const QColor &
 {
     if (m_image.isNull())
         return;
-    const QPointF from = pixelPoint(x1, y1);
-    const QPointF to = pixelPoint(x2, y2);
+    QPointF from = pixelPoint(x1, y1);
+    QPointF to = pixelPoint(x2, y2);
+    if (!withinRoom(from, m_image.size()) || !withinRoom(to, m_image.size())) {
+        const QRectF room = QRectF(m_image.rect()).adjusted(-RasterRoom, -RasterRoom, RasterRoom, RasterRoom);
+        if (!clipSegment(from, to, room))
+            return;
+    }
 
     QPainter painter(&m_image);
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -244,7 +300,8 @@ void PictureBox::drawLine(float x1, float y1, float x2, float y2, const QColor &
     painter.end();
 
     const double margin = m_drawWidth + 2;
-    const QRectF bounds = QRectF(from, to).normalized().adjusted(-margin, -margin, margin, margin);
+    const QRectF bounds = QRectF(from, to).normalized().adjusted(-margin, -margin, margin, margin)
+                          & QRectF(m_image.rect());
     update(bounds.toAlignedRect().translated(m_border, m_border));
 }
 
@@ -254,11 +311,17 @@ void PictureBox::drawCircle(float cx, float cy, float r, const QColor &outline)
         return;
     const QPointF centre = pixelPoint(cx, cy);
     const double radius = r * PixelsPerTwip;
+    const double margin = std::abs(radius) + m_drawWidth + 2;
+    // A disc wholly outside the image shows nothing; one too far out or too
+    // large for the raster engine is left out rather than drawn wrong.
+    if (!std::isfinite(margin) || !withinRoom(centre, m_image.size()) || margin > RasterRoom)
+        return;
+    const QRectF reach(centre.x() - margin, centre.y() - margin, 2 * margin, 2 * margin);
+    if (!reach.intersects(QRectF(m_image.rect())))
+        return;
+    const QRect bounds = reach.toAlignedRect() & m_image.rect();
     const QPen pen = mapPen(outline, m_drawWidth);
     const QBrush brush = m_fillStyle == FillStyle::Solid ? QBrush(m_fillColor) : QBrush(Qt::NoBrush);
-    const double margin = radius + m_drawWidth + 2;
-    const QRect bounds = QRectF(centre.x() - margin, centre.y() - margin, 2 * margin, 2 * margin)
-                             .toAlignedRect() & m_image.rect();
 
     if (m_drawMode == DrawMode::Copy) {
         QPainter painter(&m_image);

@@ -74,12 +74,15 @@ public:
     // A segment in the pen colour (foreColor) or in an explicit colour. In
     // invert mode every pixel the pen passes is inverted whatever the colour,
     // so drawing the same segment twice restores the image exactly; a segment
-    // of zero length is one pen-sized dot.
+    // of zero length is one pen-sized dot. Ends of any size are taken, however
+    // far off the image (a segment is cut to a million pixels around it first);
+    // one that is not a finite number draws nothing.
     void drawLine(float x1, float y1, float x2, float y2);
     void drawLine(float x1, float y1, float x2, float y2, const QColor &colour);
 
     // A circle of radius r twips, outlined in the given colour with the pen
-    // width, filled by the fill style and colour.
+    // width, filled by the fill style and colour. One that cannot touch the
+    // image, or lies more than a million pixels out, is left out.
     void drawCircle(float cx, float cy, float r, const QColor &outline);
 
 signals:

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
 
 namespace vesk {
@@ -68,8 +69,75 @@ INSTANTIATE_TEST_SUITE_P(
                       InvertCase{"point_1", 1, 600, 600, 600, 600},
                       InvertCase{"point_3", 3, 600, 600, 600, 600},
                       InvertCase{"point_11", 11, 600, 600, 600, 600},
-                      InvertCase{"leaving_the_picture_11", 11, 900, 600, 4000, -2000}),
+                      InvertCase{"leaving_the_picture_11", 11, 900, 600, 4000, -2000},
+                      InvertCase{"to_a_million_pixels_out_1", 1, 900, 600, 1.5e7f, -1.5e7f},
+                      InvertCase{"to_1e30_twips_11", 11, 900, 600, 1e30f, -1e30f},
+                      InvertCase{"from_far_left_to_far_right_3", 3, -3e38f, 700, 3e38f, 700}),
     [](const auto &info) { return std::string(info.param.name); });
+
+// A segment from inside the picture running far out in one direction must
+// show exactly what the same segment ending just past the edge shows: the
+// raster engine is handed no coordinate it cannot take.
+TEST(PictureBoxTest, FarEndsDrawTheVisiblePartAsANearEndDoes)
+{
+    const QPointF directions[] = {{1, 0}, {0, -1}, {-1, 0}, {1, 1}, {-1, 1}};
+    // Distances at which the far end keeps the exact direction in float: a
+    // million pixels (still handed over as it is), just beyond that, and far
+    // beyond.
+    const float distances[] = {1.5e7f, 16777216.0f, 1e20f, 1e30f, 3.4e38f};
+    for (const int width : {1, 2, 11}) {
+        for (const QPointF d : directions) {
+            const float x = 900, y = 600; // pixel (60, 40) of 120 x 90
+            PictureBox nearBox;
+            nearBox.setPicture(noisyPicture(120, 90));
+            nearBox.setDrawWidth(width);
+            nearBox.drawLine(x, y, float(x + d.x() * 3000), float(y + d.y() * 3000), Qt::black);
+            for (const float far : distances) {
+                PictureBox farBox;
+                farBox.setPicture(noisyPicture(120, 90));
+                farBox.setDrawWidth(width);
+                farBox.drawLine(x, y, float(x + d.x() * far), float(y + d.y() * far), Qt::black);
+                EXPECT_EQ(farBox.image(), nearBox.image())
+                    << "width " << width << ", direction " << d.x() << "," << d.y() << ", " << far << " twips";
+            }
+        }
+    }
+}
+
+TEST(PictureBoxTest, ShapesThatCannotShowDrawNothing)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    const struct {
+        const char *name;
+        bool disc;
+        float a, b, c, d;
+    } cases[] = {
+        {"segment wholly off to one side", false, 1e30f, 0, 1e30f, 1e30f},
+        {"segment with a NaN end", false, 900, 600, nan, 600},
+        {"segment with an infinite end", false, 900, 600, inf, -inf},
+        {"point far out", false, -1e30f, -1e30f, -1e30f, -1e30f},
+        {"disc far out", true, 1e30f, 1e30f, 150, 0},
+        {"disc with a NaN centre", true, nan, 600, 150, 0},
+        {"disc of infinite radius", true, 900, 600, inf, 0},
+        {"disc of enormous radius", true, 900, 600, 1e30f, 0},
+    };
+    for (const auto mode : {PictureBox::DrawMode::Copy, PictureBox::DrawMode::Invert}) {
+        for (const auto &c : cases) {
+            PictureBox box;
+            box.setPicture(noisyPicture(120, 90));
+            const QImage before = box.image();
+            box.setDrawMode(mode);
+            box.setDrawWidth(5);
+            box.setFillStyle(PictureBox::FillStyle::Solid);
+            if (c.disc)
+                box.drawCircle(c.a, c.b, c.c, Qt::white);
+            else
+                box.drawLine(c.a, c.b, c.c, c.d, Qt::white);
+            EXPECT_EQ(box.image(), before) << c.name;
+        }
+    }
+}
 
 TEST(PictureBoxTest, CopyModeDrawsInThePenOrTheGivenColour)
 {
