@@ -43,11 +43,6 @@ struct DepthGraph {
     // By the caller's item: 1 when it lies on a junction (a line) or on a line (a
     // junction); the depth matrix's diagonal.
     std::vector<std::uint8_t> hasConnector;
-
-    std::span<const std::uint32_t> neighboursOf(std::uint32_t v) const
-    {
-        return {neighbours.data() + neighbourStart[v], neighbours.data() + neighbourStart[v + 1]};
-    }
 };
 
 // Lines stepping to lines; the items are the lines.
