@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target and runs every test: the unit and
-# window tests (debug build), then the checks of the real program under Xvfb.
+# window tests in the debug build and again under the address and undefined-behaviour
+# sanitizers, a short run of the line reader's fuzz target, then the checks of the real
+# program under Xvfb (release build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup-debian.sh
@@ -13,6 +15,15 @@ cmake --preset debug >/dev/null
 cmake --build --preset debug -j "$jobs"
 ctest --preset debug -j "$jobs"
 
+# Any sanitizer report ends the test that made it, and so fails the run.
+cmake --preset asan >/dev/null
+cmake --build --preset asan -j "$jobs"
+ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:strict_string_checks=1" \
+UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
+  ctest --preset asan -j "$jobs"
+
+bash scripts/fuzz.sh 20
+
 # Checks of the real program, started as a user would start it.
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
@@ -21,3 +32,4 @@ for check in scripts/checks/*.sh; do
   echo "== $check"
   bash "$check" build/release/bin
 done
+echo "All tests and checks passed."
