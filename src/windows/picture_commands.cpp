@@ -19,7 +19,9 @@ const QString ClearTitle = QStringLiteral("Clearing the Map Window");
 
 QString pictureFilter()
 {
-    return QStringLiteral("Graphics (*.jpg, *.gif, *.bmp*)|*.jpg; *.gif; *.bmp");
+    // The description stays as the program always showed it; PNG, which the
+    // picture files read and write, is listed too.
+    return QStringLiteral("Graphics (*.jpg, *.gif, *.bmp*)|*.jpg; *.gif; *.bmp; *.png");
 }
 
 QString save(QWidget *window, Dialogs &dialogs, CommonDialog &dialog, const PictureBox &picture,

@@ -25,7 +25,8 @@ namespace picture_commands {
 // the result windows' names jpeg.
 enum class Window { Main, Result };
 
-// The filter of the picture file dialogs.
+// The filter of the picture file dialogs: one entry, "Graphics (*.jpg, *.gif,
+// *.bmp*)", listing JPEG, GIF, BMP and PNG files.
 QString pictureFilter();
 
 // Writes the picture's persistent image (picture and drawings) to the chosen
