@@ -48,12 +48,14 @@ int shiftMask(Qt::KeyboardModifiers modifiers)
     return mask;
 }
 
-// How far outside the image, in pixels, a coordinate may lie and still be
-// handed to Qt's raster engine as it is. Every drag and every line read from
-// a file stays far inside this; beyond it (a line read with an end at 1e30)
-// the engine silently draws the visible part wrong, so such a segment is cut
-// to this much room around the image first.
+// How far outside the image, in pixels, a point may lie and still be handed to
+// Qt's raster engine as it is. Every drag and every usual line stays far
+// inside this; beyond it (a line read with an end at 1e30) the engine
+// silently draws the visible part wrong.
 constexpr double RasterRoom = 1 << 20;
+// Where a far end is brought in to: this far from the image's corner along
+// its line, beyond every point that is kept as it is.
+constexpr double FarEndReach = 4 * RasterRoom;
 
 bool withinRoom(const QPointF &p, const QSize &size)
 {
@@ -61,38 +63,47 @@ bool withinRoom(const QPointF &p, const QSize &size)
            && p.y() <= size.height() + RasterRoom;
 }
 
-// Cuts the segment to the rectangle (Liang-Barsky): false when none of it
-// lies inside or a coordinate is not finite.
-bool clipSegment(QPointF &from, QPointF &to, const QRectF &box)
+// Brings the ends of a segment that lie beyond the room in along the segment
+// to FarEndReach from the image's corner; ends within the room stay exactly
+// as they are. False when nothing of the segment comes that near, or an end
+// is not a finite number. The line is placed by its distance from the
+// corner, worked out from the cross product of the two ends rather than by
+// stepping from one end, so that a segment from -1e30 to 1e30 keeps its
+// place to the pixel instead of losing it to rounding at 1e30.
+bool bringFarEndsIn(QPointF &from, QPointF &to, const QSize &size)
 {
     if (!std::isfinite(from.x()) || !std::isfinite(from.y()) || !std::isfinite(to.x()) || !std::isfinite(to.y()))
         return false;
+    const bool fromKept = withinRoom(from, size);
+    const bool toKept = withinRoom(to, size);
+    if (fromKept && toKept)
+        return true;
     const double dx = to.x() - from.x();
     const double dy = to.y() - from.y();
-    const double p[4] = {-dx, dx, -dy, dy};
-    const double q[4] = {from.x() - box.left(), box.right() - from.x(), from.y() - box.top(),
-                         box.bottom() - from.y()};
-    double enter = 0;
-    double leave = 1;
-    for (int i = 0; i < 4; ++i) {
-        if (p[i] == 0) {
-            if (q[i] < 0)
-                return false;
-            continue;
-        }
-        const double t = q[i] / p[i];
-        if (p[i] < 0)
-            enter = std::max(enter, t);
-        else
-            leave = std::min(leave, t);
-    }
-    if (enter > leave)
+    const double length = std::hypot(dx, dy);
+    if (!(length > 0) || !std::isfinite(length))
         return false;
-    const QPointF start = from;
-    if (enter > 0)
-        from = QPointF(start.x() + enter * dx, start.y() + enter * dy);
-    if (leave < 1)
-        to = QPointF(start.x() + leave * dx, start.y() + leave * dy);
+    const double ux = dx / length;
+    const double uy = dy / length;
+    // The foot of the perpendicular from the corner, and the ends' places
+    // along the line from it.
+    const double distance = from.x() * uy - from.y() * ux;
+    if (std::abs(distance) > FarEndReach)
+        return false;
+    const double footX = distance * uy;
+    const double footY = -distance * ux;
+    const double fromAlong = from.x() * ux + from.y() * uy;
+    const double toAlong = to.x() * ux + to.y() * uy;
+    if (toAlong < -FarEndReach || fromAlong > FarEndReach)
+        return false;
+    if (!fromKept) {
+        const double along = std::max(fromAlong, -FarEndReach);
+        from = QPointF(footX + along * ux, footY + along * uy);
+    }
+    if (!toKept) {
+        const double along = std::min(toAlong, FarEndReach);
+        to = QPointF(footX + along * ux, footY + along * uy);
+    }
     return true;
 }
 
@@ -280,11 +291,8 @@ void PictureBox::drawLine(float x1, float y1, float x2, float y2, const QColor &
         return;
     QPointF from = pixelPoint(x1, y1);
     QPointF to = pixelPoint(x2, y2);
-    if (!withinRoom(from, m_image.size()) || !withinRoom(to, m_image.size())) {
-        const QRectF room = QRectF(m_image.rect()).adjusted(-RasterRoom, -RasterRoom, RasterRoom, RasterRoom);
-        if (!clipSegment(from, to, room))
-            return;
-    }
+    if (!bringFarEndsIn(from, to, m_image.size()))
+        return;
 
     QPainter painter(&m_image);
     painter.setRenderHint(QPainter::Antialiasing, false);

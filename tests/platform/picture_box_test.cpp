@@ -75,31 +75,43 @@ INSTANTIATE_TEST_SUITE_P(
                       InvertCase{"from_far_left_to_far_right_3", 3, -3e38f, 700, 3e38f, 700}),
     [](const auto &info) { return std::string(info.param.name); });
 
-// A segment from inside the picture running far out in one direction must
-// show exactly what the same segment ending just past the edge shows: the
-// raster engine is handed no coordinate it cannot take.
+// A segment running far out of the picture must show exactly what the same
+// segment ending just past the edge shows: the raster engine is handed no
+// coordinate it cannot take, and no rounding at the far end moves the part
+// that is seen.
 TEST(PictureBoxTest, FarEndsDrawTheVisiblePartAsANearEndDoes)
 {
-    const QPointF directions[] = {{1, 0}, {0, -1}, {-1, 0}, {1, 1}, {-1, 1}};
-    // Distances at which the far end keeps the exact direction in float: a
+    // Distances at which a far end keeps the exact direction in float: a
     // million pixels (still handed over as it is), just beyond that, and far
     // beyond.
     const float distances[] = {1.5e7f, 16777216.0f, 1e20f, 1e30f, 3.4e38f};
+    const auto drawn = [](int width, QPointF from, QPointF to) {
+        PictureBox box;
+        box.setPicture(noisyPicture(120, 90));
+        box.setDrawWidth(width);
+        box.drawLine(float(from.x()), float(from.y()), float(to.x()), float(to.y()), Qt::black);
+        return box.image();
+    };
     for (const int width : {1, 2, 11}) {
-        for (const QPointF d : directions) {
-            const float x = 900, y = 600; // pixel (60, 40) of 120 x 90
-            PictureBox nearBox;
-            nearBox.setPicture(noisyPicture(120, 90));
-            nearBox.setDrawWidth(width);
-            nearBox.drawLine(x, y, float(x + d.x() * 3000), float(y + d.y() * 3000), Qt::black);
-            for (const float far : distances) {
-                PictureBox farBox;
-                farBox.setPicture(noisyPicture(120, 90));
-                farBox.setDrawWidth(width);
-                farBox.drawLine(x, y, float(x + d.x() * far), float(y + d.y() * far), Qt::black);
-                EXPECT_EQ(farBox.image(), nearBox.image())
+        // One end inside, at pixel (60, 40), the other far out.
+        const QPointF inside(900, 600);
+        for (const QPointF d : {QPointF(1, 0), QPointF(0, -1), QPointF(-1, 0), QPointF(1, 1), QPointF(-1, 1)}) {
+            const QImage nearImage = drawn(width, inside, inside + d * 3000);
+            for (const float far : distances)
+                EXPECT_EQ(drawn(width, inside, inside + d * far), nearImage)
                     << "width " << width << ", direction " << d.x() << "," << d.y() << ", " << far << " twips";
-            }
+        }
+        // Both ends far out on either side, the line crossing the picture.
+        const struct {
+            QPointF through, direction;
+        } crossings[] = {{{0, 600}, {1, 0}}, {{900, 0}, {0, 1}}, {{0, 0}, {1, 1}}};
+        for (const auto &c : crossings) {
+            const QImage nearImage =
+                drawn(width, c.through - c.direction * 3000, c.through + c.direction * 3000);
+            for (const float far : distances)
+                EXPECT_EQ(drawn(width, c.through - c.direction * far, c.through + c.direction * far), nearImage)
+                    << "width " << width << ", across " << c.direction.x() << "," << c.direction.y() << ", "
+                    << far << " twips";
         }
     }
 }
