@@ -1,5 +1,6 @@
 #include "platform/picture_files.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -178,6 +179,10 @@ QString writePictureFile(const QImage &image, const QString &path)
     if (image.isNull())
         return writeFailure(path, QStringLiteral("there is no picture to write"));
     const QFileInfo info(path);
+    const QFileInfo folder(info.absolutePath());
+    if (folder.exists() && !folder.isDir())
+        return writeFailure(path, QStringLiteral("\"%1\" is a file, not a folder")
+                                      .arg(QDir::toNativeSeparators(info.absolutePath())));
     if (!info.absoluteDir().exists())
         return writeFailure(path, QStringLiteral("the folder \"%1\" does not exist")
                                       .arg(QDir::toNativeSeparators(info.absolutePath())));
@@ -190,15 +195,33 @@ QString writePictureFile(const QImage &image, const QString &path)
                               ? image
                               : image.convertToFormat(QImage::Format_RGB32);
 
+    // The picture is made whole in memory first, so that an encoder's failure
+    // never reaches the disk.
+    QByteArray bytes;
+    {
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        QImageWriter writer(&buffer, format);
+        if (format == "JPEG")
+            writer.setQuality(90);
+        if (!writer.write(opaque))
+            return writeFailure(path, asClause(writer.errorString()));
+    }
+
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return writeFailure(path, asClause(file.errorString()));
-    QImageWriter writer(&file, format);
-    if (format == "JPEG")
-        writer.setQuality(90);
-    if (!writer.write(opaque)) {
+    // QSaveFile alone commits even when its buffer met a full disk on the way
+    // out: every byte is checked to be out before the rename.
+    const qint64 written = file.write(bytes);
+    if (written != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
+        const QString reason = file.error() != QFileDevice::NoError
+                                   ? asClause(file.errorString())
+                                   : QStringLiteral("only %1 of its %2 bytes could be written")
+                                         .arg(qMax<qint64>(written, 0))
+                                         .arg(bytes.size());
         file.cancelWriting();
-        return writeFailure(path, asClause(writer.errorString()));
+        return writeFailure(path, reason);
     }
     if (!file.commit())
         return writeFailure(path, asClause(file.errorString()));

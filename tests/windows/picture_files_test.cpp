@@ -1,5 +1,6 @@
 #include "platform/picture_files.h"
 
+#include "file_size_limit.h"
 #include "picture_fixtures.h"
 
 #include <QDir>
@@ -290,6 +291,26 @@ TEST_F(PictureFilesTest, AnExistingFileSurvivesAFailedWrite)
     EXPECT_EQ(file.readAll(), QByteArray("the old content"));
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"keep.jpg"})
         << "a temporary file was left behind";
+}
+
+TEST_F(PictureFilesTest, AnExistingFileSurvivesADiskThatRefusesTheBytes)
+{
+    // The encoders themselves succeed here; the disk fails under them.
+    for (const char *name : {"keep.bmp", "keep.png", "keep.jpg"}) {
+        const QString target = write(QString::fromLatin1(name), QByteArray("old"));
+        QString error;
+        {
+            test::TinyFileSizeLimit limit;
+            ASSERT_TRUE(limit.isSet());
+            error = writePictureFile(samplePicture(), target);
+        }
+        EXPECT_TRUE(error.contains(QDir::toNativeSeparators(target))) << qPrintable(error);
+        QFile file(target);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), QByteArray("old")) << name;
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << "a temporary file was left";
+        QFile::remove(target);
+    }
 }
 
 TEST_F(PictureFilesTest, AnExistingFileIsReplacedWhole)
