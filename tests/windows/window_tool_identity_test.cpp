@@ -1,0 +1,90 @@
+// The batch tool and the program share one core: a map drawn with the mouse
+// and saved from the main window gives, through vesk-cli, byte for byte the
+// files that the windows' own exports write.
+
+#include "form1_test_fixture.h"
+
+#include "windows/result_window.h"
+
+#include <QAction>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+
+namespace vesk::test {
+namespace {
+
+#ifdef VESK_CLI_PATH
+
+using WindowToolIdentityTest = Form1Test;
+
+QByteArray bytesOf(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing: ") + path.toUtf8() + ">";
+}
+
+TEST_F(WindowToolIdentityTest, TheBatchToolReproducesEveryExportOfADrawnMap)
+{
+    // Two streets across, two down, a diagonal through all four and a short
+    // street off one of them: values with many digits, junctions of three
+    // lines' worth of depth.
+    const std::vector<std::vector<QPointF>> drags = {
+        {{300, 1500}, {3000, 1500}, {6000, 1500}}, {{300, 3600}, {6000, 3600}},
+        {{1500, 600}, {1500, 4500}},               {{4500, 600}, {4500, 6000}},
+        {{900, 300}, {3000, 2400}, {6000, 5400}},  {{3000, 5400}, {5400, 5400}},
+    };
+    for (const auto &points : drags)
+        drag(points);
+    ASSERT_EQ(form->state().LineCount(), 6);
+
+    QTemporaryDir folder;
+    const auto file = [&](const char *name) { return folder.filePath(QString::fromUtf8(name)); };
+
+    dialogs.chooseSave(file("Straßen plan é 中.txt"));
+    form->mnuAxial->trigger();
+    form->Command3->click();
+    form->Command4->click();
+    ASSERT_TRUE(form->Form3);
+    ASSERT_TRUE(form->Form4);
+    ASSERT_GE(form->state().JunctionCount(), 2);
+    dialogs.chooseSave(file("window junctions.txt"));
+    form->mnuJunctions->trigger();
+    dialogs.chooseSave(file("window incidence.txt"));
+    form->mnuData->trigger();
+    dialogs.chooseSave(file("window axial.txt"));
+    form->Form3->mnuAccessData->trigger();
+    dialogs.chooseSave(file("window nodes.txt"));
+    form->Form4->mnuAccessData->trigger();
+    for (const ScriptedDialogs::Shown &shown : dialogs.shown())
+        ASSERT_NE(shown.kind, ScriptedDialogs::Kind::FileError) << qPrintable(shown.text);
+
+    const struct {
+        const char *command;
+        const char *windowFile;
+    } runs[] = {
+        {"axial", "window axial.txt"},
+        {"nodes", "window nodes.txt"},
+        {"junctions", "window junctions.txt"},
+        {"incidence", "window incidence.txt"},
+    };
+    for (const auto &r : runs) {
+        SCOPED_TRACE(r.command);
+        const QString output = file("tool ") + QString::fromLatin1(r.command) + ".txt";
+        QProcess tool;
+        tool.start(QStringLiteral(VESK_CLI_PATH),
+                   {QString::fromLatin1(r.command), file("Straßen plan é 中.txt"), "-o", output, "--quiet"});
+        ASSERT_TRUE(tool.waitForFinished(60000)) << qPrintable(tool.errorString());
+        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        const QByteArray fromWindow = bytesOf(file(r.windowFile));
+        EXPECT_FALSE(fromWindow.isEmpty());
+        EXPECT_EQ(bytesOf(output), fromWindow);
+    }
+}
+
+#endif
+
+} // namespace
+} // namespace vesk::test
