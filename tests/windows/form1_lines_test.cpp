@@ -54,7 +54,10 @@ TEST_F(Form1LinesTest, SavedLinesComeBackExactlyAndAnalyseTheSame)
     form->Check1->setChecked(true);
     drawLines({A, B, C});
     form->Command3_Click();
+    form->Command4_Click();
     const std::vector<float> scores = form->state().LineAccess;
+    const std::vector<float> junctionScores = form->state().JunctionAccess;
+    ASSERT_EQ(junctionScores.size(), 2u);
     const QString file = folder.filePath(QStringLiteral("map.txt"));
     dialogs.chooseSave(file);
     form->mnuAxial_Click();
@@ -73,7 +76,9 @@ TEST_F(Form1LinesTest, SavedLinesComeBackExactlyAndAnalyseTheSame)
     EXPECT_TRUE(form->mnuUndo->isEnabled());
 
     form->Command3_Click();
+    form->Command4_Click();
     EXPECT_EQ(form->state().LineAccess, scores);
+    EXPECT_EQ(form->state().JunctionAccess, junctionScores);
     EXPECT_EQ(dialogs.shown().back().kind, ScriptedDialogs::Kind::Open);
 }
 
@@ -136,6 +141,12 @@ TEST_F(Form1LinesTest, UndoRemovesTheNewestLinesDownToNone)
     EXPECT_EQ(form->Text1->text(), QStringLiteral(" 2"));
     EXPECT_EQ(form->Picture1->image(), mapWith({A, B})) << "no trace of the line or the junction marks";
     EXPECT_EQ(form->Picture2->image(), previewWith({A, B}));
+
+    // A drag after an undo takes the freed number.
+    drawLines({C});
+    EXPECT_EQ(s.Lines, (std::vector<AxialLine>{A, B, C}));
+    EXPECT_EQ(form->Text1->text(), QStringLiteral(" 3"));
+    form->mnuUndo_Click();
 
     form->mnuUndo_Click();
     form->mnuUndo_Click();
