@@ -60,29 +60,83 @@ void lineRows(std::uint32_t lineCount, const std::vector<JunctionLines> &jl, std
         }
 }
 
-// The order in which a breadth-first search meets the lines, one group of
-// connected lines after another, each started from its lowest line.
-std::vector<std::uint32_t> breadthFirstOrder(std::uint32_t lineCount, const std::vector<std::uint32_t> &start,
-                                             const std::vector<std::uint32_t> &adjacent)
+// Steps from the nearest of the given lines to every line (None where unreachable).
+std::vector<std::uint32_t> stepsFrom(std::uint32_t lineCount, const std::vector<std::uint32_t> &origins,
+                                     const std::vector<std::uint32_t> &start, const std::vector<std::uint32_t> &adjacent)
+{
+    std::vector<std::uint32_t> steps(lineCount, None);
+    std::vector<std::uint32_t> queue;
+    queue.reserve(lineCount);
+    for (const std::uint32_t v : origins) {
+        steps[v] = 0;
+        queue.push_back(v);
+    }
+    for (std::size_t head = 0; head < queue.size(); ++head) {
+        const std::uint32_t v = queue[head];
+        for (std::uint32_t e = start[v]; e < start[v + 1]; ++e)
+            if (steps[adjacent[e]] == None) {
+                steps[adjacent[e]] = steps[v] + 1;
+                queue.push_back(adjacent[e]);
+            }
+    }
+    return steps;
+}
+
+// The lines in breadth-first order: one group of connected lines after another,
+// each group started from its lowest line and ordered by steps from there. Within
+// one step count, lines are ordered by their steps from two landmarks, the line
+// farthest from the start and the line farthest from both, so that lines next to
+// each other in the order lie on the same stretch of the search wave and their
+// steps to every other line differ little: a batch of 64 sources then reaches
+// most lines within one or two steps of each other.
+std::vector<std::uint32_t> searchOrder(std::uint32_t lineCount, const std::vector<std::uint32_t> &start,
+                                       const std::vector<std::uint32_t> &adjacent)
 {
     std::vector<std::uint32_t> order;
     order.reserve(lineCount);
-    std::vector<std::uint8_t> met(lineCount, 0);
+    std::vector<std::uint32_t> group(lineCount, None), fromStart(lineCount, 0);
+    std::vector<std::uint32_t> groupBegin, farthest;
     for (std::uint32_t root = 0; root < lineCount; ++root) {
-        if (met[root])
+        if (group[root] != None)
             continue;
+        const auto g = static_cast<std::uint32_t>(groupBegin.size());
+        groupBegin.push_back(static_cast<std::uint32_t>(order.size()));
         std::size_t head = order.size();
-        met[root] = 1;
+        group[root] = g;
         order.push_back(root);
         for (; head < order.size(); ++head) {
             const std::uint32_t v = order[head];
             for (std::uint32_t e = start[v]; e < start[v + 1]; ++e)
-                if (!met[adjacent[e]]) {
-                    met[adjacent[e]] = 1;
+                if (group[adjacent[e]] == None) {
+                    group[adjacent[e]] = g;
+                    fromStart[adjacent[e]] = fromStart[v] + 1;
                     order.push_back(adjacent[e]);
                 }
         }
+        farthest.push_back(order.back());
     }
+    groupBegin.push_back(lineCount);
+
+    const std::vector<std::uint32_t> fromFirst = stepsFrom(lineCount, farthest, start, adjacent);
+    std::vector<std::uint32_t> second(farthest.size()), secondSteps(farthest.size(), 0);
+    for (std::uint32_t g = 0; g + 1 < groupBegin.size(); ++g)
+        second[g] = order[groupBegin[g]];
+    for (std::uint32_t v = 0; v < lineCount; ++v) {
+        const std::uint32_t nearer = std::min(fromStart[v], fromFirst[v]);
+        if (nearer > secondSteps[group[v]]) {
+            secondSteps[group[v]] = nearer;
+            second[group[v]] = v;
+        }
+    }
+    const std::vector<std::uint32_t> fromSecond = stepsFrom(lineCount, second, start, adjacent);
+
+    std::vector<std::uint32_t> met(lineCount);
+    for (std::uint32_t i = 0; i < lineCount; ++i)
+        met[order[i]] = i;
+    const auto key = [&](std::uint32_t v) { return std::array<std::uint32_t, 4>{fromStart[v], fromFirst[v], fromSecond[v], met[v]}; };
+    for (std::size_t g = 0; g + 1 < groupBegin.size(); ++g)
+        std::sort(order.begin() + groupBegin[g], order.begin() + groupBegin[g + 1],
+                  [&](std::uint32_t x, std::uint32_t y) { return key(x) < key(y); });
     return order;
 }
 
@@ -92,7 +146,7 @@ std::vector<std::uint32_t> buildLines(DepthGraph &g, std::uint32_t lineCount, co
 {
     std::vector<std::uint32_t> start, adjacent;
     lineRows(lineCount, jl, start, adjacent);
-    lineOrder = breadthFirstOrder(lineCount, start, adjacent);
+    lineOrder = searchOrder(lineCount, start, adjacent);
     std::vector<std::uint32_t> newLineOf(lineCount);
     for (std::uint32_t i = 0; i < lineCount; ++i)
         newLineOf[lineOrder[i]] = i;

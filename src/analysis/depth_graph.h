@@ -19,8 +19,9 @@ namespace vesk {
 //    line with many junctions costs memory and time linear in its junctions.
 //
 // Lines are renumbered in breadth-first order (one group of connected lines after
-// another, each started from its lowest line), so that lines close in the map are
-// close in memory and the 64 sources of a batch lie on one wave of the search;
+// another, each started from its lowest line; within one step count, lines near
+// each other come together), so that lines close in the map are close in memory
+// and the 64 sources of a batch lie on one short stretch of a wave of the search;
 // junctions follow their lines' order. A junction's line number outside
 // 1..lineCount names no line (data left stale by a line check) and is ignored.
 // The graph owns all its tables; building it cannot fail short of memory.
