@@ -11,7 +11,7 @@ namespace vesk {
 // A plain breadth-first search from one source at a time on the line-junction
 // graph, kept as the reference that the fast engine must equal and as the
 // baseline of the benchmarks. It reads the junction table directly (no
-// renumbering, no hubs) and ignores line numbers outside 1..lineCount the same
+// renumbering, no batches) and ignores line numbers outside 1..lineCount the same
 // way. Cost: items x (lines + junctions); no failure short of memory.
 class PlainDepthEngine {
 public:

@@ -99,7 +99,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<OracleCase> &info) { return std::string(info.param.name); });
 
 // Larger maps than the matrix products can manage: many batches, several
-// threads, and busy lines that become hubs must not change a single total.
+// threads, and busy lines carrying hundreds of junctions must not change a single total.
 TEST(DepthEngine, TotalsEqualThePlainSearchOnLargerMaps)
 {
     std::mt19937 rng(7u);
