@@ -21,7 +21,7 @@ QString pictureFilter()
 {
     // The description stays as the program always showed it; PNG, which the
     // picture files read and write, is listed too.
-    return QStringLiteral("Graphics (*.jpg, *.gif, *.bmp*)|*.jpg; *.gif; *.bmp; *.png");
+    return QStringLiteral("Graphics (*.jpg, *.gif, *.bmp*)|*.jpg; *.jpeg; *.gif; *.bmp; *.png");
 }
 
 QString save(QWidget *window, Dialogs &dialogs, CommonDialog &dialog, const PictureBox &picture,

@@ -26,7 +26,7 @@ namespace picture_commands {
 enum class Window { Main, Result };
 
 // The filter of the picture file dialogs: one entry, "Graphics (*.jpg, *.gif,
-// *.bmp*)", listing JPEG, GIF, BMP and PNG files.
+// *.bmp*)", listing JPEG (.jpg and .jpeg), GIF, BMP and PNG files.
 QString pictureFilter();
 
 // Writes the picture's persistent image (picture and drawings) to the chosen

@@ -14,7 +14,7 @@ TEST(QtNameFiltersTest, ConvertsThePipeFormToQtFilters)
     const Case cases[] = {
         {"Text (*.txt)|*.txt", {"Text (*.txt)"}},
         {"Graphics (*.jpg, *.gif, *.bmp*)|*.jpg; *.gif; *.bmp", {"Graphics (*.jpg *.gif *.bmp)"}},
-        {"Graphics (*.jpg, *.gif, *.bmp*)|*.jpg; *.gif; *.bmp; *.png", {"Graphics (*.jpg *.gif *.bmp *.png)"}},
+        {"Graphics (*.jpg, *.gif, *.bmp*)|*.jpg; *.jpeg; *.gif; *.bmp; *.png", {"Graphics (*.jpg *.jpeg *.gif *.bmp *.png)"}},
         {"Pictures (*.bmp)|*.bmp|All files|*.*", {"Pictures (*.bmp)", "All files (*.*)"}},
         {"Bitmap|*.bmp;*.BMP", {"Bitmap (*.bmp *.BMP)"}},
         {"Anything", {"Anything (*)"}},

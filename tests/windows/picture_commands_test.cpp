@@ -141,7 +141,7 @@ TEST_F(PictureCommandsTest, SaveWritesTheImageWithDrawingsInTheFormatOfTheName)
         const QString written = pc::save(&m_window, m_dialogs, m_dialog, box, pc::Window::Main, false);
         const QString expected = path(QString::fromUtf8(c.written));
         EXPECT_EQ(written, expected);
-        EXPECT_EQ(m_dialog.filter, QStringLiteral("Graphics (*.jpg, *.gif, *.bmp*)|*.jpg; *.gif; *.bmp; *.png"));
+        EXPECT_EQ(m_dialog.filter, QStringLiteral("Graphics (*.jpg, *.gif, *.bmp*)|*.jpg; *.jpeg; *.gif; *.bmp; *.png"));
         EXPECT_EQ(m_dialogs.shown().size(), 1u) << "only the save dialog: " << c.chosen;
 
         QImageReader reader(expected);
