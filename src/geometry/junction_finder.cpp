@@ -20,10 +20,14 @@ struct Precision;
 
 template <>
 struct Precision<AxialLine> {
-    // Above 2^60 the float test's d can overflow to infinity, which makes t and
-    // s zero and joins lines that are nowhere near each other.
+    // Above 2^60 the float test's d nears the top of the float range, where
+    // 1/d loses precision and d can overflow (the double test then decides);
+    // the pad is not worked out for that, so such lines are tested against
+    // every line.
     static constexpr double largeLimit = 0x1p60;
-    // Float rounding needs no lower limit: a d too small for float never meets.
+    // Float rounding needs no lower limit: a d too small for float never
+    // meets, and where 1/d overflows the double test decides, whose rounding
+    // stays far inside the pad at any float size.
     static constexpr double smallLimit = 0.0;
     // Rounding lets the test accept lines that stay up to about 2^-17 of their
     // largest coordinate apart (an end just beside another line); the pad is

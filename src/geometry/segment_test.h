@@ -18,6 +18,9 @@ struct SegmentCrossing {
 // The program's own test: every quantity is computed in double from its float
 // operands and rounded to float before the next step uses it. Parallel,
 // collinear and zero-length lines never meet; both ends of t and s count.
+// Where a quantity leaves the float range (ends far off the map), the pair is
+// decided by the double test on the same coordinates instead, and its point
+// kept as float; a point beyond the float range is no junction.
 // Returns nothing when the lines do not meet; never fails otherwise.
 std::optional<SegmentCrossing> crossFloat32(const AxialLine &i, const AxialLine &j);
 

@@ -174,8 +174,8 @@ std::vector<AxialLine> endsOffByAFloat(unsigned seed)
 }
 
 // A street map with lines far outside: near and beyond the size where the float
-// test's d overflows and every pair of long lines passes as meeting, the
-// largest floats, infinities, and a few lines of subnormal size.
+// test's d overflows and the double test decides, the largest floats,
+// infinities, and a few lines of subnormal size.
 std::vector<AxialLine> farOutside(unsigned seed)
 {
     Maker m(seed);
@@ -395,6 +395,28 @@ TEST(FindJunctions, LinesFarOutsideLeaveTheRestAlone)
         return std::tie(a.firstLine, a.secondLine) < std::tie(b.firstLine, b.secondLine);
     });
     EXPECT_GT(want.size(), findJunctions(bulk).size()) << "the outliers meet some lines";
+    EXPECT_TRUE(sameJunctions(findJunctions(lines), want));
+}
+
+TEST(FindJunctions, FarLevelAndUprightLinesMeetWhereTheyCross)
+{
+    // Streets running off the map both ways, their ends at 1e30 or near the
+    // largest float: every pair of them overflows the float test. Each level
+    // line meets each upright one exactly at the crossing, and no two level or
+    // two upright lines meet.
+    const float ends[] = {1e30f, 3.4e38f, 2e19f};
+    std::vector<AxialLine> lines;
+    for (int k = 0; k < 12; ++k) // level
+        lines.push_back({-ends[k % 3], float(700 * k), ends[(k + 1) % 3], float(700 * k)});
+    for (int k = 0; k < 12; ++k) // upright
+        lines.push_back({float(900 * k - 300), ends[k % 3], float(900 * k - 300), -ends[(k + 2) % 3]});
+
+    std::vector<Junction> want;
+    for (int level = 0; level < 12; ++level) {
+        for (int upright = 0; upright < 12; ++upright)
+            want.push_back({float(level + 1), float(13 + upright), lines[12 + upright].x1, lines[level].y1});
+    }
+    EXPECT_TRUE(sameJunctions(everyPairFloat(lines), want));
     EXPECT_TRUE(sameJunctions(findJunctions(lines), want));
 }
 

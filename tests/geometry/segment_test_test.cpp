@@ -52,7 +52,26 @@ INSTANTIATE_TEST_SUITE_P(
         CrossCase{"ZeroLengthOnTheLine", {0, 0, 1000, 0}, {500, 0, 500, 0}, false},
         CrossCase{"ZeroLengthAsFirstLine", {500, 0, 500, 0}, {0, 0, 1000, 0}, false},
         CrossCase{"MissJustBeyondTheEnd", {0, 0, 1000, 0}, {1001, -500, 1001, 500}, false},
-        CrossCase{"StartOnStart", {300, 300, 900, 300}, {300, 300, 300, 900}, true, 0.0f, 0.0f, 300, 300}),
+        CrossCase{"StartOnStart", {300, 300, 900, 300}, {300, 300, 300, 900}, true, 0.0f, 0.0f, 300, 300},
+        // Beyond the float range (d, the lengths or 1/d overflow) the double
+        // test decides: an infinite d once joined every such pair at the first
+        // line's start, and lengths past the largest float joined none.
+        CrossCase{"FarLinesCrossing", {-1e30f, 1500, 1e30f, 1500}, {1500, -1e30f, 1500, 1e30f}, true, 0.5f, 0.5f,
+                  1500, 1500},
+        CrossCase{"FarLinesApart", {-1e30f, 1500, 1e30f, 1500}, {1500, 2000, 1500, 1e30f}, false},
+        CrossCase{"LargestFloatsCrossing", {-3.4e38f, -3.4e38f, 3.4e38f, 3.4e38f},
+                  {-3.4e38f, 3.4e38f, 3.4e38f, -3.4e38f}, true, 0.5f, 0.5f, 0, 0},
+        CrossCase{"LargestFloatsOffCentre", {-0x1p127f, 0, 0x1p127f, 0}, {0x1p126f, -0x1p127f, 0x1p126f, 0x1p127f},
+                  true, 0.75f, 0.5f, 0x1p126f, 0},
+        CrossCase{"LargestFloatsApart", {-3.4e38f, -3.4e38f, -1e38f, -1e38f}, {1e38f, -1e38f, 3.4e38f, -3.4e38f},
+                  false},
+        CrossCase{"LargestFloatsParallel", {-3.4e38f, 0, 3.4e38f, 0}, {-3.4e38f, 1, 3.4e38f, 1}, false},
+        CrossCase{"FarEndOnFarLine", {-0x1p127f, 0, 0x1p127f, 0}, {0x1p126f, 0, 0x1p126f, 3.4e38f}, true, 0.75f, 0.0f,
+                  0x1p126f, 0},
+        CrossCase{"TinyLinesCrossing", {0, 0, 1e-20f, 0}, {5e-21f, -1e-20f, 5e-21f, 1e-20f}, true, 0.5f, 0.5f, 5e-21f,
+                  0},
+        CrossCase{"LineAtInfinity", {0, 0, 1000, 1000}, {INFINITY, 0, INFINITY, 1000}, false},
+        CrossCase{"LineRunningToInfinity", {0, 1000, 1000, 0}, {0, 0, INFINITY, INFINITY}, false}),
     [](const testing::TestParamInfo<CrossCase> &info) { return std::string(info.param.name); });
 
 TEST(FloatCrossing, RoundingDecidesTheWorkedCaseStepByStep)
