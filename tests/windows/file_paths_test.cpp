@@ -61,15 +61,7 @@ protected:
         plainFile.write("a plain file, not a folder");
         plainFile.close();
 
-        // Three lines, two junctions: both analyses give their windows.
-        drag({{300, 1500}, {3000, 1500}});
-        drag({{1500, 600}, {1500, 4500}});
-        drag({{300, 3600}, {3000, 3600}});
-        form->Check1->setChecked(true);
-        form->Command3_Click();
-        form->Command4_Click();
-        ASSERT_TRUE(form->Form3);
-        ASSERT_TRUE(form->Form4);
+        openBothResultWindows();
         dialogs.clearShown();
     }
 

@@ -21,12 +21,6 @@ const AxialLine Alone{6000, 300, 6000, 900};
 class Form1AnalysisTest : public Form1Test
 {
 protected:
-    void drawLines(std::initializer_list<AxialLine> lines)
-    {
-        for (const AxialLine &l : lines)
-            drag({{l.x1, l.y1}, {l.x2, l.y2}});
-    }
-
     QRgb resultPixel(ResultWindow *window, float xTwips, float yTwips) const
     {
         return window->Picture1->image().pixel(qRound(xTwips / 15), qRound(yTwips / 15));

@@ -19,12 +19,6 @@ const AxialLine C{300, 3600, 3000, 3600};
 class Form1LinesTest : public Form1Test
 {
 protected:
-    void drawLines(std::initializer_list<AxialLine> lines)
-    {
-        for (const AxialLine &l : lines)
-            drag({{l.x1, l.y1}, {l.x2, l.y2}});
-    }
-
     QString writeFile(const char *name, const QByteArray &content)
     {
         const QString file = folder.filePath(QString::fromLatin1(name));

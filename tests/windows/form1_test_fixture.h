@@ -4,6 +4,9 @@
 #include "resources/artwork.h"
 #include "scripted_dialogs.h"
 #include "windows/form1.h"
+#include "windows/result_window.h"
+
+#include <QCheckBox>
 
 #include <QTest>
 
@@ -53,6 +56,24 @@ protected:
         for (std::size_t i = 1; i < twips.size(); ++i)
             QTest::mouseMove(form->Picture1, at(twips[i].x(), twips[i].y()));
         QTest::mouseRelease(form->Picture1, button, Qt::NoModifier, at(twips.back().x(), twips.back().y()));
+    }
+
+    void drawLines(std::initializer_list<AxialLine> lines)
+    {
+        for (const AxialLine &l : lines)
+            drag({{l.x1, l.y1}, {l.x2, l.y2}});
+    }
+
+    // A chain of three lines (two junctions on the middle line) analysed both
+    // ways with the menu messages off, so both result windows are open.
+    void openBothResultWindows()
+    {
+        drawLines({{300, 1500, 3000, 1500}, {1500, 600, 1500, 4500}, {300, 3600, 3000, 3600}});
+        form->Check1->setChecked(true);
+        form->Command3_Click();
+        form->Command4_Click();
+        ASSERT_TRUE(form->Form3);
+        ASSERT_TRUE(form->Form4);
     }
 
     // Pixels of the map window's and the preview's images at twips.

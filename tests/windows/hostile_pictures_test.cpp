@@ -184,15 +184,7 @@ TEST_F(HostilePicturesTest, BaseMapLoadsOrIsRefusedWithoutAnyChange)
 
 TEST_F(HostilePicturesTest, ResultPictureLoadsOrIsRefusedWithoutAnyChange)
 {
-    // Two crossing lines and a third crossing one of them: both analyses run.
-    drag({{300, 1500}, {3000, 1500}});
-    drag({{1500, 600}, {1500, 4500}});
-    drag({{300, 3600}, {3000, 3600}});
-    form->Check1->setChecked(true);
-    form->Command3_Click();
-    form->Command4_Click();
-    ASSERT_TRUE(form->Form3);
-    ASSERT_TRUE(form->Form4);
+    openBothResultWindows();
 
     for (ResultWindow *window : {form->Form3.data(), form->Form4.data()}) {
         for (const HostileCase &c : hostileCases) {
