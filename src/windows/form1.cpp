@@ -71,6 +71,18 @@ QTextEdit *panelBox(QWidget *parent, const char *name, bool tabStop)
     return box;
 }
 
+// White bold Arial on the panel's blue: the panel's title and its advice heading.
+void makeBlueHeading(QWidget *widget, QPalette::ColorRole background, QPalette::ColorRole text, int pointSize)
+{
+    QPalette blue = widget->palette();
+    blue.setColor(background, PanelBlue);
+    blue.setColor(text, Qt::white);
+    widget->setPalette(blue);
+    QFont bold(QStringLiteral("Arial"), pointSize);
+    bold.setBold(true);
+    widget->setFont(bold);
+}
+
 QPushButton *commandButton(QWidget *parent, const char *name, const QString &caption, const QString &tooltip)
 {
     auto *button = new WrappingButton(caption, parent);
@@ -191,27 +203,11 @@ void Form1::createControls()
     Label1->setAutoFillBackground(true);
     Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Label1->setWordWrap(true);
-    {
-        QPalette blue = Label1->palette();
-        blue.setColor(QPalette::Window, PanelBlue);
-        blue.setColor(QPalette::WindowText, Qt::white);
-        Label1->setPalette(blue);
-        QFont bold(QStringLiteral("Arial"), 9);
-        bold.setBold(true);
-        Label1->setFont(bold);
-    }
+    makeBlueHeading(Label1, QPalette::Window, QPalette::WindowText, 9);
 
     Text3 = panelBox(client, "Text3", true);
     Text4 = panelBox(client, "Text4", false);
-    {
-        QPalette blue = Text4->palette();
-        blue.setColor(QPalette::Base, PanelBlue);
-        blue.setColor(QPalette::Text, Qt::white);
-        Text4->setPalette(blue);
-        QFont bold(QStringLiteral("Arial"), 12);
-        bold.setBold(true);
-        Text4->setFont(bold);
-    }
+    makeBlueHeading(Text4, QPalette::Base, QPalette::Text, 12);
     Text5 = panelBox(client, "Text5", false);
     Text6 = panelBox(client, "Text6", false);
     Text7 = panelBox(client, "Text7", false);
