@@ -11,47 +11,14 @@ char *writeInteger(char *out, long long value)
     return std::to_chars(out, out + MaxFormattedIntegerLength, value).ptr;
 }
 
-char *writeFloat(char *out, float value)
+namespace {
+
+// Writes sign, digits and the power of ten as plain decimal: the number is
+// 0.DIGITS times 10^pointPosition. No exponent, no trailing zeros after the point.
+char *writePlainDecimal(char *out, bool negative, const char *digits, int digitCount, int pointPosition)
 {
-    if (std::isnan(value)) {
-        std::memcpy(out, "nan", 3);
-        return out + 3;
-    }
-    if (std::isinf(value)) {
-        if (value < 0)
-            *out++ = '-';
-        std::memcpy(out, "inf", 3);
-        return out + 3;
-    }
-    if (value == 0.0f) {
-        *out = '0';
-        return out + 1;
-    }
-
-    // The double holds the float exactly, and to_chars with a precision rounds the
-    // exact binary value (ties to even) without consulting any locale: this gives
-    // the 7 significant digits as "d.dddddde+XX".
-    char scientific[32];
-    const auto result = std::to_chars(scientific, scientific + sizeof scientific,
-                                      static_cast<double>(value), std::chars_format::scientific, 6);
-    const char *p = scientific;
-    if (*p == '-') {
+    if (negative)
         *out++ = '-';
-        ++p;
-    }
-    char digits[7];
-    int digitCount = 0;
-    for (; p < result.ptr && *p != 'e'; ++p) {
-        if (*p != '.')
-            digits[digitCount++] = *p;
-    }
-    int exponent = 0;
-    std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), result.ptr, exponent);
-    while (digitCount > 1 && digits[digitCount - 1] == '0')
-        --digitCount;
-
-    // The number is 0.DIGITS times 10^pointPosition.
-    const int pointPosition = exponent + 1;
     if (pointPosition <= 0) {
         *out++ = '0';
         *out++ = '.';
@@ -74,6 +41,76 @@ char *writeFloat(char *out, float value)
     return out + (digitCount - pointPosition);
 }
 
+// The special values, or nullptr when the value is an ordinary nonzero number.
+char *writeSpecial(char *out, float value)
+{
+    if (std::isnan(value)) {
+        std::memcpy(out, "nan", 3);
+        return out + 3;
+    }
+    if (std::isinf(value)) {
+        if (value < 0)
+            *out++ = '-';
+        std::memcpy(out, "inf", 3);
+        return out + 3;
+    }
+    if (value == 0.0f) {
+        *out = '0';
+        return out + 1;
+    }
+    return nullptr;
+}
+
+// Scientific text "[-]d.ddde[+-]XX" of to_chars, rewritten in plain decimal.
+char *rewritePlain(char *out, const char *scientific, const char *end)
+{
+    const char *p = scientific;
+    const bool negative = *p == '-';
+    if (negative)
+        ++p;
+    char digits[16];
+    int digitCount = 0;
+    for (; p < end && *p != 'e'; ++p) {
+        if (*p != '.')
+            digits[digitCount++] = *p;
+    }
+    int exponent = 0;
+    if (p < end)
+        std::from_chars(p + 1 + (p[1] == '+' ? 1 : 0), end, exponent);
+    while (digitCount > 1 && digits[digitCount - 1] == '0')
+        --digitCount;
+    return writePlainDecimal(out, negative, digits, digitCount, exponent + 1);
+}
+
+} // namespace
+
+char *writeFloat(char *out, float value)
+{
+    if (char *end = writeSpecial(out, value))
+        return end;
+    // The double holds the float exactly, and to_chars with a precision rounds the
+    // exact binary value (ties to even) without consulting any locale: this gives
+    // the 7 significant digits as "d.dddddde+XX".
+    char scientific[32];
+    const auto result = std::to_chars(scientific, scientific + sizeof scientific,
+                                      static_cast<double>(value), std::chars_format::scientific, 6);
+    return rewritePlain(out, scientific, result.ptr);
+}
+
+char *writeCoordinate(char *out, float value)
+{
+    char *end = writeFloat(out, value);
+    float back = 0.0f;
+    const auto read = std::from_chars(out, end, back);
+    if (std::isnan(value) || (read.ec == std::errc() && back == value))
+        return end;
+    // Shortest digits that read back to this very float (up to nine).
+    char scientific[32];
+    const auto result = std::to_chars(scientific, scientific + sizeof scientific, value,
+                                      std::chars_format::scientific);
+    return rewritePlain(out, scientific, result.ptr);
+}
+
 std::string formatInteger(long long value)
 {
     char buffer[MaxFormattedIntegerLength];
@@ -84,6 +121,12 @@ std::string formatFloat(float value)
 {
     char buffer[MaxFormattedFloatLength];
     return std::string(buffer, writeFloat(buffer, value));
+}
+
+std::string formatCoordinate(float value)
+{
+    char buffer[MaxFormattedFloatLength];
+    return std::string(buffer, writeCoordinate(buffer, value));
 }
 
 } // namespace vesk

@@ -20,7 +20,14 @@ std::string formatInteger(long long value);
 // Values the exports never hold are written "nan", "inf" and "-inf".
 std::string formatFloat(float value);
 
-// The longest text formatFloat can give (the smallest subnormal float, negative).
+// A coordinate of a saved line, which is read back into a drawing: the text of
+// formatFloat wherever that reads back to the same float, otherwise the shortest
+// plain decimal that does (up to nine significant digits), so that reopening a
+// saved map gives the very lines that were saved: 1234567.75f is "1234567.8"
+// (the float nearest 1234567.8), not "1234568", and 12345678.0f is "12345678".
+std::string formatCoordinate(float value);
+
+// The longest text formatFloat or formatCoordinate can give (the smallest subnormal float, negative).
 inline constexpr std::size_t MaxFormattedFloatLength = 56;
 inline constexpr std::size_t MaxFormattedIntegerLength = 20;
 
@@ -29,5 +36,6 @@ inline constexpr std::size_t MaxFormattedIntegerLength = 20;
 // end of what it wrote.
 char *writeInteger(char *out, long long value);
 char *writeFloat(char *out, float value);
+char *writeCoordinate(char *out, float value);
 
 } // namespace vesk

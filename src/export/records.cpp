@@ -31,7 +31,7 @@ std::string axialLineRecords(std::span<const AxialLine> lines)
         char *p = writeInteger(buffer, ++i);
         for (float v : {line.x1, line.y1, line.x2, line.y2}) {
             *p++ = ',';
-            p = writeFloat(p, v);
+            p = writeCoordinate(p, v);
         }
         endRecord(out, buffer, p);
     }

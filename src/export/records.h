@@ -11,7 +11,8 @@ namespace vesk {
 // commas without blanks, CR LF after every record including the last, no header,
 // numbers as in number_format.h. No items give an empty text. Nothing here can fail.
 
-// "i,x1,y1,x2,y2" for every line, i from 1.
+// "i,x1,y1,x2,y2" for every line, i from 1, the coordinates as formatCoordinate
+// writes them, so the file reads back to the same drawing.
 std::string axialLineRecords(std::span<const AxialLine> lines);
 
 // "k,first,second,x,y" for every junction, k from 1; the two line numbers are written

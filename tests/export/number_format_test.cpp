@@ -96,6 +96,42 @@ TEST(NumberFormat, TextReadsBackWithinTheSeventhDigit)
     }
 }
 
+// Saved coordinates are read back into a drawing: every float must come back as
+// itself, and every text that already did so stays as it was.
+TEST(NumberFormat, CoordinatesReadBackToTheSameFloat)
+{
+    const FloatCase cases[] = {
+        {"seven digits that read back stay", 1234.5f, "1234.5"},
+        {"whole twips stay", 15000.0f, "15000"},
+        {"GIS metres a quarter apart", 1234567.75f, "1234567.8"},
+        {"GIS metres an eighth apart", 1234567.625f, "1234567.6"},
+        {"large whole number in full", 12345678.0f, "12345678"},
+        {"nearest 1234.5677 in full", 1234.5677f, "1234.5677"},
+        {"negative", -1234567.75f, "-1234567.8"},
+        {"largest float", std::numeric_limits<float>::max(), "340282350000000000000000000000000000000"},
+        {"smallest subnormal", std::numeric_limits<float>::denorm_min(),
+         "0.000000000000000000000000000000000000000000001401298"},
+    };
+    for (const FloatCase &c : cases)
+        EXPECT_EQ(formatCoordinate(c.value), c.text) << c.name;
+
+    std::uint32_t state = 987654321;
+    for (int n = 0; n < 200000; ++n) {
+        state = state * 1664525u + 1013904223u;
+        float value;
+        const std::uint32_t bits = (state & 0x7f7fffffu) | ((state & 1u) << 31);
+        std::memcpy(&value, &bits, sizeof value);
+        const std::string text = formatCoordinate(value);
+        ASSERT_EQ(text.find_first_of("eE,"), std::string::npos) << text;
+        ASSERT_LE(text.size(), MaxFormattedFloatLength) << text;
+        ASSERT_EQ(std::strtof(text.c_str(), nullptr), value) << text;
+        const std::string sevenDigits = formatFloat(value);
+        if (std::strtof(sevenDigits.c_str(), nullptr) == value) {
+            ASSERT_EQ(text, sevenDigits);
+        }
+    }
+}
+
 // A decimal comma in the C locale or the C++ global locale must not reach the files.
 class CommaDecimalLocale : public std::numpunct<char>
 {

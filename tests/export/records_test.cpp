@@ -1,5 +1,7 @@
 #include "export/records.h"
 
+#include "export/line_reader.h"
+
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -100,6 +102,23 @@ INSTANTIATE_TEST_SUITE_P(Cases, GoldenRecords, testing::ValuesIn(goldenCases()),
                              std::replace(name.begin(), name.end(), '-', '_');
                              return name;
                          });
+
+// A saved map reopens as the same drawing, even with coordinates in metres of a
+// national grid, where seven digits cannot tell neighbouring floats apart.
+TEST(AxialLineRecords, ReadBackAsTheSameLines)
+{
+    const std::vector<AxialLine> lines = {
+        {1234567.75f, 1000.0f, 1234567.75f, 3000.0f},
+        {1234567.625f, 1000.0f, 1234567.625f, 3000.0f},
+        {1234560.0f, 2000.0f, 1234567.7f, 2000.0f},
+        {12345678.0f, -0.1f, 1234.5677f, 0.5f},
+    };
+    const std::string text = axialLineRecords(lines);
+    EXPECT_EQ(text.substr(0, text.find('\r')), "1,1234567.8,1000,1234567.8,3000");
+    const LineReadResult read = parseLines(text, "saved.txt");
+    ASSERT_EQ(read.error, "");
+    EXPECT_EQ(toAxialLines(read.lines), lines);
+}
 
 TEST(IncidenceRecords, EmptyWithoutLinesOrJunctions)
 {
