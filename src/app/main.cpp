@@ -1,6 +1,7 @@
 // VESK: draw an axial map over a street map and analyse its lines and
 // junctions.
 
+#include "export/partial_files.h"
 #include "platform/font_substitutes.h"
 #include "platform/qt_dialogs.h"
 #include "windows/form1.h"
@@ -31,6 +32,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // A save cut short by Ctrl+C, kill or logging out leaves no partial file.
+    vesk::removePartialFilesOnInterrupt();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VESK"));
     // The program ends when its main window closes (or File, Quit), never

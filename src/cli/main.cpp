@@ -1,6 +1,7 @@
 // vesk-cli: the analyses of VESK on saved axial maps, without windows.
 
 #include "batch_tool.h"
+#include "export/partial_files.h"
 
 #include <cstdio>
 #include <new>
@@ -10,6 +11,8 @@
 int main(int argc, char **argv)
 {
     std::vector<std::string_view> arguments(argv + 1, argv + argc);
+    // Ctrl+C, kill or a closed terminal end the run without leaving partial output.
+    vesk::removePartialFilesOnInterrupt();
     try {
         return vesk::runBatchTool(arguments, stdin, stdout, stderr);
     } catch (const std::bad_alloc &) {

@@ -1,11 +1,12 @@
 #include "file_writer.h"
 
+#include "partial_files.h"
+
 #include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
-#include <random>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -31,18 +32,56 @@ std::string folderOf(const std::string &path)
     return path.substr(0, slash);
 }
 
-// A name no other writer uses: the process, a counter and a random part, so that
-// two programs saving into one folder at once never meet.
-std::string temporaryNameIn(const std::string &folder)
+std::string fileNameOf(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// ".scores.txt.vesk-partial-PID-N.tmp" beside scores.txt: hidden, and telling
+// whoever finds one after a crash what it is and what it was for. The process
+// and a counter keep two writers in one folder apart; a long target name is cut
+// (at a character boundary) so the whole stays within a file name's limit.
+std::string temporaryNameFor(const std::string &target)
 {
     static std::atomic<unsigned> counter{0};
-    static thread_local std::mt19937 random{std::random_device{}()};
-    std::string name = folder;
-    if (name.back() != '/')
-        name += '/';
-    name += ".vesk-" + std::to_string(::getpid()) + '-' + std::to_string(counter++) + '-'
-            + std::to_string(random() % 1000000) + ".tmp";
-    return name;
+    constexpr std::size_t KeptBytes = 160;
+    std::string base = fileNameOf(target);
+    if (base.size() > KeptBytes) {
+        std::size_t cut = KeptBytes;
+        while (cut > 0 && (static_cast<unsigned char>(base[cut]) & 0xC0) == 0x80)
+            --cut;
+        base.resize(cut);
+    }
+    std::string folder = folderOf(target);
+    if (folder.back() != '/')
+        folder += '/';
+    return folder + '.' + base + ".vesk-partial-" + std::to_string(::getpid()) + '-'
+           + std::to_string(counter++) + ".tmp";
+}
+
+// The file a name finally stands for, links followed, also when the last link
+// names a file that does not exist yet (it is then created there).
+std::string followLinks(const std::string &path)
+{
+    if (char *resolved = ::realpath(path.c_str(), nullptr)) {
+        std::string target = resolved;
+        std::free(resolved);
+        return target;
+    }
+    std::string current = path;
+    for (int hop = 0; hop < 40; ++hop) {
+        struct stat info {};
+        if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
+            return current;
+        std::string linked(PATH_MAX, '\0');
+        const ssize_t length = ::readlink(current.c_str(), linked.data(), linked.size());
+        if (length <= 0 || static_cast<std::size_t>(length) >= linked.size())
+            return current;
+        linked.resize(static_cast<std::size_t>(length));
+        current = linked.front() == '/' ? linked : folderOf(current) + '/' + linked;
+    }
+    return current;
 }
 
 bool writeAll(int fd, const char *data, std::size_t size, int &error)
@@ -81,14 +120,12 @@ std::string ReplacingFile::open(const std::string &path)
         return fail(EISDIR);
 
     // Replace the file a link points to, not the link.
-    m_target = path;
-    if (char *resolved = ::realpath(path.c_str(), nullptr)) {
-        m_target = resolved;
-        std::free(resolved);
-    }
+    m_target = followLinks(path);
 
     struct stat existing {};
     const bool exists = ::stat(m_target.c_str(), &existing) == 0;
+    if (!exists && errno != ENOENT)
+        return fail(errno);
     if (exists && S_ISDIR(existing.st_mode))
         return fail(EISDIR);
 
@@ -98,22 +135,34 @@ std::string ReplacingFile::open(const std::string &path)
             return fail(errno);
         return {};
     }
+    // The folder may be writable while the file is not: a file the user made
+    // read-only is not replaced behind their back.
+    if (exists && ::faccessat(AT_FDCWD, m_target.c_str(), W_OK, AT_EACCESS) != 0)
+        return fail(errno);
 
-    const std::string folder = folderOf(m_target);
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string name = temporaryNameIn(folder);
-        m_fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
-        if (m_fd >= 0) {
-            m_temporary = std::move(name);
-            break;
+    {
+        const InterruptsHeld held;
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string name = temporaryNameFor(m_target);
+            m_fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+            if (m_fd >= 0) {
+                m_temporary = std::move(name);
+                m_slot = registerPartialFile(m_temporary.c_str());
+                break;
+            }
+            if (errno != EEXIST)
+                return fail(errno);
         }
-        if (errno != EEXIST)
-            return fail(errno);
     }
     if (m_fd < 0)
         return fail(EEXIST);
-    if (exists && ::fchmod(m_fd, existing.st_mode & 07777) != 0)
-        return fail(errno);
+    if (exists) {
+        // The owner first (only root can give a file away; others keep their
+        // own), then the mode, which a change of owner may have cleared.
+        [[maybe_unused]] const int owned = ::fchown(m_fd, existing.st_uid, existing.st_gid);
+        if (::fchmod(m_fd, existing.st_mode & 07777) != 0)
+            return fail(errno);
+    }
     return {};
 }
 
@@ -175,6 +224,8 @@ std::string ReplacingFile::commit()
         return fail(errno);
     if (::rename(m_temporary.c_str(), m_target.c_str()) != 0)
         return fail(errno);
+    forgetPartialFile(m_slot);
+    m_slot = -1;
     m_temporary.clear();
     m_committed = true;
     return {};
@@ -196,6 +247,8 @@ void ReplacingFile::abandon()
     }
     if (!m_temporary.empty()) {
         ::unlink(m_temporary.c_str());
+        forgetPartialFile(m_slot);
+        m_slot = -1;
         m_temporary.clear();
     }
     m_buffer.clear();

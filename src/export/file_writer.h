@@ -10,11 +10,16 @@ namespace vesk {
 // Returns an empty string on success, otherwise the reason (e.g. "No such file or
 // directory"), with nothing created or changed at path.
 //
-// A symbolic link is followed: the file it names is replaced and the link stays. A
-// target that is not a regular file (a terminal, a pipe, /dev/null, /dev/full) is
+// A symbolic link is followed: the file it names is replaced (or created, when it
+// does not exist yet) and the link stays. An existing file that the user may not
+// write is refused ("Permission denied"), even in a folder they may write; a
+// replaced file keeps the owner (where the writer may set it) and permission bits
+// of the one it replaces. The temporary file is named after the target
+// (".scores.txt.vesk-partial-PID-N.tmp") and is removed if the process is
+// interrupted (see partial_files.h). A target that is not a regular file (a terminal, a pipe, /dev/null, /dev/full) is
 // written in place instead, since renaming over a device would replace the device
 // itself; a failure there is reported the same way. A folder as target fails with
-// "Is a directory". An existing file keeps its permission bits.
+// "Is a directory".
 std::string writeFileReplacing(const std::string &path, std::string_view content);
 
 // The same, for content produced in pieces. open() creates the temporary file;
@@ -41,6 +46,7 @@ private:
 
     std::string m_target;      // the file that commit() replaces
     std::string m_temporary;   // empty when writing in place
+    int m_slot = -1;           // its entry among the partial files
     std::string m_buffer;
     std::string m_error;
     int m_fd = -1;

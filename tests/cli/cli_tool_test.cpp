@@ -9,9 +9,13 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <csignal>
+#include <cstring>
+#include <optional>
 #include <random>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vesk {
@@ -126,7 +130,7 @@ TEST_F(BatchTool, BadInputAndRefusalsWriteNothing)
     }
     for (const auto &entry : fs::directory_iterator(m_folder)) {
         const std::string name = entry.path().filename().string();
-        EXPECT_FALSE(name.starts_with(".vesk-")) << "temporary file left behind: " << name;
+        EXPECT_EQ(name.find("vesk-partial"), std::string::npos) << "temporary file left behind: " << name;
         EXPECT_NE(name, "a") << "output created on bad arguments";
         EXPECT_NE(name, "b") << "output created on bad arguments";
     }
@@ -210,6 +214,95 @@ TEST_F(BatchTool, FullStandardOutputIsAFailure)
     const test::ToolRun file = runTool({"axial", "cross.txt", "-o", "/dev/full"}, m_folder);
     EXPECT_EQ(file.status, 3);
     EXPECT_EQ(file.err, "vesk-cli: cannot write /dev/full: No space left on device\n");
+}
+
+// The tool run as an ordinary user (the tests run as root, whom no mode stops):
+// a read-only output is refused, a writable one keeps its mode.
+TEST_F(BatchTool, ReadOnlyOutputIsRefused)
+{
+    const char *const setpriv = "/usr/bin/setpriv";
+    if (::geteuid() != 0 || ::access(setpriv, X_OK) != 0)
+        GTEST_SKIP() << "needs root and setpriv to run the tool as another user";
+    const test::ToolRun probe = test::runProgram(
+        setpriv, {"--reuid=65534", "--regid=65534", "--clear-groups", VESK_CLI_PATH, "--help"}, m_folder);
+    if (probe.status != 0)
+        GTEST_SKIP() << "the tool cannot run as user 65534 here: " << probe.err;
+
+    ::chmod(m_folder.c_str(), 0777);
+    writeBytes(m_folder / "kept.txt", "good\r\n");
+    ::chmod((m_folder / "kept.txt").c_str(), 0444);
+    writeBytes(m_folder / "shared.txt", "old\r\n");
+    ::chmod((m_folder / "shared.txt").c_str(), 0666);
+    const std::vector<std::string> asNobody = {"--reuid=65534", "--regid=65534", "--clear-groups", VESK_CLI_PATH,
+                                               "axial", "cross.txt", "-o"};
+
+    std::vector<std::string> arguments = asNobody;
+    arguments.push_back("kept.txt");
+    const test::ToolRun refused = test::runProgram(setpriv, arguments, m_folder);
+    EXPECT_EQ(refused.status, 3);
+    EXPECT_EQ(refused.err, "vesk-cli: cannot write kept.txt: Permission denied\n");
+    EXPECT_EQ(readBytes(m_folder / "kept.txt"), "good\r\n");
+
+    arguments.back() = "shared.txt";
+    const test::ToolRun replaced = test::runProgram(setpriv, arguments, m_folder);
+    EXPECT_EQ(replaced.status, 0) << replaced.err;
+    EXPECT_EQ(readBytes(m_folder / "shared.txt"), "1,1\r\n2,1\r\n");
+    struct stat info {};
+    ASSERT_EQ(::stat((m_folder / "shared.txt").c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0666u);
+}
+
+TEST_F(BatchTool, OutputThroughADanglingLinkLandsAtItsTarget)
+{
+    fs::create_directories(m_folder / "results");
+    fs::create_symlink("results/scores.txt", m_folder / "latest.txt");
+    const test::ToolRun run = runTool({"axial", "cross.txt", "-o", "latest.txt"}, m_folder);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(m_folder / "latest.txt"));
+    EXPECT_EQ(readBytes(m_folder / "results" / "scores.txt"), "1,1\r\n2,1\r\n");
+}
+
+// Stopped while it writes a large incidence file, the tool ends with 128 + the
+// signal's number, leaves the old output as it was and no partial file beside it.
+TEST_F(BatchTool, InterruptedRunLeavesNoPartialFile)
+{
+    std::string grid;
+    for (int k = 0; k < 1000; ++k) {
+        const std::string at = std::to_string(10 * k + 5);
+        grid += std::to_string(2 * k + 1) + ",0," + at + ",20000," + at + "\n";
+        grid += std::to_string(2 * k + 2) + "," + at + ",0," + at + ",20000\n";
+    }
+    writeBytes(m_folder / "grid.txt", grid);
+    auto partialFile = [&]() -> std::optional<fs::path> {
+        for (const auto &entry : fs::directory_iterator(m_folder)) {
+            if (entry.path().filename().string().find("vesk-partial") != std::string::npos)
+                return entry.path();
+        }
+        return std::nullopt;
+    };
+
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        writeBytes(m_folder / "out.txt", "good\r\n");
+        const int pid = test::startTool({"incidence", "grid.txt", "-o", "out.txt"}, m_folder);
+        ASSERT_GT(pid, 0);
+        // Wait until the partial file has data in it (a minute at most).
+        bool writing = false;
+        for (int wait = 0; wait < 60000 && !writing; ++wait) {
+            const auto partial = partialFile();
+            std::error_code error;
+            writing = partial && fs::file_size(*partial, error) > 0 && !error;
+            if (!writing)
+                ::usleep(1000);
+        }
+        EXPECT_TRUE(writing) << strsignal(signal) << ": no partial file was seen";
+        ::kill(pid, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << strsignal(signal);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal) << strsignal(signal);
+        EXPECT_EQ(readBytes(m_folder / "out.txt"), "good\r\n") << strsignal(signal);
+        EXPECT_FALSE(partialFile()) << strsignal(signal);
+    }
 }
 
 TEST_F(BatchTool, HelpExplainsCommandsFormsAndOptions)

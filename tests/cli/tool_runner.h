@@ -17,6 +17,16 @@ struct ToolRun {
 ToolRun runTool(const std::vector<std::string> &arguments, const std::filesystem::path &folder,
                 const std::string &input = {}, const std::string &stdoutPath = {});
 
+// The same for any program, for example the tool started through setpriv.
+ToolRun runProgram(const std::string &program, const std::vector<std::string> &arguments,
+                   const std::filesystem::path &folder, const std::string &input = {},
+                   const std::string &stdoutPath = {});
+
+// Starts the tool without waiting, its output thrown away and SIGINT, SIGTERM and
+// SIGHUP at their defaults (a test run in the background has SIGINT ignored).
+// Returns its process id, or -1.
+int startTool(const std::vector<std::string> &arguments, const std::filesystem::path &folder);
+
 std::string readBytes(const std::filesystem::path &path);
 void writeBytes(const std::filesystem::path &path, const std::string &bytes);
 

@@ -1,15 +1,23 @@
 #include "export/file_writer.h"
 
+#include "export/partial_files.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <cstring>
 #include <filesystem>
+#include <functional>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 
+#include <grp.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vesk {
@@ -46,7 +54,7 @@ protected:
     {
         std::vector<std::string> names;
         for (const auto &entry : fs::recursive_directory_iterator(m_folder))
-            names.push_back(fs::relative(entry.path(), m_folder).string());
+            names.push_back(entry.path().lexically_relative(m_folder).string());
         std::sort(names.begin(), names.end());
         return names;
     }
@@ -169,6 +177,122 @@ TEST_F(FileWriter, KeepsPermissionsAndFollowsLinks)
     struct stat info {};
     ASSERT_EQ(::stat(real.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
+}
+
+// Runs body in a child process, as the unprivileged user "nobody" when the tests
+// run as root (root may write any file, whatever its mode), and returns the text
+// the body gave back; nullopt when privileges cannot be dropped here.
+std::optional<std::string> asOrdinaryUser(const std::function<std::string()> &body)
+{
+    int channel[2];
+    if (::pipe(channel) != 0)
+        return std::nullopt;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(channel[0]);
+        std::string answer;
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+                                 || ::setresuid(65534, 65534, 65534) != 0))
+            answer = "\1cannot drop privileges";
+        else
+            answer = body();
+        [[maybe_unused]] const ssize_t sent = ::write(channel[1], answer.data(), answer.size());
+        ::_exit(0);
+    }
+    ::close(channel[1]);
+    std::string answer;
+    char buffer[256];
+    for (ssize_t got; (got = ::read(channel[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, static_cast<std::size_t>(got));
+    ::close(channel[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    if (child < 0 || answer.starts_with('\1'))
+        return std::nullopt;
+    return answer;
+}
+
+TEST_F(FileWriter, ReadOnlyFilesAreRefusedAndModesKept)
+{
+    ::chmod(m_folder.c_str(), 0777);
+    const fs::path readOnly = m_folder / "read-only.txt";
+    std::ofstream(readOnly) << "keep";
+    ::chmod(readOnly.c_str(), 0444);
+    const fs::path shared = m_folder / "shared.txt";
+    std::ofstream(shared) << "old";
+    ::chmod(shared.c_str(), 0666);
+
+    const std::optional<std::string> answers = asOrdinaryUser([&] {
+        return writeFileReplacing(readOnly.string(), "new") + '|' + writeFileReplacing(shared.string(), "new");
+    });
+    if (!answers)
+        GTEST_SKIP() << "privileges cannot be dropped here";
+    EXPECT_EQ(*answers, "Permission denied|");
+    EXPECT_EQ(contentOf(readOnly), "keep");
+    EXPECT_EQ(contentOf(shared), "new");
+    struct stat info {};
+    ASSERT_EQ(::stat(shared.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0666u) << "not the writer's default mode";
+    EXPECT_EQ(entries(), (std::vector<std::string>{"read-only.txt", "shared.txt"}));
+}
+
+TEST_F(FileWriter, LinksToFilesNotYetMadeAreFollowed)
+{
+    fs::create_directories(m_folder / "results");
+    const fs::path dangling = m_folder / "latest.txt";
+    fs::create_symlink("results/scores.txt", dangling);
+    const fs::path chain = m_folder / "chain.txt";
+    fs::create_symlink("latest-junctions.txt", chain);
+    fs::create_symlink("results/junctions.txt", m_folder / "latest-junctions.txt");
+    const fs::path nowhere = m_folder / "nowhere.txt";
+    fs::create_symlink("missing/scores.txt", nowhere);
+
+    EXPECT_EQ(writeFileReplacing(dangling.string(), "1,1\r\n"), "");
+    EXPECT_EQ(writeFileReplacing(chain.string(), "1,1,2,0,0\r\n"), "");
+    EXPECT_EQ(writeFileReplacing(nowhere.string(), "x"), "No such file or directory");
+
+    for (const fs::path &link : {dangling, chain, nowhere})
+        EXPECT_TRUE(fs::is_symlink(link)) << link;
+    EXPECT_EQ(contentOf(m_folder / "results" / "scores.txt"), "1,1\r\n");
+    EXPECT_EQ(contentOf(m_folder / "results" / "junctions.txt"), "1,1,2,0,0\r\n");
+    EXPECT_EQ(entries(), (std::vector<std::string>{"chain.txt", "latest-junctions.txt", "latest.txt",
+                                                   "nowhere.txt", "results", "results/junctions.txt",
+                                                   "results/scores.txt"}));
+}
+
+// The partial file says what it is, and an interrupt removes it: the process ends
+// with 128 + the signal's number and the target is as it was.
+TEST_F(FileWriter, InterruptsRemoveThePartialFile)
+{
+    const fs::path target = m_folder / "incidence.txt";
+    std::ofstream(target) << "old";
+    {
+        ReplacingFile file;
+        ASSERT_EQ(file.open(target.string()), "");
+        const std::vector<std::string> names = entries();
+        ASSERT_EQ(names.size(), 2u);
+        const std::string prefix = ".incidence.txt.vesk-partial-" + std::to_string(::getpid()) + '-';
+        EXPECT_TRUE(names[0].starts_with(prefix) && names[0].ends_with(".tmp")) << names[0];
+    }
+
+    for (int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            std::signal(signal, SIG_DFL);
+            removePartialFilesOnInterrupt();
+            ReplacingFile file;
+            if (!file.open(target.string()).empty() || !file.append(std::string(3 << 20, '1')).empty())
+                ::_exit(1);
+            ::raise(signal);
+            ::_exit(2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << strsignal(signal);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal) << strsignal(signal);
+        EXPECT_EQ(contentOf(target), "old") << strsignal(signal);
+        EXPECT_EQ(entries(), std::vector<std::string>{"incidence.txt"}) << strsignal(signal);
+    }
 }
 
 // A device is written in place: renaming over it would replace the device node.
