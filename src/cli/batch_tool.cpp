@@ -36,24 +36,6 @@ constexpr const char *Disconnected =
 // junctions records) never has to fit in memory.
 constexpr std::size_t IncidencePieceBytes = 4 << 20;
 
-LineReadResult readStandardInput(std::FILE *in)
-{
-    std::string text;
-    char buffer[1 << 16];
-    for (;;) {
-        const std::size_t got = std::fread(buffer, 1, sizeof buffer, in);
-        text.append(buffer, got);
-        if (got < sizeof buffer)
-            break;
-    }
-    if (std::ferror(in)) {
-        LineReadResult failed;
-        failed.error = std::string("-: ") + std::strerror(errno);
-        return failed;
-    }
-    return parseLines(text, "-");
-}
-
 // Standard output or a file replaced only when complete.
 class Output
 {
@@ -150,7 +132,8 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
     }
     const CliOptions &options = parsed.options;
 
-    LineReadResult read = options.input == "-" ? readStandardInput(in) : readLinesFile(options.input);
+    LineReadResult read = options.input == "-" ? readLinesFrom(::fileno(in), "-")
+                                                 : readLinesFile(options.input);
     if (!read.error.empty()) {
         std::fprintf(err, "%s\n", read.error.c_str());
         return ExitBadInput;

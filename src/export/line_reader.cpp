@@ -82,13 +82,55 @@ bool parseWhole(std::string_view field, long long &value)
     return result.ec == std::errc() && result.ptr == end && !field.empty();
 }
 
-// What is wrong with a coordinate field, or nullptr with value set.
+// Whether a decimal number that from_chars found out of range is too small for a
+// double rather than too large: its first significant digit stands below the
+// units. The exponent may have any number of digits; only its sign and size matter.
+bool tooSmallForADouble(std::string_view field)
+{
+    std::size_t pos = 0;
+    if (pos < field.size() && (field[pos] == '-' || field[pos] == '+'))
+        ++pos;
+    long long wholeDigits = 0, leadingZeros = 0;
+    bool afterPoint = false, significant = false;
+    for (; pos < field.size() && field[pos] != 'e' && field[pos] != 'E'; ++pos) {
+        if (field[pos] == '.') {
+            afterPoint = true;
+            continue;
+        }
+        if (!afterPoint)
+            ++wholeDigits;
+        if (!significant && field[pos] == '0')
+            ++leadingZeros;
+        else
+            significant = true;
+    }
+    long long exponent = 0;
+    if (pos < field.size()) {
+        ++pos;
+        const bool negative = pos < field.size() && field[pos] == '-';
+        if (pos < field.size() && (field[pos] == '-' || field[pos] == '+'))
+            ++pos;
+        for (; pos < field.size(); ++pos)
+            exponent = std::min<long long>(exponent * 10 + (field[pos] - '0'), 1LL << 40);
+        if (negative)
+            exponent = -exponent;
+    }
+    // The first significant digit stands at 10^(wholeDigits - 1 - leadingZeros).
+    return wholeDigits - 1 - leadingZeros + exponent < 0;
+}
+
+// What is wrong with a coordinate field, or nullptr with value set. A number too
+// small for a double is the zero it rounds to, as one too small for a float is.
 const char *parseCoordinate(std::string_view field, double &value)
 {
     const char *end = field.data() + field.size();
     const auto result = std::from_chars(field.data(), end, value);
     if (field.empty() || result.ptr != end)
         return "is not a number";
+    if (result.ec == std::errc::result_out_of_range && tooSmallForADouble(field)) {
+        value = field.front() == '-' ? -0.0 : 0.0;
+        return nullptr;
+    }
     if (result.ec == std::errc::result_out_of_range)
         return "is out of range";
     if (result.ec != std::errc())
@@ -119,12 +161,18 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
               });
 }
 
+// Reads the records one line of text at a time, so that a file need never be
+// held whole and the first fault ends the reading at once.
 class Parser
 {
 public:
-    Parser(std::string_view text, const std::string &fileName) : m_text(text), m_fileName(fileName) {}
+    explicit Parser(const std::string &fileName) : m_fileName(fileName) {}
 
-    LineReadResult run();
+    // The next line of text, without its line feed. False once a fault is found.
+    bool line(std::string_view text);
+    // A fault of the line now being read, before its line feed has come.
+    bool failAhead(const std::string &what);
+    LineReadResult finish();
 
 private:
     bool fail(const std::string &what);
@@ -133,7 +181,6 @@ private:
     bool readHeaderRow();
     bool readCoordinates(const std::array<std::size_t, 4> &columns, PreciseLine &line);
 
-    std::string_view m_text;
     const std::string &m_fileName;
     LineReadResult m_result;
     std::vector<std::string_view> m_fields;
@@ -143,43 +190,31 @@ private:
     std::size_t m_headerFieldCount = 0;
 };
 
-LineReadResult Parser::run()
+bool Parser::line(std::string_view text)
 {
-    std::string_view text = m_text;
-    if (text.starts_with(ByteOrderMark))
-        text.remove_prefix(ByteOrderMark.size());
-    // At most one line per record of nine characters ("1,0,0,0,0"), however many
-    // blank lines the text holds.
-    const std::size_t newlines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    m_result.lines.reserve(std::min(newlines + 1, text.size() / 9 + 1));
-
-    std::size_t pos = 0;
-    while (pos < text.size()) {
-        const std::size_t newline = text.find('\n', pos);
-        const std::size_t end = newline == std::string_view::npos ? text.size() : newline;
-        std::string_view line = text.substr(pos, end - pos);
-        pos = end + 1;
-        ++m_lineNumber;
-        if (!line.empty() && line.back() == '\r')
-            line.remove_suffix(1);
-        if (trimmed(line).empty())
-            continue;
-        if (const char *fault = splitFields(line, m_fields)) {
-            fail(fault);
-            break;
-        }
-        if (m_form == Form::Unknown) {
-            m_form = looksWhole(m_fields.front()) ? Form::AxialLines : Form::Header;
-            if (m_form == Form::Header) {
-                if (!readHeader())
-                    break;
-                continue;
-            }
-        }
-        const bool ok = m_form == Form::AxialLines ? readLineRecord() : readHeaderRow();
-        if (!ok)
-            break;
+    ++m_lineNumber;
+    if (!text.empty() && text.back() == '\r')
+        text.remove_suffix(1);
+    if (trimmed(text).empty())
+        return true;
+    if (const char *fault = splitFields(text, m_fields))
+        return fail(fault);
+    if (m_form == Form::Unknown) {
+        m_form = looksWhole(m_fields.front()) ? Form::AxialLines : Form::Header;
+        if (m_form == Form::Header)
+            return readHeader();
     }
+    return m_form == Form::AxialLines ? readLineRecord() : readHeaderRow();
+}
+
+bool Parser::failAhead(const std::string &what)
+{
+    ++m_lineNumber;
+    return fail(what);
+}
+
+LineReadResult Parser::finish()
+{
     if (!m_result.error.empty())
         m_result.lines = {};
     return std::move(m_result);
@@ -254,62 +289,205 @@ bool Parser::readHeaderRow()
     return true;
 }
 
-std::string readFailure(const std::string &path, const char *reason)
+// The longest line of text taken: far beyond any record, and a bound on the
+// memory that a file without line feeds can make the reader hold.
+constexpr std::size_t MaxLineBytes = std::size_t(64) << 20;
+
+// Cuts text, given in blocks of any size, into lines for the parser. It also
+// tells the text forms this reader cannot take (UTF-16, lines ended by CR only)
+// from the first bytes that show them, rather than by a puzzling record fault.
+class TextLines
+{
+public:
+    explicit TextLines(const std::string &fileName) : m_parser(fileName) {}
+
+    // False once a fault is found: reading further is pointless.
+    bool feed(std::string_view block);
+    LineReadResult finish();
+
+private:
+    bool begin(std::string_view &text);
+    bool split(std::string_view block);
+    bool take(std::string_view line);
+    bool fail(const std::string &what)
+    {
+        m_failed = true;
+        return m_parser.failAhead(what);
+    }
+
+    Parser m_parser;
+    std::string m_pending;   // the start of a line whose line feed has not come yet
+    bool m_started = false;
+    bool m_sawLineFeed = false;
+    bool m_failed = false;
+};
+
+bool TextLines::feed(std::string_view block)
+{
+    if (m_failed)
+        return false;
+    if (m_started)
+        return split(block);
+    // The first bytes tell the encoding: gather enough of them.
+    m_pending.append(block);
+    if (m_pending.size() < ByteOrderMark.size())
+        return true;
+    const std::string first = std::move(m_pending);
+    m_pending.clear();
+    std::string_view text = first;
+    return begin(text) && split(text);
+}
+
+bool TextLines::begin(std::string_view &text)
+{
+    m_started = true;
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    // A byte order mark of UTF-16, or ASCII text with a NUL beside each character.
+    if (text.size() >= 2
+        && ((byte(0) == 0xFF && byte(1) == 0xFE) || (byte(0) == 0xFE && byte(1) == 0xFF)
+            || ((byte(0) == 0) != (byte(1) == 0))))
+        return fail("the file is UTF-16; save it as UTF-8");
+    if (text.starts_with(ByteOrderMark))
+        text.remove_prefix(ByteOrderMark.size());
+    return true;
+}
+
+// One whole line. A carriage return inside the first line is taken for a line end
+// of its own: the file's lines end in CR only, and it would otherwise read as one line.
+bool TextLines::take(std::string_view line)
+{
+    const std::size_t cr = line.find('\r');
+    if (!m_sawLineFeed && cr != std::string_view::npos && cr + 1 < line.size())
+        return fail("lines end in CR only");
+    if (!m_parser.line(line)) {
+        m_failed = true;
+        return false;
+    }
+    return true;
+}
+
+bool TextLines::split(std::string_view block)
+{
+    std::size_t pos = 0;
+    while (pos < block.size()) {
+        const std::size_t newline = block.find('\n', pos);
+        if (newline == std::string_view::npos) {
+            // Only the new bytes (and the one before them) can show a lone CR.
+            const std::size_t before = m_pending.size();
+            m_pending.append(block.substr(pos));
+            const std::size_t cr = m_pending.find('\r', before > 0 ? before - 1 : 0);
+            if (!m_sawLineFeed && cr != std::string::npos && cr + 1 < m_pending.size())
+                return fail("lines end in CR only");
+            if (m_pending.size() > MaxLineBytes)
+                return fail("the line is longer than " + std::to_string(MaxLineBytes) + " bytes");
+            return true;
+        }
+        std::string_view line = block.substr(pos, newline - pos);
+        if (!m_pending.empty()) {
+            m_pending.append(line);
+            line = m_pending;
+        }
+        if (line.size() > MaxLineBytes)
+            return fail("the line is longer than " + std::to_string(MaxLineBytes) + " bytes");
+        if (!take(line))
+            return false;
+        m_sawLineFeed = true;
+        m_pending.clear();
+        pos = newline + 1;
+    }
+    return true;
+}
+
+LineReadResult TextLines::finish()
+{
+    if (!m_failed && !m_started) {
+        const std::string first = std::move(m_pending);
+        m_pending.clear();
+        std::string_view text = first;
+        if (begin(text))
+            split(text);
+    }
+    if (!m_failed && !m_pending.empty()) {
+        const std::string last = std::move(m_pending);
+        take(last);
+    }
+    return m_parser.finish();
+}
+
+std::string readFailure(const std::string &path, const std::string &reason)
 {
     return path + ": " + reason;
+}
+
+std::string notRegular(mode_t mode)
+{
+    if (S_ISFIFO(mode))
+        return "not a regular file (a named pipe)";
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return "not a regular file (a device)";
+    if (S_ISSOCK(mode))
+        return "not a regular file (a socket)";
+    return "not a regular file";
 }
 
 } // namespace
 
 LineReadResult parseLines(std::string_view text, const std::string &fileName)
 {
-    return Parser(text, fileName).run();
+    TextLines lines(fileName);
+    lines.feed(text);
+    return lines.finish();
 }
 
-LineReadResult readLinesFile(const std::string &path)
+LineReadResult readLinesFile(const std::string &path, LineSources sources)
 {
     LineReadResult result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    // Opening a named pipe that no one writes waits for ever; with O_NONBLOCK the
+    // open returns at once and the kind of file is known before any read.
+    const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (sources == LineSources::RegularFilesOnly ? O_NONBLOCK : 0);
+    const int fd = ::open(path.c_str(), flags);
     if (fd < 0) {
         result.error = readFailure(path, std::strerror(errno));
         return result;
     }
     struct stat info {};
-    if (::fstat(fd, &info) != 0) {
-        result.error = readFailure(path, std::strerror(errno));
+    std::string refusal;
+    if (::fstat(fd, &info) != 0)
+        refusal = std::strerror(errno);
+    else if (S_ISDIR(info.st_mode))
+        refusal = std::strerror(EISDIR);
+    else if (!S_ISREG(info.st_mode) && (sources == LineSources::RegularFilesOnly || !S_ISFIFO(info.st_mode)))
+        refusal = notRegular(info.st_mode);
+    if (!refusal.empty()) {
         ::close(fd);
-        return result;
-    }
-    if (S_ISDIR(info.st_mode) || !(S_ISREG(info.st_mode) || S_ISFIFO(info.st_mode))) {
-        result.error = readFailure(path, S_ISDIR(info.st_mode) ? std::strerror(EISDIR)
-                                                                : "not a regular file");
-        ::close(fd);
+        result.error = readFailure(path, refusal);
         return result;
     }
 
-    std::string text;
-    if (S_ISREG(info.st_mode))
-        text.reserve(static_cast<std::size_t>(info.st_size) + 1);   // + 1: room to see the end
-    constexpr std::size_t Chunk = 1 << 16;
+    if (sources == LineSources::RegularFilesOnly)
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    result = readLinesFrom(fd, path);
+    ::close(fd);
+    return result;
+}
+
+LineReadResult readLinesFrom(int fd, const std::string &fileName)
+{
+    TextLines lines(fileName);
+    std::vector<char> block(1 << 16);
     for (;;) {
-        const std::size_t size = text.size();
-        text.resize(size + (text.capacity() > size ? text.capacity() - size : Chunk));
-        const ssize_t got = ::read(fd, text.data() + size, text.size() - size);
-        if (got < 0 && errno == EINTR) {
-            text.resize(size);
+        const ssize_t got = ::read(fd, block.data(), block.size());
+        if (got < 0 && errno == EINTR)
             continue;
-        }
         if (got < 0) {
-            result.error = readFailure(path, std::strerror(errno));
-            ::close(fd);
-            return result;
+            LineReadResult failed;
+            failed.error = readFailure(fileName, std::strerror(errno));
+            return failed;
         }
-        text.resize(size + static_cast<std::size_t>(got));
-        if (got == 0)
+        if (got == 0 || !lines.feed(std::string_view(block.data(), static_cast<std::size_t>(got))))
             break;
     }
-    ::close(fd);
-    return parseLines(text, path);
+    return lines.finish();
 }
 
 std::vector<AxialLine> toAxialLines(std::span<const PreciseLine> lines)

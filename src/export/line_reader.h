@@ -23,15 +23,31 @@ struct LineReadResult {
 // order mark is ignored, blanks and tabs around fields are allowed, a field may be in
 // double quotes, header names match in any case. Every coordinate must be a finite
 // decimal number within the range of a 32-bit float (a drawing holds floats); 1e30 is
-// accepted. On the first fault the result holds no lines and an error naming fileName,
-// the 1-based line of text and what is wrong; the text itself is never echoed, so the
-// message stays short whatever the input holds.
+// accepted; a number too small for a double (1e-400) is the zero it rounds to, like
+// one too small for a float (1e-320). On the first fault the result holds no lines and
+// an error naming fileName, the 1-based line of text and what is wrong; the text itself
+// is never echoed, so the message stays short whatever the input holds. Text this
+// reader cannot take is named as such: "the file is UTF-16; save it as UTF-8", "lines
+// end in CR only"; a line of more than 64 MiB is refused.
 LineReadResult parseLines(std::string_view text, const std::string &fileName);
 
-// The file read whole, then parsed as above with the path as the file name. A file that
-// cannot be read gives "PATH: reason" ("No such file or directory", "Is a directory");
-// only regular files and pipes are read, so a device such as /dev/zero is refused.
-LineReadResult readLinesFile(const std::string &path);
+// Which files readLinesFile takes: a command-line tool reads pipes as well; the
+// program refuses them, since opening a named pipe that no one writes would wait
+// for ever.
+enum class LineSources { RegularFilesAndPipes, RegularFilesOnly };
+
+// The file read in blocks and parsed as above, with the path as the file name: a
+// fault is reported as soon as its line is read, and memory follows the lines kept,
+// not the bytes read. A file that cannot be read gives "PATH: reason" ("No such file
+// or directory", "Is a directory", "not a regular file (a named pipe)"); a device
+// such as /dev/zero is always refused, a named pipe only with RegularFilesOnly, and
+// then without waiting for a writer.
+LineReadResult readLinesFile(const std::string &path,
+                             LineSources sources = LineSources::RegularFilesAndPipes);
+
+// The same from an open descriptor (standard input), read in blocks up to its end or
+// the first fault; the descriptor stays open. A read error gives "FILENAME: reason".
+LineReadResult readLinesFrom(int fd, const std::string &fileName);
 
 // The lines as a drawing holds them: every coordinate rounded to the nearest float.
 std::vector<AxialLine> toAxialLines(std::span<const PreciseLine> lines);

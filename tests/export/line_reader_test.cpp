@@ -2,11 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vesk {
@@ -39,6 +44,9 @@ TEST(LineReader, ReadsBothForms)
          {{835.696268, 1568.675646, 932.377854, 831.866556}}},
         {"thousands of digits", "1,1." + zeros(3000) + "1,0." + zeros(2000) + "25e2000,0,0\n",
          {{1, 0.25, 0, 0}}},
+        {"too small for a double or a float is zero alike", "1,1e-400,-1e-400,1e-320,0.0001e-99999999999999999999\n",
+         {{0, -0.0, 1e-320, 0}}},
+        {"a line after a lone CR once lines end in LF", "1,0,0,1,1\n2,0,0,1,1\r\n", {{0, 0, 1, 1}, {0, 0, 1, 1}}},
         {"header in any order with a Ref column and others ignored",
          "Ref,y2,Connectivity,X2,x1,Y1\r\n7,4,\"a, b\",3,1,2\r\n8,8,,7,5,6\r\n", {{1, 2, 3, 4}, {5, 6, 7, 8}}},
         {"quoted header names and numbers", "\"x1\",\"y1\",\"x2\",\"y2\"\n\"1\", \"2\" ,3,4\n", {{1, 2, 3, 4}}},
@@ -76,6 +84,7 @@ TEST(LineReader, NamesFileLineAndFault)
         {"infinity", "1,0,-Infinity,1,1\n", "map.txt:1: y1 is not finite"},
         {"beyond a float", "1,0,0,1e39,1\n", "map.txt:1: x2 is out of range"},
         {"beyond a double", "1,0,0,1,1e400\n", "map.txt:1: y2 is out of range"},
+        {"beyond a double with a tiny mantissa", "1,0,0,1,0.000001e315\n", "map.txt:1: y2 is out of range"},
         {"thousands of digits beyond a double", "1,1" + zeros(5000) + ",0,1,1\n", "map.txt:1: x1 is out of range"},
         {"line count includes blank lines", "1,0,0,1,1\n\n\r\n2,0,0,x,1\n", "map.txt:4: x2 is not a number"},
         {"neither a record nor a header", "hello world\n", "map.txt:1: expected a line record i,x1,y1,x2,y2 or a header row naming x1, y1, x2 and y2"},
@@ -86,8 +95,11 @@ TEST(LineReader, NamesFileLineAndFault)
         {"bad number in a header row", "x1,y1,x2,y2\n0,0,1,--1\n", "map.txt:2: y2 is not a number"},
         {"unterminated quote", "x1,y1,x2,y2\n\"0,0,1,1\n", "map.txt:2: a quoted field has no closing quote"},
         {"text after a quote", "x1,y1,x2,y2\n\"0\"1,0,1,1\n", "map.txt:2: text follows a closing quote"},
-        {"lone carriage returns are no line breaks", "1,0,0,1,1\r2,0,0,1,1\r",
-         "map.txt:1: expected 5 fields (i,x1,y1,x2,y2), found 9"},
+        {"lines ended by CR only", "1,0,0,1,1\r2,0,0,1,1\r", "map.txt:1: lines end in CR only"},
+        {"a header ended by CR only", "x1,y1,x2,y2\r0,0,1,1\r\n", "map.txt:1: lines end in CR only"},
+        {"UTF-16 with its byte order mark", std::string("\xFF\xFE" "1\0,\0" "0\0", 8), "map.txt:1: the file is UTF-16; save it as UTF-8"},
+        {"UTF-16 big-endian", std::string("\xFE\xFF\0" "1\0,", 6), "map.txt:1: the file is UTF-16; save it as UTF-8"},
+        {"UTF-16 without a mark", std::string("1\0,\0" "0\0", 6), "map.txt:1: the file is UTF-16; save it as UTF-8"},
     };
     for (const auto &c : cases) {
         const LineReadResult result = parseLines(c.text, Name);
@@ -141,9 +153,77 @@ TEST(LineReader, ReadsFilesAndNamesTheUnreadable)
     EXPECT_EQ(readLinesFile(missing).error, missing + ": No such file or directory");
     EXPECT_EQ(readLinesFile(folder.string()).error, folder.string() + ": Is a directory");
     if (fs::exists("/dev/zero")) {
-        EXPECT_EQ(readLinesFile("/dev/zero").error, "/dev/zero: not a regular file");
+        EXPECT_EQ(readLinesFile("/dev/zero").error, "/dev/zero: not a regular file (a device)");
     }
     fs::remove_all(folder);
+}
+
+// A fault in the first line is reported as soon as that line is read, not once the
+// whole file is in: fed through a named pipe whose writer stays open, the reader
+// answers while the writer still waits (for ten seconds, then it gives up).
+TEST(LineReader, FaultsAreReportedWithoutReadingOn)
+{
+    const fs::path folder = fs::path(testing::TempDir()) / ("vesk-reader-pipe-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path pipe = folder / "lines";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+
+    std::atomic<bool> answered{false};
+    std::thread writer([&] {
+        const int fd = ::open(pipe.c_str(), O_WRONLY);
+        const std::string start = "1,0,0,one,1\n2,0,0,1,1\n";
+        [[maybe_unused]] const ssize_t sent = ::write(fd, start.data(), start.size());
+        for (int wait = 0; wait < 1000 && !answered; ++wait)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ::close(fd);
+    });
+    const auto began = std::chrono::steady_clock::now();
+    const LineReadResult result = readLinesFile(pipe.string());
+    answered = true;
+    const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    writer.join();
+    EXPECT_EQ(result.error, pipe.string() + ":1: x2 is not a number");
+    EXPECT_LT(seconds, 5.0);
+    fs::remove_all(folder);
+}
+
+// The program opens only regular files: a named pipe with no writer is refused at
+// once instead of holding the window for good.
+TEST(LineReader, RegularFilesOnlyRefusesPipesWithoutWaiting)
+{
+    const fs::path folder = fs::path(testing::TempDir()) / ("vesk-reader-fifo-" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const fs::path pipe = folder / "lines.txt";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const fs::path file = folder / "map.txt";
+    std::ofstream(file, std::ios::binary) << "1,0,1000,2000,1000\r\n";
+
+    EXPECT_EQ(readLinesFile(pipe.string(), LineSources::RegularFilesOnly).error,
+              pipe.string() + ": not a regular file (a named pipe)");
+    EXPECT_EQ(readLinesFile(file.string(), LineSources::RegularFilesOnly).lines,
+              (std::vector<PreciseLine>{{0, 1000, 2000, 1000}}));
+    if (fs::exists("/dev/zero")) {
+        EXPECT_EQ(readLinesFile("/dev/zero", LineSources::RegularFilesOnly).error,
+                  "/dev/zero: not a regular file (a device)");
+    }
+    fs::remove_all(folder);
+}
+
+// Text cut into blocks anywhere reads as the whole text does.
+TEST(LineReader, FilesReadInBlocksReadAsTheWholeText)
+{
+    std::string text = "\xEF\xBB\xBF";
+    for (int i = 1; i <= 30000; ++i)
+        text += std::to_string(i) + ",0.25," + std::to_string(i) + ",1e3,-" + std::to_string(i) + "\r\n";
+    const fs::path file = fs::path(testing::TempDir()) / ("vesk-reader-blocks-" + std::to_string(::getpid()) + ".txt");
+    std::ofstream(file, std::ios::binary) << text;
+    const LineReadResult whole = parseLines(text, file.string());
+    const LineReadResult read = readLinesFile(file.string());
+    fs::remove(file);
+    ASSERT_EQ(whole.error, "");
+    EXPECT_EQ(read.error, "");
+    EXPECT_EQ(read.lines, whole.lines);
+    ASSERT_EQ(read.lines.size(), 30000u);
 }
 
 TEST(LineReader, DrawingCoordinatesAreTheNearestFloats)
