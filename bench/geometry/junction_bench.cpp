@@ -72,8 +72,22 @@ void BM_EveryPair(benchmark::State &state)
     }
 }
 
+// Copies of one street, as a map exported twice over or a faulty tool gives them:
+// they never meet, and must cost no pair test each.
+void BM_FindJunctionsCopiesOfOneLine(benchmark::State &state)
+{
+    const std::vector<vesk::AxialLine> lines(static_cast<std::size_t>(state.range(0)),
+                                             vesk::AxialLine{1500, 3000, 45000, 3000});
+    for (auto _ : state) {
+        auto found = vesk::findJunctions(lines);
+        benchmark::DoNotOptimize(found.data());
+    }
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
 BENCHMARK(BM_FindJunctions)->Arg(2000)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindJunctionsPrecise)->Arg(2000)->Arg(10000)->Arg(100000)->Arg(200000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FindJunctionsCopiesOfOneLine)->Arg(20000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EveryPair)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 } // namespace

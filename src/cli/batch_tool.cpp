@@ -140,8 +140,16 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
     }
     const std::vector<AxialLine> lines = toAxialLines(read.lines);
     const int lineCount = static_cast<int>(lines.size());
-    const std::vector<Junction> junctions = options.precise ? findJunctionsPrecise(read.lines)
-                                                            : findJunctions(lines);
+    std::unique_ptr<ProgressLine> finding;
+    JunctionProgress findingReport;
+    if (!options.quiet) {
+        finding = std::make_unique<ProgressLine>(err, ::isatty(::fileno(err)) == 1, "junctions", "lines");
+        findingReport = [&finding](std::size_t done, std::size_t total) { finding->update(done, total); };
+    }
+    const std::vector<Junction> junctions = options.precise ? findJunctionsPrecise(read.lines, findingReport)
+                                                            : findJunctions(lines, findingReport);
+    if (finding)
+        finding->finish();
     read.lines = {};
 
     Output output(options.output, out);

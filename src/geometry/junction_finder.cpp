@@ -3,6 +3,7 @@
 #include "segment_test.h"
 
 #include <algorithm>
+#include <compare>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -38,6 +39,11 @@ struct Precision<AxialLine> {
     {
         return crossFloat32(i, j);
     }
+    // The line's direction exactly as crossFloat32 works it out.
+    static std::pair<double, double> direction(const AxialLine &l)
+    {
+        return {static_cast<float>(double(l.x2) - double(l.x1)), static_cast<float>(double(l.y2) - double(l.y1))};
+    }
 };
 
 template <>
@@ -55,6 +61,8 @@ struct Precision<PreciseLine> {
     {
         return crossDouble(i, j);
     }
+    // The line's direction exactly as crossDouble works it out.
+    static std::pair<double, double> direction(const PreciseLine &l) { return {l.x2 - l.x1, l.y2 - l.y1}; }
 };
 
 enum class Kind : std::uint8_t {
@@ -211,9 +219,12 @@ public:
     struct Entry {
         Box box;
         std::uint32_t line;
+        std::uint32_t group;
     };
 
-    LineGrid(const GridShape &shape, const std::vector<Box> &boxes, const std::vector<std::uint32_t> &local)
+    // local in the order the cells list them; group[i] is line i's group.
+    LineGrid(const GridShape &shape, const std::vector<Box> &boxes, const std::vector<std::uint32_t> &local,
+             const std::vector<std::uint32_t> &group)
         : m_shape(shape)
     {
         const std::size_t cells = cellCount();
@@ -225,9 +236,10 @@ public:
         m_start = next;
         m_entries.resize(m_start[cells]);
         for (std::uint32_t i : local)
-            forEachCell(boxes[i], [&](std::size_t c) { m_entries[next[c]++] = {boxes[i], i}; });
+            forEachCell(boxes[i], [&](std::size_t c) { m_entries[next[c]++] = {boxes[i], i, group[i]}; });
     }
 
+    std::size_t entryCount() const { return m_entries.size(); }
     std::size_t cellCount() const
     {
         return static_cast<std::size_t>(m_shape.columns) * static_cast<std::size_t>(m_shape.rows);
@@ -261,8 +273,84 @@ struct Hit {
     float x, y;
 };
 
+// Lines that the test cannot join to each other, found without testing them:
+// lines whose directions, worked out as the test works them out, are equal or
+// opposite give d == 0 exactly, so they never meet. Returns each line's group
+// number and the lines in group order (each group ascending), for the grid;
+// lines beyond the grid (extreme coordinates, where the test may take another
+// way) are grouped only with exact copies of themselves.
 template <class Line>
-std::vector<Junction> findAll(std::span<const Line> lines)
+std::vector<std::uint32_t> groupOf(std::span<const Line> lines, std::vector<std::uint32_t> &local,
+                                   std::vector<std::uint32_t> &anywhere)
+{
+    struct Key {
+        double a, b, c, d;
+        auto operator<=>(const Key &) const = default;
+    };
+    auto sortByKey = [&](std::vector<std::uint32_t> &members, auto keyOf) {
+        std::vector<std::pair<Key, std::uint32_t>> keyed;
+        keyed.reserve(members.size());
+        for (std::uint32_t i : members)
+            keyed.emplace_back(keyOf(lines[i]), i);
+        std::sort(keyed.begin(), keyed.end());
+        return keyed;
+    };
+    std::vector<std::uint32_t> group(lines.size(), 0);
+    std::uint32_t next = 0;
+    auto number = [&](std::vector<std::uint32_t> &members, const std::vector<std::pair<Key, std::uint32_t>> &keyed) {
+        for (std::size_t k = 0; k < keyed.size(); ++k) {
+            if (k > 0 && keyed[k].first != keyed[k - 1].first)
+                ++next;
+            group[keyed[k].second] = next;
+            members[k] = keyed[k].second;
+        }
+        ++next;
+    };
+    number(local, sortByKey(local, [](const Line &l) {
+               auto [dx, dy] = Precision<Line>::direction(l);
+               if (dx < 0.0 || (dx == 0.0 && dy < 0.0)) {
+                   dx = -dx;
+                   dy = -dy;
+               }
+               return Key{dx + 0.0, dy + 0.0, 0.0, 0.0}; // + 0.0: no negative zero
+           }));
+    number(anywhere, sortByKey(anywhere, [](const Line &l) {
+               return Key{double(l.x1), double(l.y1), double(l.x2), double(l.y2)};
+           }));
+    return group;
+}
+
+// Reports the work done as a share of the lines, about 200 times in all.
+class WorkReport
+{
+public:
+    WorkReport(const JunctionProgress &progress, std::size_t lines, std::size_t work)
+        : m_progress(progress), m_lines(lines), m_work(std::max<std::size_t>(work, 1)), m_step(m_work / 200 + 1)
+    {
+    }
+    void add(std::size_t done)
+    {
+        m_done += done;
+        if (m_progress && m_done >= m_next) {
+            m_next = m_done + m_step;
+            const double share = std::min(1.0, double(m_done) / double(m_work));
+            m_progress(std::min(m_lines, static_cast<std::size_t>(share * double(m_lines))), m_lines);
+        }
+    }
+    void end()
+    {
+        if (m_progress)
+            m_progress(m_lines, m_lines);
+    }
+
+private:
+    const JunctionProgress &m_progress;
+    std::size_t m_lines, m_work, m_step;
+    std::size_t m_done = 0, m_next = 0;
+};
+
+template <class Line>
+std::vector<Junction> findAll(std::span<const Line> lines, const JunctionProgress &progress)
 {
     const std::size_t n = lines.size();
     std::vector<Kind> kinds(n);
@@ -275,6 +363,7 @@ std::vector<Junction> findAll(std::span<const Line> lines)
         boxes[i] = boxOf(lines[i]);
         (kinds[i] == Kind::Local ? local : anywhere).push_back(static_cast<std::uint32_t>(i));
     }
+    const std::vector<std::uint32_t> group = groupOf(lines, local, anywhere);
 
     // Street maps have about two junctions per line; pages beyond those used
     // are never touched, so a roomy reserve costs nothing and saves the copies.
@@ -285,14 +374,25 @@ std::vector<Junction> findAll(std::span<const Line> lines)
             hits.push_back({std::uint64_t(i) << 32 | j, c->x, c->y});
     };
 
-    if (!local.empty()) {
-        const LineGrid grid(chooseShape(lines, boxes, local), boxes, local);
-        const GridShape &shape = grid.shape();
-        for (std::size_t c = 0; c < grid.cellCount(); ++c) {
-            const auto members = grid.cell(c);
+    std::optional<LineGrid> grid;
+    if (!local.empty())
+        grid.emplace(chooseShape(lines, boxes, local), boxes, local, group);
+    WorkReport report(progress, n, (grid ? grid->entryCount() : 0) + anywhere.size());
+
+    if (grid) {
+        const GridShape &shape = grid->shape();
+        for (std::size_t c = 0; c < grid->cellCount(); ++c) {
+            const auto members = grid->cell(c);
+            // Members come group by group; a line is tested only against the
+            // groups after its own.
+            std::size_t groupEnd = 0;
             for (std::size_t a = 0; a < members.size(); ++a) {
                 const LineGrid::Entry &first = members[a];
-                for (std::size_t b = a + 1; b < members.size(); ++b) {
+                if (a == groupEnd) {
+                    while (groupEnd < members.size() && members[groupEnd].group == first.group)
+                        ++groupEnd;
+                }
+                for (std::size_t b = groupEnd; b < members.size(); ++b) {
                     const LineGrid::Entry &second = members[b];
                     if (!overlap(first.box, second.box))
                         continue;
@@ -301,18 +401,36 @@ std::vector<Junction> findAll(std::span<const Line> lines)
                     if (shape.cellOf(std::max(first.box.minX, second.box.minX),
                                      std::max(first.box.minY, second.box.minY)) != c)
                         continue;
-                    test(first.line, second.line);
+                    test(std::min(first.line, second.line), std::max(first.line, second.line));
                 }
+                report.add(1);
             }
         }
     }
 
-    for (std::uint32_t a : anywhere) {
-        for (std::uint32_t b = 0; b < n; ++b) {
-            if (b == a || kinds[b] == Kind::Never || (kinds[b] == Kind::Anywhere && b < a))
+    // Lines of extreme coordinates against every line but their own copies.
+    std::vector<std::uint32_t> everyLine = local;
+    everyLine.insert(everyLine.end(), anywhere.begin(), anywhere.end());
+    std::size_t copiesFrom = 0, copiesEnd = 0; // this line's copies in everyLine
+    for (std::size_t k = 0; k < anywhere.size(); ++k) {
+        const std::uint32_t a = anywhere[k];
+        if (local.size() + k >= copiesEnd) {
+            copiesFrom = local.size() + k;
+            copiesEnd = copiesFrom;
+            while (copiesEnd < everyLine.size() && group[everyLine[copiesEnd]] == group[a])
+                ++copiesEnd;
+        }
+        for (std::size_t m = 0; m < everyLine.size(); ++m) {
+            if (m == copiesFrom) {
+                m = copiesEnd - 1;
+                continue;
+            }
+            const std::uint32_t b = everyLine[m];
+            if (kinds[b] == Kind::Anywhere && b < a)
                 continue;
             test(std::min(a, b), std::max(a, b));
         }
+        report.add(1);
     }
 
     // Pair order: bucket by the first line, then sort each short bucket.
@@ -334,19 +452,20 @@ std::vector<Junction> findAll(std::span<const Line> lines)
                   [](const Junction &p, const Junction &q) { return p.secondLine < q.secondLine; });
         from = start[i];
     }
+    report.end();
     return junctions;
 }
 
 } // namespace
 
-std::vector<Junction> findJunctions(std::span<const AxialLine> lines)
+std::vector<Junction> findJunctions(std::span<const AxialLine> lines, const JunctionProgress &progress)
 {
-    return findAll(lines);
+    return findAll(lines, progress);
 }
 
-std::vector<Junction> findJunctionsPrecise(std::span<const PreciseLine> lines)
+std::vector<Junction> findJunctionsPrecise(std::span<const PreciseLine> lines, const JunctionProgress &progress)
 {
-    return findAll(lines);
+    return findAll(lines, progress);
 }
 
 } // namespace vesk

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -418,6 +419,82 @@ TEST(FindJunctions, FarLevelAndUprightLinesMeetWhereTheyCross)
     }
     EXPECT_TRUE(sameJunctions(everyPairFloat(lines), want));
     EXPECT_TRUE(sameJunctions(findJunctions(lines), want));
+}
+
+// Copies of a few lines, reversed copies and parallel lines, near the map and far
+// outside it: the groups of lines that cannot meet are skipped, and every pair
+// that can meet is found exactly as the pair-by-pair loop finds it.
+TEST(FindJunctions, CopiesAndParallelLinesAsEveryPairFindsThem)
+{
+    std::mt19937 random(21);
+    const AxialLine originals[] = {
+        {0, 1000, 4000, 1000},      {2000, 0, 2000, 3000},     {0, 0, 3000, 3000},
+        {300, 2900, 3300, -100},    {1e20f, 500, -1e20f, 500}, {1500, 1e20f, 1500, -1e20f},
+        {0.1f, 0.2f, 3000.3f, 2999.7f},
+    };
+    std::vector<AxialLine> lines;
+    for (int k = 0; k < 700; ++k) {
+        AxialLine l = originals[random() % std::size(originals)];
+        switch (random() % 4) {
+        case 0: // reversed
+            l = {l.x2, l.y2, l.x1, l.y1};
+            break;
+        case 1: { // moved parallel by whole twips
+            const float dx = float(int(random() % 600) - 300), dy = float(int(random() % 600) - 300);
+            l = {l.x1 + dx, l.y1 + dy, l.x2 + dx, l.y2 + dy};
+            break;
+        }
+        default: // an exact copy
+            break;
+        }
+        lines.push_back(l);
+    }
+    const std::vector<Junction> want = everyPairFloat(lines);
+    EXPECT_GT(want.size(), 10000u);
+    EXPECT_TRUE(sameJunctions(findJunctions(lines), want));
+
+    std::vector<PreciseLine> precise;
+    for (const AxialLine &l : lines)
+        precise.push_back({l.x1 * 1.0000001, l.y1 * 1.0, l.x2 * 1.0000001, l.y2 * 1.0});
+    EXPECT_TRUE(sameJunctions(findJunctionsPrecise(precise), everyPairDouble(precise)));
+}
+
+// Fifty thousand copies of one line, in the map and far outside it, each crossed
+// by one other line: a test per pair of copies would take minutes; skipping
+// them takes a moment.
+TEST(FindJunctions, ManyCopiesOfOneLineTakeNoPairTests)
+{
+    for (const AxialLine copy : {AxialLine{0, 1000, 4000, 1000}, AxialLine{-1e20f, 1000, 1e20f, 1000}}) {
+        std::vector<AxialLine> lines(50000, copy);
+        const AxialLine crossing = {2000, 0, 2000, 3000};
+        lines.push_back(crossing);
+        const auto began = std::chrono::steady_clock::now();
+        const std::vector<Junction> found = findJunctions(lines);
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+        ASSERT_EQ(found.size(), 50000u) << copy.x1;
+        const auto point = crossFloat32(copy, crossing);
+        ASSERT_TRUE(point);
+        EXPECT_EQ(found[49999], (Junction{50000, 50001, point->x, point->y})) << copy.x1;
+        EXPECT_LT(seconds, 10.0) << copy.x1;
+    }
+}
+
+TEST(FindJunctions, ProgressRunsUpToTheLineCount)
+{
+    const std::vector<AxialLine> lines = generateStreetMap(5000, 4);
+    std::vector<std::pair<std::size_t, std::size_t>> calls;
+    const std::vector<Junction> found
+        = findJunctions(lines, [&](std::size_t done, std::size_t total) { calls.emplace_back(done, total); });
+    EXPECT_EQ(found, findJunctions(lines));
+    ASSERT_GE(calls.size(), 10u);
+    EXPECT_LE(calls.size(), 1000u);
+    for (std::size_t k = 0; k < calls.size(); ++k) {
+        EXPECT_EQ(calls[k].second, lines.size());
+        if (k > 0) {
+            EXPECT_GE(calls[k].first, calls[k - 1].first);
+        }
+    }
+    EXPECT_EQ(calls.back().first, lines.size());
 }
 
 } // namespace
