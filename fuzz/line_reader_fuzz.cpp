@@ -33,20 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const std::string_view text(reinterpret_cast<const char *>(data), size);
     const vesk::LineReadResult result = vesk::parseLines(text, FileName);
 
-    if (result.error.empty()) {
+    if (result.ok()) {
         // At most one line per newline-ended record, each coordinate a finite float.
         std::size_t records = 1;
         for (char c : text)
             records += c == '\n';
-        require(result.lines.size() <= records);
-        for (const vesk::PreciseLine &line : result.lines)
+        require(result.value().size() <= records);
+        for (const vesk::PreciseLine &line : result.value())
             require(finiteFloat(line.x1) && finiteFloat(line.y1) && finiteFloat(line.x2)
                     && finiteFloat(line.y2));
         return 0;
     }
 
-    require(result.lines.empty());
-    const std::string &e = result.error;
+    require(!result.ok());
+    const std::string &e = result.error();
     require(e.starts_with(FileName + ':'));
     std::size_t pos = FileName.size() + 1;
     const std::size_t digitsStart = pos;

@@ -49,7 +49,7 @@ void ReadLines(benchmark::State &state)
     const std::string text = axialLineRecords(streetMap(static_cast<std::size_t>(state.range(0))));
     for (auto _ : state) {
         LineReadResult result = parseLines(text, "map.txt");
-        benchmark::DoNotOptimize(result.lines.data());
+        benchmark::DoNotOptimize(result.value().data());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * text.size()));
     state.SetItemsProcessed(state.iterations() * state.range(0));

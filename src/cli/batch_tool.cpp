@@ -48,7 +48,7 @@ public:
     bool open()
     {
         if (!m_path.empty())
-            m_error = m_file.open(m_path);
+            m_error = m_file.open(m_path).error();
         return m_error.empty();
     }
     bool write(std::string_view content)
@@ -56,7 +56,7 @@ public:
         if (!m_error.empty())
             return false;
         if (!m_path.empty()) {
-            m_error = m_file.append(content);
+            m_error = m_file.append(content).error();
         } else if (!content.empty() && std::fwrite(content.data(), 1, content.size(), m_out) != content.size()) {
             m_error = std::strerror(errno);
         }
@@ -67,7 +67,7 @@ public:
         if (!m_error.empty())
             return false;
         if (!m_path.empty())
-            m_error = m_file.commit();
+            m_error = m_file.commit().error();
         else if (std::fflush(m_out) != 0 || std::ferror(m_out))
             m_error = std::strerror(errno);
         return m_error.empty();
@@ -121,24 +121,24 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
                  std::FILE *err)
 {
     const CliParseResult parsed = parseCliArguments(arguments);
-    if (parsed.options.help) {
+    if (!parsed) {
+        std::fprintf(err, "vesk-cli: %s\nTry 'vesk-cli --help' for more information.\n", parsed.error().c_str());
+        return ExitBadInput;
+    }
+    const CliOptions &options = *parsed;
+    if (options.help) {
         const std::string_view help = cliHelpText();
         std::fwrite(help.data(), 1, help.size(), out);
         return std::fflush(out) == 0 ? ExitDone : ExitNotWritten;
     }
-    if (!parsed.error.empty()) {
-        std::fprintf(err, "vesk-cli: %s\nTry 'vesk-cli --help' for more information.\n", parsed.error.c_str());
-        return ExitBadInput;
-    }
-    const CliOptions &options = parsed.options;
 
     LineReadResult read = options.input == "-" ? readLinesFrom(::fileno(in), "-")
                                                  : readLinesFile(options.input);
-    if (!read.error.empty()) {
-        std::fprintf(err, "%s\n", read.error.c_str());
+    if (!read) {
+        std::fprintf(err, "%s\n", read.error().c_str());
         return ExitBadInput;
     }
-    const std::vector<AxialLine> lines = toAxialLines(read.lines);
+    const std::vector<AxialLine> lines = toAxialLines(*read);
     const int lineCount = static_cast<int>(lines.size());
     std::unique_ptr<ProgressLine> finding;
     JunctionProgress findingReport;
@@ -146,11 +146,11 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
         finding = std::make_unique<ProgressLine>(err, ::isatty(::fileno(err)) == 1, "junctions", "lines");
         findingReport = [&finding](std::size_t done, std::size_t total) { finding->update(done, total); };
     }
-    const std::vector<Junction> junctions = options.precise ? findJunctionsPrecise(read.lines, findingReport)
+    const std::vector<Junction> junctions = options.precise ? findJunctionsPrecise(*read, findingReport)
                                                             : findJunctions(lines, findingReport);
     if (finding)
         finding->finish();
-    read.lines = {};
+    read.value() = {};
 
     Output output(options.output, out);
     switch (options.command) {

@@ -22,13 +22,13 @@ std::optional<CliCommand> commandNamed(std::string_view name)
 
 CliParseResult parseCliArguments(std::span<const std::string_view> arguments)
 {
-    CliParseResult result;
-    CliOptions &options = result.options;
+    CliOptions options;
+    std::string error;
     std::vector<std::string_view> words;
     bool optionsEnded = false;
     auto failOnce = [&](std::string message) {
-        if (result.error.empty())
-            result.error = std::move(message);
+        if (error.empty())
+            error = std::move(message);
     };
     auto setOutput = [&](std::string_view name, std::string_view option) {
         if (options.output)
@@ -64,10 +64,8 @@ CliParseResult parseCliArguments(std::span<const std::string_view> arguments)
             failOnce("unknown option '" + std::string(a) + "'");
         }
     }
-    if (options.help) {
-        result.error.clear();
-        return result;
-    }
+    if (options.help)
+        return options;
 
     if (words.empty()) {
         failOnce("no command given (junctions, incidence, axial or nodes)");
@@ -83,7 +81,9 @@ CliParseResult parseCliArguments(std::span<const std::string_view> arguments)
         failOnce("unknown command '" + std::string(words[0])
                  + "' (expected junctions, incidence, axial or nodes)");
     }
-    return result;
+    if (!error.empty())
+        return CliParseResult::failure(std::move(error));
+    return options;
 }
 
 std::string_view cliHelpText()
@@ -109,14 +109,20 @@ LINES, the axial map, in either form (CR LF or LF line ends, blank lines ignored
     columns x1, y1, x2 and y2 (any order, any case; other columns such as Ref
     are ignored), then one row per line, numbered in file order.
   A lone "-" reads the map from standard input. Coordinates must be finite
-  numbers within the range of a 32-bit float; 1e30 is accepted.
+  numbers within the range of a 32-bit float; 1e30 is accepted, and numbers
+  too small for a float (1e-320, 1e-400) are read as 0. The text must be
+  ASCII or UTF-8 with LF or CR LF line ends (UTF-16 and CR-only line ends are
+  named as such). Reading stops at the first fault.
 
 Options:
   -o OUT, --output OUT
               write to the file OUT instead of standard output. The word after
               -o is always the file name, so "-o -scores.txt" writes a file named
               "-scores.txt"; a lone "-" means standard output. OUT is replaced only
-              by a complete new file: after any failure it is left as it was.
+              by a complete new file: after any failure it is left as it was. A
+              read-only OUT is refused; a replaced OUT keeps its permissions; a
+              symbolic link is followed, also to a file not yet made. The output
+              is written to ".OUT.vesk-partial-PID-N.tmp" beside OUT first.
   --double    find junctions with the segment test in double precision on the
               coordinates exactly as read. Without it, the coordinates are rounded
               to 32-bit floats as the program's drawing holds them and every step of
@@ -142,6 +148,9 @@ Exit status:
   2  wrong arguments, or LINES cannot be read or holds a fault, reported as
      "FILE:LINE: what is wrong"; nothing is written
   3  the output could not be written (or memory ran out); OUT is left as it was
+  130, 143, 129
+     stopped by Ctrl+C, SIGTERM or SIGHUP (128 + the signal's number); OUT is
+     left as it was and the partial file is removed
 )";
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/result.h"
+
 #include <optional>
 #include <span>
 #include <string>
@@ -19,10 +21,8 @@ struct CliOptions {
     bool help = false;                  // --help: print cliHelpText() and stop
 };
 
-struct CliParseResult {
-    CliOptions options;
-    std::string error;                  // empty when the arguments make sense
-};
+// The options, or what is wrong with the arguments.
+using CliParseResult = Result<CliOptions>;
 
 // Reads the arguments after the program name. Options may stand anywhere; the word
 // after -o is taken as the file name whatever it looks like ("-o -scores.txt");

@@ -108,7 +108,7 @@ ReplacingFile::~ReplacingFile()
         abandon();
 }
 
-std::string ReplacingFile::open(const std::string &path)
+Result<> ReplacingFile::open(const std::string &path)
 {
     abandon();
     m_committed = false;
@@ -166,18 +166,18 @@ std::string ReplacingFile::open(const std::string &path)
     return {};
 }
 
-std::string ReplacingFile::append(std::string_view content)
+Result<> ReplacingFile::append(std::string_view content)
 {
     if (!m_error.empty())
-        return m_error;
+        return failed();
     if (m_fd < 0)
         return fail(EBADF);
     if (m_buffer.size() + content.size() < BlockSize) {
         m_buffer.append(content);
         return {};
     }
-    if (std::string error = flush(); !error.empty())
-        return error;
+    if (Result<> flushed = flush(); !flushed)
+        return flushed;
     if (content.size() >= BlockSize) {
         int error = 0;
         if (!writeAll(m_fd, content.data(), content.size(), error))
@@ -188,7 +188,7 @@ std::string ReplacingFile::append(std::string_view content)
     return {};
 }
 
-std::string ReplacingFile::flush()
+Result<> ReplacingFile::flush()
 {
     int error = 0;
     if (!writeAll(m_fd, m_buffer.data(), m_buffer.size(), error))
@@ -197,14 +197,14 @@ std::string ReplacingFile::flush()
     return {};
 }
 
-std::string ReplacingFile::commit()
+Result<> ReplacingFile::commit()
 {
     if (!m_error.empty())
-        return m_error;
+        return failed();
     if (m_fd < 0)
         return fail(EBADF);
-    if (std::string error = flush(); !error.empty())
-        return error;
+    if (Result<> flushed = flush(); !flushed)
+        return flushed;
 
     if (m_temporary.empty()) {
         const int fd = m_fd;
@@ -231,12 +231,12 @@ std::string ReplacingFile::commit()
     return {};
 }
 
-std::string ReplacingFile::fail(int error)
+Result<> ReplacingFile::fail(int error)
 {
     if (m_error.empty())
         m_error = reasonOf(error);
     abandon();
-    return m_error;
+    return failed();
 }
 
 void ReplacingFile::abandon()
@@ -254,13 +254,13 @@ void ReplacingFile::abandon()
     m_buffer.clear();
 }
 
-std::string writeFileReplacing(const std::string &path, std::string_view content)
+Result<> writeFileReplacing(const std::string &path, std::string_view content)
 {
     ReplacingFile file;
-    if (std::string error = file.open(path); !error.empty())
-        return error;
-    if (std::string error = file.append(content); !error.empty())
-        return error;
+    if (Result<> opened = file.open(path); !opened)
+        return opened;
+    if (Result<> appended = file.append(content); !appended)
+        return appended;
     return file.commit();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/result.h"
+
 #include <string>
 #include <string_view>
 
@@ -7,8 +9,9 @@ namespace vesk {
 
 // Writes the whole content to a temporary file in the target's folder, then renames it
 // over the target, so an existing file is only ever replaced by a complete new one.
-// Returns an empty string on success, otherwise the reason (e.g. "No such file or
-// directory"), with nothing created or changed at path.
+// Fails with the reason (e.g. "No such file or directory"), with nothing created or
+// changed at path. This is the one writer of every file the program saves, text
+// and pictures alike.
 //
 // A symbolic link is followed: the file it names is replaced (or created, when it
 // does not exist yet) and the link stays. An existing file that the user may not
@@ -20,12 +23,12 @@ namespace vesk {
 // written in place instead, since renaming over a device would replace the device
 // itself; a failure there is reported the same way. A folder as target fails with
 // "Is a directory".
-std::string writeFileReplacing(const std::string &path, std::string_view content);
+Result<> writeFileReplacing(const std::string &path, std::string_view content);
 
 // The same, for content produced in pieces. open() creates the temporary file;
 // append() adds to it (buffered, written in large blocks); commit() finishes it and
-// renames it over the target. Each returns "" or the reason; after the first failure
-// every later call returns that reason. Destroying the object without a successful
+// renames it over the target. Each succeeds or fails with the reason; after the first
+// failure every later call fails with that reason. Destroying the object without a successful
 // commit() removes the temporary file and leaves the target untouched.
 class ReplacingFile
 {
@@ -35,13 +38,14 @@ public:
     ReplacingFile(const ReplacingFile &) = delete;
     ReplacingFile &operator=(const ReplacingFile &) = delete;
 
-    std::string open(const std::string &path);
-    std::string append(std::string_view content);
-    std::string commit();
+    Result<> open(const std::string &path);
+    Result<> append(std::string_view content);
+    Result<> commit();
 
 private:
-    std::string flush();
-    std::string fail(int error);
+    Result<> flush();
+    Result<> fail(int error);
+    Result<> failed() const { return Result<>::failure(m_error); }
     void abandon();
 
     std::string m_target;      // the file that commit() replaces

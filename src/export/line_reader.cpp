@@ -182,7 +182,8 @@ private:
     bool readCoordinates(const std::array<std::size_t, 4> &columns, PreciseLine &line);
 
     const std::string &m_fileName;
-    LineReadResult m_result;
+    std::vector<PreciseLine> m_lines;
+    std::string m_error;
     std::vector<std::string_view> m_fields;
     long long m_lineNumber = 0;
     enum class Form { Unknown, AxialLines, Header } m_form = Form::Unknown;
@@ -215,14 +216,14 @@ bool Parser::failAhead(const std::string &what)
 
 LineReadResult Parser::finish()
 {
-    if (!m_result.error.empty())
-        m_result.lines = {};
-    return std::move(m_result);
+    if (!m_error.empty())
+        return LineReadResult::failure(std::move(m_error));
+    return std::move(m_lines);
 }
 
 bool Parser::fail(const std::string &what)
 {
-    m_result.error = m_fileName + ':' + std::to_string(m_lineNumber) + ": " + what;
+    m_error = m_fileName + ':' + std::to_string(m_lineNumber) + ": " + what;
     return false;
 }
 
@@ -243,14 +244,14 @@ bool Parser::readLineRecord()
     long long number = 0;
     if (!parseWhole(m_fields[0], number))
         return fail("the line number is not a whole number");
-    const long long expected = static_cast<long long>(m_result.lines.size()) + 1;
+    const long long expected = static_cast<long long>(m_lines.size()) + 1;
     if (number != expected)
         return fail("line number " + std::to_string(number) + " where " + std::to_string(expected)
                     + " was expected");
     PreciseLine line;
     if (!readCoordinates({1, 2, 3, 4}, line))
         return false;
-    m_result.lines.push_back(line);
+    m_lines.push_back(line);
     return true;
 }
 
@@ -285,7 +286,7 @@ bool Parser::readHeaderRow()
     PreciseLine line;
     if (!readCoordinates(m_columns, line))
         return false;
-    m_result.lines.push_back(line);
+    m_lines.push_back(line);
     return true;
 }
 
@@ -441,15 +442,12 @@ LineReadResult parseLines(std::string_view text, const std::string &fileName)
 
 LineReadResult readLinesFile(const std::string &path, LineSources sources)
 {
-    LineReadResult result;
     // Opening a named pipe that no one writes waits for ever; with O_NONBLOCK the
     // open returns at once and the kind of file is known before any read.
     const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (sources == LineSources::RegularFilesOnly ? O_NONBLOCK : 0);
     const int fd = ::open(path.c_str(), flags);
-    if (fd < 0) {
-        result.error = readFailure(path, std::strerror(errno));
-        return result;
-    }
+    if (fd < 0)
+        return LineReadResult::failure(readFailure(path, std::strerror(errno)));
     struct stat info {};
     std::string refusal;
     if (::fstat(fd, &info) != 0)
@@ -460,13 +458,12 @@ LineReadResult readLinesFile(const std::string &path, LineSources sources)
         refusal = notRegular(info.st_mode);
     if (!refusal.empty()) {
         ::close(fd);
-        result.error = readFailure(path, refusal);
-        return result;
+        return LineReadResult::failure(readFailure(path, refusal));
     }
 
     if (sources == LineSources::RegularFilesOnly)
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    result = readLinesFrom(fd, path);
+    LineReadResult result = readLinesFrom(fd, path);
     ::close(fd);
     return result;
 }
@@ -479,11 +476,8 @@ LineReadResult readLinesFrom(int fd, const std::string &fileName)
         const ssize_t got = ::read(fd, block.data(), block.size());
         if (got < 0 && errno == EINTR)
             continue;
-        if (got < 0) {
-            LineReadResult failed;
-            failed.error = readFailure(fileName, std::strerror(errno));
-            return failed;
-        }
+        if (got < 0)
+            return LineReadResult::failure(readFailure(fileName, std::strerror(errno)));
         if (got == 0 || !lines.feed(std::string_view(block.data(), static_cast<std::size_t>(got))))
             break;
     }

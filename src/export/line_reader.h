@@ -1,6 +1,7 @@
 #pragma once
 
 #include "state/project_state.h"
+#include "state/result.h"
 
 #include <span>
 #include <string>
@@ -9,10 +10,8 @@
 
 namespace vesk {
 
-struct LineReadResult {
-    std::vector<PreciseLine> lines;   // coordinates as read, in file order
-    std::string error;                // empty on success, else "FILE:LINE: what is wrong"
-};
+// The lines with their coordinates as read, in file order, or "FILE:LINE: what is wrong".
+using LineReadResult = Result<std::vector<PreciseLine>>;
 
 // Reads the AxialLines form ("i,x1,y1,x2,y2", CR LF or LF, numbering 1..n in order) or the
 // header CSV form other space syntax tools exchange (a header row naming x1,y1,x2,y2 in
@@ -24,8 +23,8 @@ struct LineReadResult {
 // double quotes, header names match in any case. Every coordinate must be a finite
 // decimal number within the range of a 32-bit float (a drawing holds floats); 1e30 is
 // accepted; a number too small for a double (1e-400) is the zero it rounds to, like
-// one too small for a float (1e-320). On the first fault the result holds no lines and
-// an error naming fileName, the 1-based line of text and what is wrong; the text itself
+// one too small for a float (1e-320). The first fault fails the whole read with a
+// message naming fileName, the 1-based line of text and what is wrong; the text itself
 // is never echoed, so the message stays short whatever the input holds. Text this
 // reader cannot take is named as such: "the file is UTF-16; save it as UTF-8", "lines
 // end in CR only"; a line of more than 64 MiB is refused.

@@ -1,12 +1,14 @@
 #include "platform/picture_files.h"
 
+#include "export/file_writer.h"
+#include "platform/file_messages.h"
+
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
-#include <QSaveFile>
 #include <QtEndian>
 
 #include <climits>
@@ -21,10 +23,9 @@ QString readFailure(const QString &path, const QString &reason)
         .arg(QDir::toNativeSeparators(path), reason);
 }
 
-QString writeFailure(const QString &path, const QString &reason)
+Result<void, QString> writeFailure(const QString &path, const QString &reason)
 {
-    return QStringLiteral("The picture \"%1\" could not be written: %2.")
-        .arg(QDir::toNativeSeparators(path), reason);
+    return Result<void, QString>::failure(notWrittenMessage(SavedThing::Picture, path, reason));
 }
 
 // Qt's reasons come capitalised and sometimes with a full stop; the messages
@@ -45,6 +46,11 @@ bool isReadFormat(const QByteArray &format)
 {
     return format == "jpeg" || format == "jpg" || format == "gif" || format == "bmp"
            || format == "png";
+}
+
+PictureRead readRefused(const QString &path, const QString &reason)
+{
+    return PictureRead::failure(readFailure(path, reason));
 }
 
 QString tooLarge(const QString &path, const QSize &size)
@@ -128,13 +134,13 @@ PictureRead readPictureFile(const QString &path)
 
     const QFileInfo info(path);
     if (path.isEmpty())
-        return {QImage(), readFailure(path, QStringLiteral("no file name was given"))};
+        return readRefused(path, QStringLiteral("no file name was given"));
     if (!info.exists())
-        return {QImage(), readFailure(path, QStringLiteral("the file does not exist"))};
+        return readRefused(path, QStringLiteral("the file does not exist"));
     if (info.isDir())
-        return {QImage(), readFailure(path, QStringLiteral("it is a folder, not a file"))};
+        return readRefused(path, QStringLiteral("it is a folder, not a file"));
     if (info.size() == 0)
-        return {QImage(), readFailure(path, QStringLiteral("the file is empty"))};
+        return readRefused(path, QStringLiteral("the file is empty"));
 
     QImageReader reader(path);
     reader.setDecideFormatFromContent(true);
@@ -142,24 +148,24 @@ PictureRead readPictureFile(const QString &path)
     if (!reader.canRead() || !isReadFormat(reader.format())) {
         if (reader.error() == QImageReader::FileNotFoundError
             || reader.error() == QImageReader::DeviceError)
-            return {QImage(), readFailure(path, asClause(reader.errorString()))};
-        return {QImage(), readFailure(path, QStringLiteral("it is not a JPEG, GIF, BMP or PNG picture"))};
+            return readRefused(path, asClause(reader.errorString()));
+        return readRefused(path, QStringLiteral("it is not a JPEG, GIF, BMP or PNG picture"));
     }
     if (reader.format() == "bmp") {
         const QString problem = bmpProblem(path, info.size());
         if (!problem.isEmpty())
-            return {QImage(), problem};
+            return PictureRead::failure(problem);
     }
     const QSize announced = reader.size();
     if (announced.isValid() && !withinBounds(announced))
-        return {QImage(), tooLarge(path, announced)};
+        return PictureRead::failure(tooLarge(path, announced));
 
     QImage image;
     if (!reader.read(&image) || image.isNull())
-        return {QImage(), readFailure(path, asClause(reader.errorString()))};
+        return readRefused(path, asClause(reader.errorString()));
     if (!withinBounds(image.size()))
-        return {QImage(), tooLarge(path, image.size())};
-    return {image, QString()};
+        return PictureRead::failure(tooLarge(path, image.size()));
+    return image;
 }
 
 QString pictureSaveName(const QString &chosenName)
@@ -172,7 +178,7 @@ QString pictureSaveName(const QString &chosenName)
                                                   : chosenName + QStringLiteral(".bmp");
 }
 
-QString writePictureFile(const QImage &image, const QString &path)
+Result<void, QString> writePictureFile(const QImage &image, const QString &path)
 {
     if (path.isEmpty())
         return writeFailure(path, QStringLiteral("no file name was given"));
@@ -208,24 +214,11 @@ QString writePictureFile(const QImage &image, const QString &path)
             return writeFailure(path, asClause(writer.errorString()));
     }
 
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return writeFailure(path, asClause(file.errorString()));
-    // QSaveFile alone commits even when its buffer met a full disk on the way
-    // out: every byte is checked to be out before the rename.
-    const qint64 written = file.write(bytes);
-    if (written != bytes.size() || !file.flush() || file.error() != QFileDevice::NoError) {
-        const QString reason = file.error() != QFileDevice::NoError
-                                   ? asClause(file.errorString())
-                                   : QStringLiteral("only %1 of its %2 bytes could be written")
-                                         .arg(qMax<qint64>(written, 0))
-                                         .arg(bytes.size());
-        file.cancelWriting();
-        return writeFailure(path, reason);
-    }
-    if (!file.commit())
-        return writeFailure(path, asClause(file.errorString()));
-    return QString();
+    const Result<> written = writeFileReplacing(QFile::encodeName(path).toStdString(),
+                                                std::string_view(bytes.constData(), std::size_t(bytes.size())));
+    if (!written)
+        return writeFailure(path, asClause(QString::fromLocal8Bit(written.error().c_str())));
+    return {};
 }
 
 } // namespace vesk

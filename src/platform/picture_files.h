@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/result.h"
+
 #include <QImage>
 #include <QString>
 
@@ -18,12 +20,8 @@ inline constexpr qint64 MaxPicturePixels = 25'000'000;
 // Qt's own ceiling on any one image decode, in megabytes (set on every read).
 inline constexpr int PictureAllocationLimitMB = 256;
 
-struct PictureRead {
-    QImage image;  // null on failure
-    QString error; // empty on success
-
-    bool ok() const { return error.isEmpty(); }
-};
+// The picture read, or the message that says why it could not be.
+using PictureRead = Result<QImage, QString>;
 
 // Reads a JPEG, GIF, BMP or PNG picture, decided by its content rather than its
 // name (a PNG named .jpg loads; a text file named .jpg does not). Missing,
@@ -36,10 +34,11 @@ PictureRead readPictureFile(const QString &path);
 QString pictureSaveName(const QString &chosenName);
 
 // Writes the image in the format its extension names (.jpg/.jpeg JPEG, .png
-// PNG, anything else BMP of 24 bits per pixel). The file is written under a
-// temporary name in the same folder and renamed over the target only when
-// complete, so an existing file survives a failed write. Returns "" or the
-// message.
-QString writePictureFile(const QImage &image, const QString &path);
+// PNG, anything else BMP of 24 bits per pixel). The file goes through the same
+// writer as the text exports (file_writer.h): written under a temporary name in
+// the same folder and renamed over the target only when complete, so an existing
+// file survives a failed write; a read-only file is refused and a replaced file
+// keeps its mode. Fails with the message.
+Result<void, QString> writePictureFile(const QImage &image, const QString &path);
 
 } // namespace vesk

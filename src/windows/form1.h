@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 #include "state/project_state.h"
+#include "state/result.h"
 #include "windows/main_layout.h"
 
 #include <QMainWindow>
@@ -176,7 +177,7 @@ private:
     // complete. A failure shows one box naming the file and the reason;
     // Cancel is silent. True when the file was written.
     bool saveTextExport(const QString &title, const QString &text,
-                        const std::function<std::string(ReplacingFile &)> &write);
+                        const std::function<Result<>(ReplacingFile &)> &write);
     // The progress bar for an analysis of n items: shown only beyond 30.
     void startProgress(int items);
     void showProgress(std::size_t done, std::size_t total, int items);

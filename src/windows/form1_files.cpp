@@ -5,6 +5,7 @@
 #include "export/file_writer.h"
 #include "export/line_reader.h"
 #include "export/records.h"
+#include "platform/file_messages.h"
 #include "platform/picture_box.h"
 #include "platform/picture_files.h"
 #include "windows/form2.h"
@@ -36,12 +37,6 @@ QString textFileName(const QString &chosen)
     return chosen.endsWith(QLatin1Char('.')) ? chosen + QStringLiteral("txt") : chosen + QStringLiteral(".txt");
 }
 
-QString cannotWrite(const QString &file, const std::string &reason)
-{
-    return QStringLiteral("The file \"%1\" could not be written: %2.")
-        .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(reason.c_str()));
-}
-
 // The incidence file can run to millions of records: it goes out in pieces of
 // this many lines.
 constexpr int IncidenceLinesPerPiece = 64;
@@ -49,7 +44,7 @@ constexpr int IncidenceLinesPerPiece = 64;
 } // namespace
 
 bool Form1::saveTextExport(const QString &title, const QString &text,
-                           const std::function<std::string(ReplacingFile &)> &write)
+                           const std::function<Result<>(ReplacingFile &)> &write)
 {
     menuMessage(title, text);
     CommonDialog1.filter = TextFilter;
@@ -60,13 +55,15 @@ bool Form1::saveTextExport(const QString &title, const QString &text,
     CommonDialog1.fileName = target;
 
     ReplacingFile file;
-    std::string reason = file.open(QFile::encodeName(target).toStdString());
-    if (reason.empty())
-        reason = write(file);
-    if (reason.empty())
-        reason = file.commit();
-    if (!reason.empty()) {
-        m_dialogs.fileError(this, title, cannotWrite(target, reason));
+    Result<> written = file.open(QFile::encodeName(target).toStdString());
+    if (written)
+        written = write(file);
+    if (written)
+        written = file.commit();
+    if (!written) {
+        m_dialogs.fileError(this, title,
+                            notWrittenMessage(SavedThing::File, target,
+                                              QString::fromLocal8Bit(written.error().c_str())));
         return false;
     }
     return true;
@@ -96,16 +93,16 @@ void Form1::mnuData_Click()
                    [this](ReplacingFile &file) {
                        const int lines = m_state.LineCount();
                        if (m_state.Junctions.empty())
-                           return std::string();
+                           return Result<>();
                        std::string piece;
                        for (int first = 1; first <= lines; first += IncidenceLinesPerPiece) {
                            piece.clear();
                            const int last = std::min(lines, first + IncidenceLinesPerPiece - 1);
                            appendIncidenceRecords(piece, lines, m_state.Junctions, first, last);
-                           if (std::string reason = file.append(piece); !reason.empty())
-                               return reason;
+                           if (Result<> appended = file.append(piece); !appended)
+                               return appended;
                        }
-                       return std::string();
+                       return Result<>();
                    });
 }
 
@@ -134,11 +131,11 @@ void Form1::mnuOpen_Click()
     }
     const PictureRead read = readPictureFile(*chosen);
     if (!read.ok()) {
-        m_dialogs.fileError(this, title, read.error);
+        m_dialogs.fileError(this, title, read.error());
         failureExit();
         return;
     }
-    Picture1->setPicture(read.image);
+    Picture1->setPicture(*read);
     for (QTextEdit *box : {Text5, Text6, Text7})
         box->clear();
 
@@ -207,8 +204,8 @@ void Form1::mnuOpenLines_Click()
     if (!chosen)
         return;
     const LineReadResult read = readLinesFile(QFile::encodeName(*chosen).toStdString());
-    if (!read.error.empty()) {
-        m_dialogs.fileError(this, title, QString::fromStdString(read.error));
+    if (!read) {
+        m_dialogs.fileError(this, title, QString::fromStdString(read.error()));
         return;
     }
     if (m_state.LineCount() > 0
@@ -219,7 +216,7 @@ void Form1::mnuOpenLines_Click()
 
     // A new project on the current base map, holding the file's lines.
     Command5_Click();
-    m_state.Lines = toAxialLines(read.lines);
+    m_state.Lines = toAxialLines(*read);
     Picture1->setDrawWidth(1);
     for (const AxialLine &line : m_state.Lines)
         drawLineOnMapAndPreview(line, QColor(0, 0, 0), QColor(255, 255, 255));

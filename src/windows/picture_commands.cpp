@@ -40,9 +40,9 @@ QString save(QWidget *window, Dialogs &dialogs, CommonDialog &dialog, const Pict
     if (!chosen)
         return QString();
     const QString target = pictureSaveName(*chosen);
-    const QString error = writePictureFile(picture.image(), target);
-    if (!error.isEmpty()) {
-        dialogs.fileError(window, SaveTitle, error);
+    const Result<void, QString> written = writePictureFile(picture.image(), target);
+    if (!written) {
+        dialogs.fileError(window, SaveTitle, written.error());
         return QString();
     }
     return target;
@@ -58,10 +58,10 @@ bool open(QWidget *window, Dialogs &dialogs, CommonDialog &dialog, PictureBox &p
         return false;
     const PictureRead read = readPictureFile(*chosen);
     if (!read.ok()) {
-        dialogs.fileError(window, OpenTitle, read.error);
+        dialogs.fileError(window, OpenTitle, read.error());
         return false;
     }
-    picture.setPicture(read.image);
+    picture.setPicture(*read);
     return true;
 }
 

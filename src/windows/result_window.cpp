@@ -1,6 +1,7 @@
 #include "windows/result_window.h"
 
 #include "export/file_writer.h"
+#include "platform/file_messages.h"
 #include "platform/picture_box.h"
 #include "windows/picture_commands.h"
 
@@ -155,12 +156,11 @@ void ResultWindow::mnuAccessData_Click()
         return;
     const QString target = scoreFileName(*chosen);
     const std::string content = m_scoreRecords ? m_scoreRecords() : std::string();
-    const std::string reason = writeFileReplacing(QFile::encodeName(target).toStdString(), content);
-    if (!reason.empty()) {
+    const Result<> written = writeFileReplacing(QFile::encodeName(target).toStdString(), content);
+    if (!written) {
         m_dialogs.fileError(this, title,
-                            QStringLiteral("The file \"%1\" could not be written: %2.")
-                                .arg(QDir::toNativeSeparators(target),
-                                     QString::fromLocal8Bit(reason.c_str())));
+                            notWrittenMessage(SavedThing::File, target,
+                                              QString::fromLocal8Bit(written.error().c_str())));
     }
 }
 

@@ -354,8 +354,8 @@ TEST_F(BatchTool, ScoresAreThoseOfTheProgramsOwnExport)
         EXPECT_EQ(found.out, junctionRecords(junctions)) << "seed " << seed;
 
         const LineReadResult read = readLinesFile((m_folder / "drawn.txt").string());
-        ASSERT_EQ(read.error, "");
-        const std::vector<Junction> precise = findJunctionsPrecise(read.lines);
+        ASSERT_EQ(read.error(), "");
+        const std::vector<Junction> precise = findJunctionsPrecise(read.value());
         const test::ToolRun doubled = runTool({"axial", "drawn.txt", "-q", "--double"}, m_folder);
         EXPECT_EQ(doubled.status, 0);
         EXPECT_EQ(doubled.out, scoreRecords(analyseAxialLines(n, precise).values)) << "seed " << seed;

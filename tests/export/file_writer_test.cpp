@@ -65,13 +65,13 @@ protected:
 TEST_F(FileWriter, CreatesAndReplacesWholeFiles)
 {
     const fs::path path = m_folder / "scores.txt";
-    EXPECT_EQ(writeFileReplacing(path.string(), "1,1\r\n2,1\r\n"), "");
+    EXPECT_EQ(writeFileReplacing(path.string(), "1,1\r\n2,1\r\n").error(), "");
     EXPECT_EQ(contentOf(path), "1,1\r\n2,1\r\n");
 
-    EXPECT_EQ(writeFileReplacing(path.string(), "1,0.5\r\n"), "");
+    EXPECT_EQ(writeFileReplacing(path.string(), "1,0.5\r\n").error(), "");
     EXPECT_EQ(contentOf(path), "1,0.5\r\n");
 
-    EXPECT_EQ(writeFileReplacing(path.string(), ""), "");
+    EXPECT_EQ(writeFileReplacing(path.string(), "").error(), "");
     EXPECT_TRUE(fs::exists(path));
     EXPECT_EQ(fs::file_size(path), 0u);
     EXPECT_EQ(entries(), std::vector<std::string>{"scores.txt"});
@@ -84,13 +84,13 @@ TEST_F(FileWriter, AwkwardNamesWork)
     const char *const names[] = {"Straße é 中.txt", "-scores.txt", "two  blanks .txt", "no extension"};
     for (const char *name : names) {
         const fs::path path = folder / name;
-        EXPECT_EQ(writeFileReplacing(path.string(), name), "") << name;
+        EXPECT_EQ(writeFileReplacing(path.string(), name).error(), "") << name;
         EXPECT_EQ(contentOf(path), name);
     }
     // A bare name lands in the current folder.
     const fs::path before = fs::current_path();
     fs::current_path(folder);
-    EXPECT_EQ(writeFileReplacing("bare.txt", "x"), "");
+    EXPECT_EQ(writeFileReplacing("bare.txt", "x").error(), "");
     fs::current_path(before);
     EXPECT_EQ(contentOf(folder / "bare.txt"), "x");
 }
@@ -114,7 +114,7 @@ TEST_F(FileWriter, UnwritablePathsChangeNothing)
         {"empty name", "", "No such file or directory"},
     };
     for (const auto &c : cases) {
-        EXPECT_EQ(writeFileReplacing(c.path, "data"), c.reason) << c.name;
+        EXPECT_EQ(writeFileReplacing(c.path, "data").error(), c.reason) << c.name;
     }
     EXPECT_EQ(contentOf(regular), "keep");
     EXPECT_TRUE(fs::is_empty(folderTarget));
@@ -133,7 +133,7 @@ TEST_F(FileWriter, GoodFileSurvivesAFailedWrite)
     small.rlim_cur = 4096;
     const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const std::string error = writeFileReplacing(path.string(), std::string(3 << 20, 'x'));
+    const std::string error = writeFileReplacing(path.string(), std::string(3 << 20, 'x')).error();
     ::setrlimit(RLIMIT_FSIZE, &previous);
     std::signal(SIGXFSZ, previousHandler);
 
@@ -148,18 +148,18 @@ TEST_F(FileWriter, UncommittedFileLeavesTheTargetAlone)
     std::ofstream(path) << "old";
     {
         ReplacingFile file;
-        ASSERT_EQ(file.open(path.string()), "");
-        ASSERT_EQ(file.append(std::string(5 << 20, '1')), "");   // past one block: on disk
+        ASSERT_EQ(file.open(path.string()).error(), "");
+        ASSERT_EQ(file.append(std::string(5 << 20, '1')).error(), "");   // past one block: on disk
         EXPECT_EQ(contentOf(path), "old");
     }
     EXPECT_EQ(contentOf(path), "old");
     EXPECT_EQ(entries(), std::vector<std::string>{"incidence.txt"});
 
     ReplacingFile file;
-    ASSERT_EQ(file.open(path.string()), "");
+    ASSERT_EQ(file.open(path.string()).error(), "");
     for (int i = 0; i < 3; ++i)
-        ASSERT_EQ(file.append("piece\r\n"), "");
-    ASSERT_EQ(file.commit(), "");
+        ASSERT_EQ(file.append("piece\r\n").error(), "");
+    ASSERT_EQ(file.commit().error(), "");
     EXPECT_EQ(contentOf(path), "piece\r\npiece\r\npiece\r\n");
 }
 
@@ -171,7 +171,7 @@ TEST_F(FileWriter, KeepsPermissionsAndFollowsLinks)
     const fs::path link = m_folder / "link.txt";
     fs::create_symlink(real.filename(), link);
 
-    EXPECT_EQ(writeFileReplacing(link.string(), "new"), "");
+    EXPECT_EQ(writeFileReplacing(link.string(), "new").error(), "");
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(contentOf(real), "new");
     struct stat info {};
@@ -223,7 +223,7 @@ TEST_F(FileWriter, ReadOnlyFilesAreRefusedAndModesKept)
     ::chmod(shared.c_str(), 0666);
 
     const std::optional<std::string> answers = asOrdinaryUser([&] {
-        return writeFileReplacing(readOnly.string(), "new") + '|' + writeFileReplacing(shared.string(), "new");
+        return writeFileReplacing(readOnly.string(), "new").error() + '|' + writeFileReplacing(shared.string(), "new").error();
     });
     if (!answers)
         GTEST_SKIP() << "privileges cannot be dropped here";
@@ -247,9 +247,9 @@ TEST_F(FileWriter, LinksToFilesNotYetMadeAreFollowed)
     const fs::path nowhere = m_folder / "nowhere.txt";
     fs::create_symlink("missing/scores.txt", nowhere);
 
-    EXPECT_EQ(writeFileReplacing(dangling.string(), "1,1\r\n"), "");
-    EXPECT_EQ(writeFileReplacing(chain.string(), "1,1,2,0,0\r\n"), "");
-    EXPECT_EQ(writeFileReplacing(nowhere.string(), "x"), "No such file or directory");
+    EXPECT_EQ(writeFileReplacing(dangling.string(), "1,1\r\n").error(), "");
+    EXPECT_EQ(writeFileReplacing(chain.string(), "1,1,2,0,0\r\n").error(), "");
+    EXPECT_EQ(writeFileReplacing(nowhere.string(), "x").error(), "No such file or directory");
 
     for (const fs::path &link : {dangling, chain, nowhere})
         EXPECT_TRUE(fs::is_symlink(link)) << link;
@@ -268,7 +268,7 @@ TEST_F(FileWriter, InterruptsRemoveThePartialFile)
     std::ofstream(target) << "old";
     {
         ReplacingFile file;
-        ASSERT_EQ(file.open(target.string()), "");
+        ASSERT_EQ(file.open(target.string()).error(), "");
         const std::vector<std::string> names = entries();
         ASSERT_EQ(names.size(), 2u);
         const std::string prefix = ".incidence.txt.vesk-partial-" + std::to_string(::getpid()) + '-';
@@ -281,7 +281,7 @@ TEST_F(FileWriter, InterruptsRemoveThePartialFile)
             std::signal(signal, SIG_DFL);
             removePartialFilesOnInterrupt();
             ReplacingFile file;
-            if (!file.open(target.string()).empty() || !file.append(std::string(3 << 20, '1')).empty())
+            if (!file.open(target.string()).ok() || !file.append(std::string(3 << 20, '1')).ok())
                 ::_exit(1);
             ::raise(signal);
             ::_exit(2);
@@ -303,8 +303,8 @@ TEST_F(FileWriter, DevicesAreWrittenInPlace)
         || !S_ISCHR(info.st_mode))
         GTEST_SKIP() << "no /dev/full or /dev/null device here";
 
-    EXPECT_EQ(writeFileReplacing("/dev/full", "1,1\r\n"), "No space left on device");
-    EXPECT_EQ(writeFileReplacing("/dev/null", "1,1\r\n"), "");
+    EXPECT_EQ(writeFileReplacing("/dev/full", "1,1\r\n").error(), "No space left on device");
+    EXPECT_EQ(writeFileReplacing("/dev/null", "1,1\r\n").error(), "");
     ASSERT_EQ(::stat("/dev/full", &info), 0);
     EXPECT_TRUE(S_ISCHR(info.st_mode));
     ASSERT_EQ(::stat("/dev/null", &info), 0);

@@ -56,8 +56,8 @@ TEST(LineReader, ReadsBothForms)
     };
     for (const auto &c : cases) {
         const LineReadResult result = parseLines(c.text, Name);
-        EXPECT_EQ(result.error, "") << c.name;
-        EXPECT_EQ(result.lines, c.lines) << c.name;
+        ASSERT_TRUE(result.ok()) << c.name << ": " << result.error();
+        EXPECT_EQ(*result, c.lines) << c.name;
     }
 }
 
@@ -103,8 +103,8 @@ TEST(LineReader, NamesFileLineAndFault)
     };
     for (const auto &c : cases) {
         const LineReadResult result = parseLines(c.text, Name);
-        EXPECT_EQ(result.error, c.error) << c.name;
-        EXPECT_TRUE(result.lines.empty()) << c.name << ": an error gives no lines";
+        EXPECT_EQ(result.error(), c.error) << c.name;
+        EXPECT_FALSE(result.ok()) << c.name;
     }
 }
 
@@ -113,25 +113,25 @@ TEST(LineReader, HostileSizes)
 {
     const std::string millionEmptyLines(1000000, '\n');
     LineReadResult result = parseLines(millionEmptyLines, Name);
-    EXPECT_EQ(result.error, "");
-    EXPECT_TRUE(result.lines.empty());
-    EXPECT_LT(result.lines.capacity(), 200000u);
+    ASSERT_EQ(result.error(), "");
+    EXPECT_TRUE(result.value().empty());
+    EXPECT_LT(result.value().capacity(), 200000u);
 
     const std::string enormousLine(32 << 20, '7');
     result = parseLines(enormousLine, Name);
-    EXPECT_EQ(result.error, "map.txt:1: expected 5 fields (i,x1,y1,x2,y2), found 1");
+    EXPECT_EQ(result.error(), "map.txt:1: expected 5 fields (i,x1,y1,x2,y2), found 1");
 
     const std::string manyCommas = "1" + std::string(1000000, ',') + "\n";
     result = parseLines(manyCommas, Name);
-    EXPECT_EQ(result.error, "map.txt:1: expected 5 fields (i,x1,y1,x2,y2), found 1000001");
+    EXPECT_EQ(result.error(), "map.txt:1: expected 5 fields (i,x1,y1,x2,y2), found 1000001");
 
     std::string manyLines;
     for (int i = 1; i <= 200000; ++i)
         manyLines += std::to_string(i) + ",0,0," + std::to_string(i) + ",1\r\n";
     result = parseLines(manyLines, Name);
-    ASSERT_EQ(result.error, "");
-    ASSERT_EQ(result.lines.size(), 200000u);
-    EXPECT_EQ(result.lines.back(), (PreciseLine{0, 0, 200000, 1}));
+    ASSERT_EQ(result.error(), "");
+    ASSERT_EQ(result.value().size(), 200000u);
+    EXPECT_EQ(result.value().back(), (PreciseLine{0, 0, 200000, 1}));
 }
 
 TEST(LineReader, ReadsFilesAndNamesTheUnreadable)
@@ -142,18 +142,18 @@ TEST(LineReader, ReadsFilesAndNamesTheUnreadable)
     std::ofstream(file, std::ios::binary) << "1,0,1000,2000,1000\r\n2,1000,0,x,2000\r\n";
 
     LineReadResult result = readLinesFile(file.string());
-    EXPECT_EQ(result.error, file.string() + ":2: x2 is not a number");
+    EXPECT_EQ(result.error(), file.string() + ":2: x2 is not a number");
 
     std::ofstream(file, std::ios::binary) << "1,0,1000,2000,1000\r\n";
     result = readLinesFile(file.string());
-    EXPECT_EQ(result.error, "");
-    EXPECT_EQ(result.lines, (std::vector<PreciseLine>{{0, 1000, 2000, 1000}}));
+    ASSERT_EQ(result.error(), "");
+    EXPECT_EQ(result.value(), (std::vector<PreciseLine>{{0, 1000, 2000, 1000}}));
 
     const std::string missing = (folder / "missing.txt").string();
-    EXPECT_EQ(readLinesFile(missing).error, missing + ": No such file or directory");
-    EXPECT_EQ(readLinesFile(folder.string()).error, folder.string() + ": Is a directory");
+    EXPECT_EQ(readLinesFile(missing).error(), missing + ": No such file or directory");
+    EXPECT_EQ(readLinesFile(folder.string()).error(), folder.string() + ": Is a directory");
     if (fs::exists("/dev/zero")) {
-        EXPECT_EQ(readLinesFile("/dev/zero").error, "/dev/zero: not a regular file (a device)");
+        EXPECT_EQ(readLinesFile("/dev/zero").error(), "/dev/zero: not a regular file (a device)");
     }
     fs::remove_all(folder);
 }
@@ -182,7 +182,7 @@ TEST(LineReader, FaultsAreReportedWithoutReadingOn)
     answered = true;
     const auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
     writer.join();
-    EXPECT_EQ(result.error, pipe.string() + ":1: x2 is not a number");
+    EXPECT_EQ(result.error(), pipe.string() + ":1: x2 is not a number");
     EXPECT_LT(seconds, 5.0);
     fs::remove_all(folder);
 }
@@ -198,12 +198,13 @@ TEST(LineReader, RegularFilesOnlyRefusesPipesWithoutWaiting)
     const fs::path file = folder / "map.txt";
     std::ofstream(file, std::ios::binary) << "1,0,1000,2000,1000\r\n";
 
-    EXPECT_EQ(readLinesFile(pipe.string(), LineSources::RegularFilesOnly).error,
+    EXPECT_EQ(readLinesFile(pipe.string(), LineSources::RegularFilesOnly).error(),
               pipe.string() + ": not a regular file (a named pipe)");
-    EXPECT_EQ(readLinesFile(file.string(), LineSources::RegularFilesOnly).lines,
-              (std::vector<PreciseLine>{{0, 1000, 2000, 1000}}));
+    const LineReadResult regular = readLinesFile(file.string(), LineSources::RegularFilesOnly);
+    ASSERT_TRUE(regular.ok()) << regular.error();
+    EXPECT_EQ(*regular, (std::vector<PreciseLine>{{0, 1000, 2000, 1000}}));
     if (fs::exists("/dev/zero")) {
-        EXPECT_EQ(readLinesFile("/dev/zero", LineSources::RegularFilesOnly).error,
+        EXPECT_EQ(readLinesFile("/dev/zero", LineSources::RegularFilesOnly).error(),
                   "/dev/zero: not a regular file (a device)");
     }
     fs::remove_all(folder);
@@ -220,10 +221,10 @@ TEST(LineReader, FilesReadInBlocksReadAsTheWholeText)
     const LineReadResult whole = parseLines(text, file.string());
     const LineReadResult read = readLinesFile(file.string());
     fs::remove(file);
-    ASSERT_EQ(whole.error, "");
-    EXPECT_EQ(read.error, "");
-    EXPECT_EQ(read.lines, whole.lines);
-    ASSERT_EQ(read.lines.size(), 30000u);
+    ASSERT_EQ(whole.error(), "");
+    ASSERT_EQ(read.error(), "");
+    EXPECT_EQ(read.value(), whole.value());
+    ASSERT_EQ(read.value().size(), 30000u);
 }
 
 TEST(LineReader, DrawingCoordinatesAreTheNearestFloats)

@@ -116,8 +116,8 @@ TEST(AxialLineRecords, ReadBackAsTheSameLines)
     const std::string text = axialLineRecords(lines);
     EXPECT_EQ(text.substr(0, text.find('\r')), "1,1234567.8,1000,1234567.8,3000");
     const LineReadResult read = parseLines(text, "saved.txt");
-    ASSERT_EQ(read.error, "");
-    EXPECT_EQ(toAxialLines(read.lines), lines);
+    ASSERT_EQ(read.error(), "");
+    EXPECT_EQ(toAxialLines(read.value()), lines);
 }
 
 TEST(IncidenceRecords, EmptyWithoutLinesOrJunctions)

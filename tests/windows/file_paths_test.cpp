@@ -173,7 +173,7 @@ TEST_F(FilePathsTest, EveryOpenTakesAwkwardNamesAndFailsWithoutChange)
     QImage ground(40, 30, QImage::Format_RGB32);
     ground.fill(qRgb(30, 140, 200));
     const QString picture = awkward + QStringLiteral("/Straße é 中 map.bmp");
-    ASSERT_EQ(writePictureFile(ground, picture), QString());
+    ASSERT_EQ(writePictureFile(ground, picture).error(), QString());
     const QString lines = awkward + QStringLiteral("/Achsen ß 中 é.txt");
     QFile linesFile(lines);
     ASSERT_TRUE(linesFile.open(QIODevice::WriteOnly));

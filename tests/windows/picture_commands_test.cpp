@@ -184,7 +184,7 @@ TEST_F(PictureCommandsTest, OpenMakesThePictureTheBackgroundAndSizesTheBox)
 {
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(QColor(10, 200, 90));
-    ASSERT_EQ(writePictureFile(picture, path("ground.png")), QString());
+    ASSERT_EQ(writePictureFile(picture, path("ground.png")).error(), QString());
 
     PictureBox box;
     box.setBackColor(Qt::black);
@@ -291,9 +291,9 @@ TEST_F(PictureCommandsTest, ClearLeavesOnlyTheBackgroundColourAtTheSameSize)
     m_dialogs.chooseSave(path("cleared"));
     ASSERT_EQ(pc::save(&m_window, m_dialogs, m_dialog, box, pc::Window::Result, false), path("cleared.bmp"));
     const PictureRead read = readPictureFile(path("cleared.bmp"));
-    ASSERT_TRUE(read.ok()) << qPrintable(read.error);
-    EXPECT_EQ(read.image.size(), QSize(70, 50));
-    EXPECT_EQ(pixelsNot(read.image, Qt::black), 0);
+    ASSERT_TRUE(read.ok()) << qPrintable(read.error());
+    EXPECT_EQ(read.value().size(), QSize(70, 50));
+    EXPECT_EQ(pixelsNot(read.value(), Qt::black), 0);
 }
 
 } // namespace

@@ -92,22 +92,22 @@ TEST_P(PictureRoundTripTest, WritesTheFormatItsNameSaysAndReadsItBack)
     const QString target = path(QString::fromUtf8(c.name));
     const QImage original = samplePicture();
 
-    ASSERT_EQ(writePictureFile(original, target), QString());
+    ASSERT_EQ(writePictureFile(original, target).error(), QString());
 
     QImageReader probe(target);
     probe.setDecideFormatFromContent(true);
     EXPECT_EQ(probe.format(), QByteArray(c.format));
 
     const PictureRead read = readPictureFile(target);
-    ASSERT_TRUE(read.ok()) << qPrintable(read.error);
-    ASSERT_EQ(read.image.size(), original.size());
+    ASSERT_TRUE(read.ok()) << qPrintable(read.error());
+    ASSERT_EQ(read.value().size(), original.size());
     if (c.exact) {
-        EXPECT_EQ(read.image.convertToFormat(QImage::Format_RGB32), original);
+        EXPECT_EQ(read.value().convertToFormat(QImage::Format_RGB32), original);
         return;
     }
     // JPEG blurs edges; the middle of each area keeps its colour.
     for (const QPoint p : {QPoint(6, 6), QPoint(40, 26), QPoint(24, 15)}) {
-        const QRgb got = read.image.pixel(p), want = original.pixel(p);
+        const QRgb got = read.value().pixel(p), want = original.pixel(p);
         EXPECT_LE(std::abs(qRed(got) - qRed(want)) + std::abs(qGreen(got) - qGreen(want))
                       + std::abs(qBlue(got) - qBlue(want)),
                   60)
@@ -132,7 +132,7 @@ TEST_F(PictureFilesTest, BmpIs24BitsPerPixelEvenFromAPictureWithAlpha)
 {
     QImage withAlpha = samplePicture().convertToFormat(QImage::Format_ARGB32);
     withAlpha.setPixel(0, 0, qRgba(255, 255, 255, 0));
-    ASSERT_EQ(writePictureFile(withAlpha, path("alpha.bmp")), QString());
+    ASSERT_EQ(writePictureFile(withAlpha, path("alpha.bmp")).error(), QString());
 
     QFile file(path("alpha.bmp"));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -146,17 +146,17 @@ TEST_F(PictureFilesTest, BmpIs24BitsPerPixelEvenFromAPictureWithAlpha)
 TEST_F(PictureFilesTest, ReadsGif)
 {
     const PictureRead read = readPictureFile(write("small.gif", smallGif()));
-    ASSERT_TRUE(read.ok()) << qPrintable(read.error);
-    ASSERT_EQ(read.image.size(), QSize(4, 3));
-    EXPECT_EQ(read.image.pixel(0, 0) & 0xffffffu, qRgb(200, 30, 40) & 0xffffffu);
-    EXPECT_EQ(read.image.pixel(1, 1) & 0xffffffu, qRgb(10, 20, 250) & 0xffffffu);
+    ASSERT_TRUE(read.ok()) << qPrintable(read.error());
+    ASSERT_EQ(read.value().size(), QSize(4, 3));
+    EXPECT_EQ(read.value().pixel(0, 0) & 0xffffffu, qRgb(200, 30, 40) & 0xffffffu);
+    EXPECT_EQ(read.value().pixel(1, 1) & 0xffffffu, qRgb(10, 20, 250) & 0xffffffu);
 }
 
 TEST_F(PictureFilesTest, ContentDecidesTheFormatNotTheName)
 {
     const PictureRead read = readPictureFile(write("really a png.jpg", encoded(samplePicture(), "PNG")));
-    ASSERT_TRUE(read.ok()) << qPrintable(read.error);
-    EXPECT_EQ(read.image.convertToFormat(QImage::Format_RGB32), samplePicture());
+    ASSERT_TRUE(read.ok()) << qPrintable(read.error());
+    EXPECT_EQ(read.value().convertToFormat(QImage::Format_RGB32), samplePicture());
 }
 
 struct BrokenPicture {
@@ -174,9 +174,9 @@ TEST_P(BrokenPictureTest, FailsWithAMessageNamingTheFileAndWhy)
                                    : path(QString::fromUtf8(c.name));
     const PictureRead read = readPictureFile(target);
     EXPECT_FALSE(read.ok());
-    EXPECT_TRUE(read.image.isNull());
-    EXPECT_TRUE(read.error.contains(QDir::toNativeSeparators(target))) << qPrintable(read.error);
-    EXPECT_TRUE(read.error.contains(QString::fromUtf8(c.reason))) << qPrintable(read.error);
+    EXPECT_FALSE(read.ok());
+    EXPECT_TRUE(read.error().contains(QDir::toNativeSeparators(target))) << qPrintable(read.error());
+    EXPECT_TRUE(read.error().contains(QString::fromUtf8(c.reason))) << qPrintable(read.error());
 }
 
 QByteArray truncated(const QByteArray &bytes, qsizetype keep)
@@ -219,19 +219,19 @@ TEST_F(PictureFilesTest, AJpegCutInItsPixelDataLoadsWithTheMissingPartGrey)
             gradient.setPixel(x, y, qRgb(x, y, (x * y) & 255));
     const QByteArray jpeg = encoded(gradient, "JPEG");
     const PictureRead read = readPictureFile(write("cut.jpg", jpeg.left(jpeg.size() * 6 / 10)));
-    ASSERT_TRUE(read.ok()) << qPrintable(read.error);
-    EXPECT_EQ(read.image.size(), gradient.size());
-    EXPECT_EQ(read.image.pixel(199, 149) & 0xffffffu, 0x808080u);
+    ASSERT_TRUE(read.ok()) << qPrintable(read.error());
+    EXPECT_EQ(read.value().size(), gradient.size());
+    EXPECT_EQ(read.value().pixel(199, 149) & 0xffffffu, 0x808080u);
 }
 
 TEST_F(PictureFilesTest, AGifCutInItsPixelDataLoadsWithTheMissingPartBlack)
 {
     // The decoder clears the picture before decoding into it.
     const PictureRead read = readPictureFile(write("cut.gif", smallGif().left(40)));
-    ASSERT_TRUE(read.ok()) << qPrintable(read.error);
-    ASSERT_EQ(read.image.size(), QSize(4, 3));
-    EXPECT_EQ(read.image.pixel(0, 0) & 0xffffffu, qRgb(200, 30, 40) & 0xffffffu);
-    EXPECT_EQ(read.image.pixel(3, 2) & 0xffffffu, 0u);
+    ASSERT_TRUE(read.ok()) << qPrintable(read.error());
+    ASSERT_EQ(read.value().size(), QSize(4, 3));
+    EXPECT_EQ(read.value().pixel(0, 0) & 0xffffffu, qRgb(200, 30, 40) & 0xffffffu);
+    EXPECT_EQ(read.value().pixel(3, 2) & 0xffffffu, 0u);
 }
 
 TEST_F(PictureFilesTest, EveryReadPutsQtsImageAllocationCeilingInPlace)
@@ -241,7 +241,7 @@ TEST_F(PictureFilesTest, EveryReadPutsQtsImageAllocationCeilingInPlace)
     const QString readable = write("small.gif", smallGif());
     for (const QString &file : {readable, path("missing.png")}) {
         QImageReader::setAllocationLimit(0);
-        readPictureFile(file);
+        [[maybe_unused]] const PictureRead read = readPictureFile(file);
         EXPECT_EQ(QImageReader::allocationLimit(), PictureAllocationLimitMB) << qPrintable(file);
     }
 }
@@ -251,7 +251,7 @@ TEST_F(PictureFilesTest, AFolderIsNotAPicture)
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("maps.bmp"));
     const PictureRead read = readPictureFile(path("maps.bmp"));
     EXPECT_FALSE(read.ok());
-    EXPECT_TRUE(read.error.contains("folder")) << qPrintable(read.error);
+    EXPECT_TRUE(read.error().contains("folder")) << qPrintable(read.error());
 }
 
 TEST(PictureSaveNameTest, KeepsTheFourWrittenExtensionsAndAddsBmpToAnyOther)
@@ -271,7 +271,7 @@ TEST(PictureSaveNameTest, KeepsTheFourWrittenExtensionsAndAddsBmpToAnyOther)
 TEST_F(PictureFilesTest, AMissingFolderIsReportedAndNothingIsMade)
 {
     const QString target = path("no such folder/map.bmp");
-    const QString error = writePictureFile(samplePicture(), target);
+    const QString error = writePictureFile(samplePicture(), target).error();
     EXPECT_TRUE(error.contains(QDir::toNativeSeparators(target))) << qPrintable(error);
     EXPECT_TRUE(error.contains("does not exist")) << qPrintable(error);
     EXPECT_FALSE(QFileInfo::exists(target));
@@ -282,7 +282,7 @@ TEST_F(PictureFilesTest, AnExistingFileSurvivesAFailedWrite)
     // JPEG cannot hold a picture wider than 65500 pixels: the encoder fails
     // part way, after the temporary file was opened.
     const QString target = write("keep.jpg", QByteArray("the old content"));
-    const QString error = writePictureFile(QImage(70000, 1, QImage::Format_RGB32), target);
+    const QString error = writePictureFile(QImage(70000, 1, QImage::Format_RGB32), target).error();
     EXPECT_FALSE(error.isEmpty());
     EXPECT_TRUE(error.contains(QDir::toNativeSeparators(target))) << qPrintable(error);
 
@@ -302,7 +302,7 @@ TEST_F(PictureFilesTest, AnExistingFileSurvivesADiskThatRefusesTheBytes)
         {
             test::TinyFileSizeLimit limit;
             ASSERT_TRUE(limit.isSet());
-            error = writePictureFile(samplePicture(), target);
+            error = writePictureFile(samplePicture(), target).error();
         }
         EXPECT_TRUE(error.contains(QDir::toNativeSeparators(target))) << qPrintable(error);
         QFile file(target);
@@ -316,10 +316,10 @@ TEST_F(PictureFilesTest, AnExistingFileSurvivesADiskThatRefusesTheBytes)
 TEST_F(PictureFilesTest, AnExistingFileIsReplacedWhole)
 {
     const QString target = write("map.png", QByteArray(100000, 'x'));
-    ASSERT_EQ(writePictureFile(samplePicture(), target), QString());
+    ASSERT_EQ(writePictureFile(samplePicture(), target).error(), QString());
     const PictureRead read = readPictureFile(target);
-    ASSERT_TRUE(read.ok()) << qPrintable(read.error);
-    EXPECT_EQ(read.image.convertToFormat(QImage::Format_RGB32), samplePicture());
+    ASSERT_TRUE(read.ok()) << qPrintable(read.error());
+    EXPECT_EQ(read.value().convertToFormat(QImage::Format_RGB32), samplePicture());
 }
 
 } // namespace

@@ -307,8 +307,8 @@ TEST_F(ResultWindowTest, PictureSavedAfterAScoreExportIsNeverNamedTxt)
     EXPECT_EQ(contents(path("scores.txt")), QByteArray());
     EXPECT_FALSE(QFileInfo::exists(path("picture.txt")));
     const PictureRead read = readPictureFile(path("picture.bmp"));
-    ASSERT_TRUE(read.ok()) << qPrintable(read.error);
-    EXPECT_EQ(read.image.convertToFormat(QImage::Format_RGB32), window->Picture1->image());
+    ASSERT_TRUE(read.ok()) << qPrintable(read.error());
+    EXPECT_EQ(read.value().convertToFormat(QImage::Format_RGB32), window->Picture1->image());
 }
 
 TEST_F(ResultWindowTest, CopyInOneWindowPastesInTheOther)
@@ -335,7 +335,7 @@ TEST_F(ResultWindowTest, OpenLoadsAPictureAndABrokenOneChangesNothing)
 {
     QImage ground(30, 20, QImage::Format_RGB32);
     ground.fill(QColor(90, 120, 30));
-    ASSERT_EQ(writePictureFile(ground, path("ground é.bmp")), QString());
+    ASSERT_EQ(writePictureFile(ground, path("ground é.bmp")).error(), QString());
     QFile truncated(path("broken.gif"));
     ASSERT_TRUE(truncated.open(QIODevice::WriteOnly));
     truncated.write("GIF89a\x04\x00", 8);
