@@ -220,11 +220,18 @@ TEST(LineReader, FilesReadInBlocksReadAsTheWholeText)
     std::ofstream(file, std::ios::binary) << text;
     const LineReadResult whole = parseLines(text, file.string());
     const LineReadResult read = readLinesFile(file.string());
-    fs::remove(file);
     ASSERT_EQ(whole.error(), "");
     ASSERT_EQ(read.error(), "");
     EXPECT_EQ(read.value(), whole.value());
     ASSERT_EQ(read.value().size(), 30000u);
+
+    // The first line's CR ends one block and its LF begins the next: a CR LF line end.
+    const std::string straddling = "1,0,0,1,1" + std::string(65535 - 9, ' ') + "\r\n2,0,0,1,1\r\n";
+    std::ofstream(file, std::ios::binary) << straddling;
+    const LineReadResult split = readLinesFile(file.string());
+    fs::remove(file);
+    ASSERT_EQ(split.error(), "");
+    EXPECT_EQ(split.value(), (std::vector<PreciseLine>{{0, 0, 1, 1}, {0, 0, 1, 1}}));
 }
 
 TEST(LineReader, DrawingCoordinatesAreTheNearestFloats)
