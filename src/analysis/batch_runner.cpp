@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -33,28 +35,42 @@ void runBatches(const BatchPlan &plan,
     const std::size_t total = plan.sourceCount;
     std::atomic<std::size_t> nextBatch{0};
     std::atomic<std::size_t> sourcesDone{0};
+    // Set by the first failure: the other workers take no further batch.
+    std::atomic<bool> failed{false};
+    std::mutex failureLock;
+    std::exception_ptr firstFailure;
 
-    const auto workOn = [&](unsigned worker, bool reports) {
-        std::size_t lastShare = 0;
-        for (;;) {
-            const std::size_t batch = nextBatch.fetch_add(1, std::memory_order_relaxed);
-            if (batch >= batches)
-                return;
-            const std::size_t first = batch * width;
-            const std::size_t count = std::min(width, total - first);
-            work(worker, static_cast<std::uint32_t>(first), static_cast<unsigned>(count));
-            const std::size_t done = sourcesDone.fetch_add(count, std::memory_order_relaxed) + count;
-            // At most about a hundred reports per run: a window repaints on each.
-            const std::size_t share = done * 100 / total;
-            if (reports && progress && share != lastShare && done < total) {
-                lastShare = share;
-                progress(done, total);
+    const auto workOn = [&](unsigned worker, bool reports) noexcept {
+        try {
+            std::size_t lastShare = 0;
+            while (!failed.load(std::memory_order_relaxed)) {
+                const std::size_t batch = nextBatch.fetch_add(1, std::memory_order_relaxed);
+                if (batch >= batches)
+                    return;
+                const std::size_t first = batch * width;
+                const std::size_t count = std::min(width, total - first);
+                work(worker, static_cast<std::uint32_t>(first), static_cast<unsigned>(count));
+                const std::size_t done = sourcesDone.fetch_add(count, std::memory_order_relaxed) + count;
+                // At most about a hundred reports per run: a window repaints on each.
+                const std::size_t share = done * 100 / total;
+                if (reports && progress && share != lastShare && done < total) {
+                    lastShare = share;
+                    progress(done, total);
+                }
             }
+        } catch (...) {
+            // An exception must not leave a thread (that ends the process): the
+            // first one is kept and thrown again on the calling thread.
+            const std::lock_guard<std::mutex> hold(failureLock);
+            if (!firstFailure)
+                firstFailure = std::current_exception();
+            failed.store(true, std::memory_order_relaxed);
         }
     };
 
     std::vector<std::thread> helpers;
     const unsigned workers = plan.workerCount();
+    helpers.reserve(workers);
     for (unsigned w = 1; w < workers; ++w) {
         try {
             helpers.emplace_back(workOn, w, false);
@@ -65,6 +81,8 @@ void runBatches(const BatchPlan &plan,
     workOn(0, true);
     for (std::thread &t : helpers)
         t.join();
+    if (firstFailure)
+        std::rethrow_exception(firstFailure);
     if (progress)
         progress(total, total);
 }

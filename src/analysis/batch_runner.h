@@ -28,7 +28,9 @@ struct BatchPlan {
 // in order by workerCount() workers (the calling thread is worker 0, the others
 // std::threads). Worker w never runs two batches at once, so per-worker state
 // needs no lock. Progress is reported on the calling thread. When the system
-// refuses a thread, the remaining workers take over its batches.
+// refuses a thread, the remaining workers take over its batches. When work (or
+// progress) throws, no further batch is started, every thread is joined and the
+// first exception is thrown again on the calling thread (bad_alloc included).
 void runBatches(const BatchPlan &plan,
                 const std::function<void(unsigned worker, std::uint32_t firstSource, unsigned count)> &work,
                 const DepthProgress &progress);
