@@ -26,7 +26,7 @@ unsigned BatchPlan::workerCount() const
     return static_cast<unsigned>(std::min<std::size_t>(wanted, batches));
 }
 
-void runBatches(const BatchPlan &plan,
+BatchRunEnd runBatches(const BatchPlan &plan,
                 const std::function<void(unsigned worker, std::uint32_t firstSource, unsigned count)> &work,
                 const DepthProgress &progress)
 {
@@ -35,15 +35,16 @@ void runBatches(const BatchPlan &plan,
     const std::size_t total = plan.sourceCount;
     std::atomic<std::size_t> nextBatch{0};
     std::atomic<std::size_t> sourcesDone{0};
-    // Set by the first failure: the other workers take no further batch.
-    std::atomic<bool> failed{false};
+    // Set by the first failure or a report's Stop: no worker takes a further batch.
+    std::atomic<bool> ending{false};
+    bool stopped = false;   // the calling thread's own: only it reports
     std::mutex failureLock;
     std::exception_ptr firstFailure;
 
     const auto workOn = [&](unsigned worker, bool reports) noexcept {
         try {
             std::size_t lastShare = 0;
-            while (!failed.load(std::memory_order_relaxed)) {
+            while (!ending.load(std::memory_order_relaxed)) {
                 const std::size_t batch = nextBatch.fetch_add(1, std::memory_order_relaxed);
                 if (batch >= batches)
                     return;
@@ -55,7 +56,10 @@ void runBatches(const BatchPlan &plan,
                 const std::size_t share = done * 100 / total;
                 if (reports && progress && share != lastShare && done < total) {
                     lastShare = share;
-                    progress(done, total);
+                    if (progress(done, total) == ProgressAnswer::Stop) {
+                        stopped = true;
+                        ending.store(true, std::memory_order_relaxed);
+                    }
                 }
             }
         } catch (...) {
@@ -64,7 +68,7 @@ void runBatches(const BatchPlan &plan,
             const std::lock_guard<std::mutex> hold(failureLock);
             if (!firstFailure)
                 firstFailure = std::current_exception();
-            failed.store(true, std::memory_order_relaxed);
+            ending.store(true, std::memory_order_relaxed);
         }
     };
 
@@ -83,8 +87,11 @@ void runBatches(const BatchPlan &plan,
         t.join();
     if (firstFailure)
         std::rethrow_exception(firstFailure);
+    if (stopped)
+        return BatchRunEnd::Stopped;
     if (progress)
-        progress(total, total);
+        static_cast<void>(progress(total, total));   // nothing is left to stop
+    return BatchRunEnd::Finished;
 }
 
 } // namespace vesk
