@@ -20,7 +20,6 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
-#include <algorithm>
 
 namespace vesk {
 
@@ -41,10 +40,6 @@ QString cannotWrite(const QString &file, const std::string &reason)
     return QStringLiteral("The file \"%1\" could not be written: %2.")
         .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(reason.c_str()));
 }
-
-// The incidence file can run to millions of records: it goes out in pieces of
-// this many lines.
-constexpr int IncidenceLinesPerPiece = 64;
 
 } // namespace
 
@@ -94,18 +89,12 @@ void Form1::mnuData_Click()
                    QStringLiteral("This let's you save the axial-line to junction binary matrix as a  row-column "
                                   "text file"),
                    [this](ReplacingFile &file) {
-                       const int lines = m_state.LineCount();
-                       if (m_state.Junctions.empty())
-                           return std::string();
-                       std::string piece;
-                       for (int first = 1; first <= lines; first += IncidenceLinesPerPiece) {
-                           piece.clear();
-                           const int last = std::min(lines, first + IncidenceLinesPerPiece - 1);
-                           appendIncidenceRecords(piece, lines, m_state.Junctions, first, last);
-                           if (std::string reason = file.append(piece); !reason.empty())
-                               return reason;
-                       }
-                       return std::string();
+                       std::string reason;
+                       writeIncidenceRecords(m_state.LineCount(), m_state.Junctions, [&](std::string_view piece) {
+                           reason = file.append(piece);
+                           return reason.empty();
+                       });
+                       return reason;
                    });
 }
 
