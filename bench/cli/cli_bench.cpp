@@ -81,16 +81,19 @@ void WriteScores(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// One piece of an incidence file: 1,000 lines of every junction of the map.
+// The first pieces of an incidence file, about 1,000 lines of every junction of the map.
 void WriteIncidencePiece(benchmark::State &state)
 {
     const std::size_t lines = static_cast<std::size_t>(state.range(0));
     const std::vector<Junction> junctions = junctionsOf(lines);
-    std::string piece;
+    const std::size_t wanted = 1000 * junctions.size() * 12;
     for (auto _ : state) {
-        piece.clear();
-        appendIncidenceRecords(piece, static_cast<int>(lines), junctions, 1, 1000);
-        benchmark::DoNotOptimize(piece.data());
+        std::size_t written = 0;
+        writeIncidenceRecords(static_cast<int>(lines), junctions, [&](std::string_view piece) {
+            benchmark::DoNotOptimize(piece.data());
+            written += piece.size();
+            return written < wanted;
+        });
     }
     state.SetItemsProcessed(state.iterations() * 1000 * static_cast<std::int64_t>(junctions.size()));
 }

@@ -18,6 +18,8 @@ struct AnalysisResult {
     std::vector<int> unconnected;       // 1-based items whose total depth is 0, in order
 };
 
+// When the progress report answers Stop, every vector of the result is empty.
+
 // Every line 1..lineCount; a line listed in unconnected crosses no other line.
 AnalysisResult analyseAxialLines(int lineCount, std::span<const Junction> junctions,
                                  const DepthProgress &progress = {});

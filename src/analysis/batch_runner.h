@@ -28,9 +28,16 @@ struct BatchPlan {
 // in order by workerCount() workers (the calling thread is worker 0, the others
 // std::threads). Worker w never runs two batches at once, so per-worker state
 // needs no lock. Progress is reported on the calling thread. When the system
-// refuses a thread, the remaining workers take over its batches.
-void runBatches(const BatchPlan &plan,
-                const std::function<void(unsigned worker, std::uint32_t firstSource, unsigned count)> &work,
-                const DepthProgress &progress);
+// refuses a thread, the remaining workers take over its batches. When work (or
+// progress) throws, no further batch is started, every thread is joined and the
+// first exception is thrown again on the calling thread (bad_alloc included).
+// When a report answers Stop, no further batch is started either and the run ends
+// Stopped once the batches under way are done (without the final report); a run
+// whose every batch was done ends Finished.
+enum class BatchRunEnd { Finished, Stopped };
+
+[[nodiscard]] BatchRunEnd runBatches(
+    const BatchPlan &plan, const std::function<void(unsigned worker, std::uint32_t firstSource, unsigned count)> &work,
+    const DepthProgress &progress);
 
 } // namespace vesk

@@ -80,7 +80,7 @@ std::vector<std::int64_t> totalDepths(const DepthGraph &graph, const DepthEngine
     const BatchPlan plan = planFor(graph, options);
     std::vector<std::unique_ptr<MultiSourceSearch>> searches(plan.workerCount());
     std::vector<std::unique_ptr<TotalsSink>> sinks(plan.workerCount());
-    runBatches(
+    const BatchRunEnd end = runBatches(
         plan,
         [&](unsigned worker, std::uint32_t first, unsigned count) {
             // Each worker makes its own working words, on its own thread.
@@ -94,6 +94,8 @@ std::vector<std::int64_t> totalDepths(const DepthGraph &graph, const DepthEngine
             sink.finish(first, count);
         },
         progress);
+    if (end == BatchRunEnd::Stopped)
+        return {};
     return totals;
 }
 
@@ -105,7 +107,8 @@ std::vector<std::int32_t> depthMatrix(const DepthGraph &graph, const DepthEngine
         matrix[i * n + i] = graph.hasConnector[i];
     const BatchPlan plan = planFor(graph, options);
     std::vector<std::unique_ptr<MultiSourceSearch>> searches(plan.workerCount());
-    runBatches(
+    // Without a progress report nothing can stop the run.
+    static_cast<void>(runBatches(
         plan,
         [&](unsigned worker, std::uint32_t first, unsigned count) {
             if (!searches[worker])
@@ -114,7 +117,7 @@ std::vector<std::int32_t> depthMatrix(const DepthGraph &graph, const DepthEngine
             sink.start(first);
             searches[worker]->run(first, count, sink);
         },
-        {});
+        {}));
     return matrix;
 }
 

@@ -15,7 +15,10 @@ namespace vesk {
 // item on at least one connector and 0 otherwise. They are found by breadth-first
 // search from 64 sources at a time, the batches shared among the cores; totals are
 // 64-bit, so no sum can wrap. Memory grows with lines plus junctions. None of these
-// calls fails short of memory; bad line numbers in junctions are ignored, never an error.
+// calls fails short of memory (std::bad_alloc, from whichever thread ran out, reaches
+// the caller); bad line numbers in junctions are ignored, never an error. When the
+// progress report answers Stop, the totals come back empty, with no item counted:
+// a caller that may stop compares their size with the item count.
 
 struct DepthEngineOptions {
     unsigned threads = 0;            // 0: one per core (one for a small map)

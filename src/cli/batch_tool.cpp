@@ -1,6 +1,6 @@
 #include "batch_tool.h"
 
-#include "analysis/accessibility_analysis.h"
+#include "analysis/analysis_pipeline.h"
 #include "cli_options.h"
 #include "export/file_writer.h"
 #include "export/line_reader.h"
@@ -8,7 +8,6 @@
 #include "geometry/junction_finder.h"
 #include "progress_line.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <memory>
@@ -24,17 +23,6 @@ constexpr int ExitDone = 0;
 constexpr int ExitRefused = 1;
 constexpr int ExitBadInput = 2;
 constexpr int ExitNotWritten = 3;
-
-// The program's own warning texts.
-constexpr const char *OnlyOneLine = "Only one axial line - enter more";
-constexpr const char *OnlyOneJunction =
-    "Only one junction/node - enter more axial lines if you need this function";
-constexpr const char *Disconnected =
-    "I think you have an axial line disconnected from the rest of the system, I will proceed anyway";
-
-// Incidence files are written a few thousand lines at a time, so their size (lines x
-// junctions records) never has to fit in memory.
-constexpr std::size_t IncidencePieceBytes = 4 << 20;
 
 // Standard output or a file replaced only when complete.
 class Output
@@ -99,17 +87,8 @@ int writeIncidence(Output &output, int lineCount, std::span<const Junction> junc
         std::fprintf(err, "%s\n", output.failure().c_str());
         return ExitNotWritten;
     }
-    // About 12 bytes a record: enough lines per piece to fill it.
-    const std::size_t perLine = std::max<std::size_t>(junctions.size() * 12, 1);
-    const int linesPerPiece = static_cast<int>(std::max<std::size_t>(IncidencePieceBytes / perLine, 1));
-    std::string piece;
-    for (int first = 1; first <= lineCount; first += linesPerPiece) {
-        piece.clear();
-        appendIncidenceRecords(piece, lineCount, junctions, first, first + linesPerPiece - 1);
-        if (!output.write(piece))
-            break;
-    }
-    if (output.finish())
+    if (writeIncidenceRecords(lineCount, junctions, [&output](std::string_view piece) { return output.write(piece); })
+        && output.finish())
         return ExitDone;
     std::fprintf(err, "%s\n", output.failure().c_str());
     return ExitNotWritten;
@@ -138,36 +117,34 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
         std::fprintf(err, "%s\n", read.error().c_str());
         return ExitBadInput;
     }
-    const std::vector<AxialLine> lines = toAxialLines(*read);
-    const int lineCount = static_cast<int>(lines.size());
+    ProjectState state;
+    state.Lines = toAxialLines(*read);
     std::unique_ptr<ProgressLine> finding;
     JunctionProgress findingReport;
     if (!options.quiet) {
         finding = std::make_unique<ProgressLine>(err, ::isatty(::fileno(err)) == 1, "junctions", "lines");
         findingReport = [&finding](std::size_t done, std::size_t total) { finding->update(done, total); };
     }
-    const std::vector<Junction> junctions = options.precise ? findJunctionsPrecise(*read, findingReport)
-                                                            : findJunctions(lines, findingReport);
+    state.Junctions = options.precise ? findJunctionsPrecise(*read, findingReport)
+                                      : findJunctions(state.Lines, findingReport);
     if (finding)
         finding->finish();
+    state.JunctionsFound = 1;
     read.value() = {};
 
     Output output(options.output, out);
     switch (options.command) {
     case CliCommand::Junctions:
-        return writeWhole(output, junctionRecords(junctions), err);
+        return writeWhole(output, junctionRecords(state.Junctions), err);
     case CliCommand::Incidence:
-        return writeIncidence(output, lineCount, junctions, err);
+        return writeIncidence(output, state.LineCount(), state.Junctions, err);
     case CliCommand::Axial:
     case CliCommand::Nodes:
         break;
     }
 
     const bool axial = options.command == CliCommand::Axial;
-    if (axial ? lineCount == 1 : junctions.size() == 1) {
-        std::fprintf(err, "%s\n", axial ? OnlyOneLine : OnlyOneJunction);
-        return ExitRefused;
-    }
+    const AnalysisKind kind = axial ? AnalysisKind::Axial : AnalysisKind::Junctions;
 
     std::unique_ptr<ProgressLine> progress;
     DepthProgress report;
@@ -177,18 +154,21 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
                                                   axial ? "lines" : "junctions");
         report = [&progress](std::size_t done, std::size_t total) { progress->update(done, total); };
     }
-    const AnalysisResult result = axial ? analyseAxialLines(lineCount, junctions, report)
-                                        : analyseJunctions(lineCount, junctions, report);
+    const AnalysisRun run = runAnalysis(state, kind, report);
     if (progress)
         progress->finish();
+    if (run.outcome == AnalysisRun::Outcome::Refused) {
+        std::fprintf(err, "%.*s\n", static_cast<int>(run.refusal.size()), run.refusal.data());
+        return ExitRefused;
+    }
 
-    if (axial && !options.quiet && !result.unconnected.empty()) {
+    if (!options.quiet && !run.unconnected.empty()) {
         std::string notes;
-        for (int line : result.unconnected)
-            notes += "line " + std::to_string(line) + ": " + Disconnected + '\n';
+        for (int line : run.unconnected)
+            notes += "line " + std::to_string(line) + ": " + std::string(DisconnectedLine) + '\n';
         std::fwrite(notes.data(), 1, notes.size(), err);
     }
-    return writeWhole(output, scoreRecords(result.values), err);
+    return writeWhole(output, scoreRecords(storedScores(state, kind)), err);
 }
 
 } // namespace vesk

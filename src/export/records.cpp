@@ -2,7 +2,6 @@
 
 #include "number_format.h"
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -17,6 +16,36 @@ void endRecord(std::string &out, char *buffer, char *end)
     *end++ = '\r';
     *end++ = '\n';
     out.append(buffer, end);
+}
+
+// Every incidence record into out; after each one, afterRecord() may take what out
+// holds, and ends the writing by answering false.
+template <class AfterRecord>
+bool incidenceRows(std::string &out, int lineCount, std::span<const Junction> junctions, AfterRecord &&afterRecord)
+{
+    if (lineCount < 1 || junctions.empty())
+        return true;
+
+    std::vector<std::pair<int, int>> linesOf;
+    linesOf.reserve(junctions.size());
+    for (const Junction &junction : junctions)
+        linesOf.emplace_back(lineNumberOf(junction.firstLine), lineNumberOf(junction.secondLine));
+
+    // Every record of a row shares the "i," prefix; only "k,e" changes.
+    char buffer[MaxRecordLength];
+    for (int i = 1; i <= lineCount; ++i) {
+        char *prefixEnd = writeInteger(buffer, i);
+        *prefixEnd++ = ',';
+        for (std::size_t k = 0; k < linesOf.size(); ++k) {
+            char *p = writeInteger(prefixEnd, static_cast<long long>(k + 1));
+            *p++ = ',';
+            *p++ = (linesOf[k].first == i || linesOf[k].second == i) ? '1' : '0';
+            endRecord(out, buffer, p);
+            if (!afterRecord())
+                return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -59,31 +88,18 @@ std::string junctionRecords(std::span<const Junction> junctions)
     return out;
 }
 
-void appendIncidenceRecords(std::string &out, int lineCount, std::span<const Junction> junctions,
-                            int firstLine, int lastLine)
+bool writeIncidenceRecords(int lineCount, std::span<const Junction> junctions, const RecordSink &sink)
 {
-    firstLine = std::max(firstLine, 1);
-    lastLine = std::min(lastLine, lineCount);
-    if (firstLine > lastLine || junctions.empty())
-        return;
-
-    std::vector<std::pair<int, int>> linesOf;
-    linesOf.reserve(junctions.size());
-    for (const Junction &junction : junctions)
-        linesOf.emplace_back(lineNumberOf(junction.firstLine), lineNumberOf(junction.secondLine));
-
-    // Every record of a row shares the "i," prefix; only "k,e" changes.
-    char buffer[MaxRecordLength];
-    for (int i = firstLine; i <= lastLine; ++i) {
-        char *prefixEnd = writeInteger(buffer, i);
-        *prefixEnd++ = ',';
-        for (std::size_t k = 0; k < linesOf.size(); ++k) {
-            char *p = writeInteger(prefixEnd, static_cast<long long>(k + 1));
-            *p++ = ',';
-            *p++ = (linesOf[k].first == i || linesOf[k].second == i) ? '1' : '0';
-            endRecord(out, buffer, p);
-        }
-    }
+    std::string piece;
+    piece.reserve(IncidencePieceBytes + MaxRecordLength);
+    const bool whole = incidenceRows(piece, lineCount, junctions, [&] {
+        if (piece.size() < IncidencePieceBytes)
+            return true;
+        const bool taken = sink(piece);
+        piece.clear();
+        return taken;
+    });
+    return whole && (piece.empty() || sink(piece));
 }
 
 std::string incidenceRecords(int lineCount, std::span<const Junction> junctions)
@@ -91,7 +107,7 @@ std::string incidenceRecords(int lineCount, std::span<const Junction> junctions)
     std::string out;
     if (lineCount > 0)
         out.reserve(static_cast<std::size_t>(lineCount) * junctions.size() * 12);
-    appendIncidenceRecords(out, lineCount, junctions, 1, lineCount);
+    incidenceRows(out, lineCount, junctions, [] { return true; });
     return out;
 }
 

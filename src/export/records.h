@@ -2,8 +2,11 @@
 
 #include "state/project_state.h"
 
+#include <cstddef>
+#include <functional>
 #include <span>
 #include <string>
+#include <string_view>
 
 namespace vesk {
 
@@ -24,11 +27,17 @@ std::string junctionRecords(std::span<const Junction> junctions);
 // lineCount x junctions.size() records; empty when either is 0.
 std::string incidenceRecords(int lineCount, std::span<const Junction> junctions);
 
-// The incidence records of lines firstLine..lastLine (within 1..lineCount) only,
-// appended to out, so that a writer can send a file of billions of records in pieces
-// of bounded size.
-void appendIncidenceRecords(std::string &out, int lineCount, std::span<const Junction> junctions,
-                            int firstLine, int lastLine);
+// Takes one piece of a file being written; false when it could not be written,
+// which ends the writing.
+using RecordSink = std::function<bool(std::string_view piece)>;
+
+// Pieces handed to a RecordSink hold about this many bytes (a whole number of records).
+inline constexpr std::size_t IncidencePieceBytes = std::size_t{1} << 20;
+
+// The records of incidenceRecords(), handed to sink piece by piece as they are made,
+// so that a file of billions of records takes no more memory than one piece. True
+// when the sink took every piece; nothing is sent when there are no records.
+bool writeIncidenceRecords(int lineCount, std::span<const Junction> junctions, const RecordSink &sink);
 
 // "i,value" for every value, i from 1.
 std::string scoreRecords(std::span<const float> values);

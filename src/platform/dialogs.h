@@ -29,8 +29,9 @@ public:
     // A box with a question-mark icon and Yes and No; true for Yes.
     virtual bool askYesNo(QWidget *parent, const QString &title, const QString &text) = 0;
 
-    // A box with a warning icon and OK, for a file that could not be read or
-    // written; the text names the file and the reason.
+    // A box with a warning icon and OK, for a command that could not be done: a
+    // file that could not be read or written (the text names the file and the
+    // reason), or memory that ran out.
     virtual void fileError(QWidget *parent, const QString &title, const QString &text) = 0;
 
     // The open and save dialogs. On success the chosen name is stored in

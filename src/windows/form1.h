@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 #include <string>
 
 class QAction;
@@ -22,6 +23,8 @@ class QTextEdit;
 
 namespace vesk {
 
+enum class AnalysisKind;
+struct AnalysisRun;
 class PictureBox;
 class PictureStore;
 class ReplacingFile;
@@ -181,6 +184,9 @@ private:
     // The progress bar for an analysis of n items: shown only beyond 30.
     void startProgress(int items);
     void showProgress(std::size_t done, std::size_t total, int items);
+    // Runs one analysis under the progress bar. Nothing when it did not finish;
+    // memory running out shows a box and leaves the state as it was.
+    std::optional<AnalysisRun> analyseShowingProgress(AnalysisKind kind);
     // Lines drawn in the map window and, scaled, in the preview.
     void drawLineOnMapAndPreview(const AxialLine &line, const QColor &mapColour, const QColor &previewColour);
 

@@ -2,9 +2,8 @@
 
 #include "windows/form1.h"
 
-#include "analysis/accessibility_analysis.h"
+#include "analysis/analysis_pipeline.h"
 #include "export/records.h"
-#include "maps/result_drawing.h"
 #include "platform/picture_box.h"
 #include "windows/picture_store.h"
 #include "windows/result_window.h"
@@ -12,11 +11,18 @@
 #include <QProgressBar>
 #include <QTextEdit>
 
+#include <new>
+
 namespace vesk {
 
 namespace {
 const QString InputWarning = QStringLiteral("Data Input Warning");
 constexpr int ProgressThreshold = 30; // items beyond which the bar shows
+
+QString textOf(std::string_view text)
+{
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
 } // namespace
 
 ResultWindow &Form1::resultWindow(bool axial)
@@ -26,12 +32,7 @@ ResultWindow &Form1::resultWindow(bool axial)
         // The score file holds one value per item as the values stand when it
         // is saved; an item never analysed has 0.
         auto scores = [this, axial] {
-            const int n = axial ? m_state.LineCount() : m_state.JunctionCount();
-            const std::vector<float> &stored = axial ? m_state.LineAccess : m_state.JunctionAccess;
-            std::vector<float> values(static_cast<std::size_t>(n));
-            for (int i = 1; i <= n; ++i)
-                values[static_cast<std::size_t>(i - 1)] = valueAt(stored, i);
-            return scoreRecords(values);
+            return scoreRecords(storedScores(m_state, axial ? AnalysisKind::Axial : AnalysisKind::Junctions));
         };
         window = new ResultWindow(axial ? ResultWindow::Kind::Axial : ResultWindow::Kind::Junctions, m_dialogs,
                                   axial ? Command9 : Command11, scores,
@@ -72,6 +73,27 @@ void Form1::showProgress(std::size_t done, std::size_t total, int items)
         ProgressBar1->repaint();
 }
 
+std::optional<AnalysisRun> Form1::analyseShowingProgress(AnalysisKind kind)
+{
+    const int n = analysisItemCount(m_state, kind);
+    startProgress(n);
+    try {
+        AnalysisRun run = runAnalysis(m_state, kind,
+                                      [this, n](std::size_t done, std::size_t total) { showProgress(done, total, n); });
+        ProgressBar1->hide();
+        if (run.outcome != AnalysisRun::Outcome::Done)
+            return std::nullopt;
+        return run;
+    } catch (const std::bad_alloc &) {
+        // The state is as it was; the program goes on with it.
+        ProgressBar1->hide();
+        m_dialogs.fileError(this, kind == AnalysisKind::Axial ? QStringLiteral("Axial Line Analysis")
+                                                              : QStringLiteral("Intersection Analysis"),
+                            QStringLiteral("There is not enough memory to analyse this map."));
+        return std::nullopt;
+    }
+}
+
 void Form1::Command3_Click()
 {
     setGuidance(Text3, 12,
@@ -87,26 +109,15 @@ void Form1::Command3_Click()
     if (m_state.JunctionsFound == 0)
         Command2_Click();
 
-    const int n = m_state.LineCount();
-    if (n == 1) {
-        m_dialogs.message(this, InputWarning, QStringLiteral("Only one axial line - enter more"));
-    } else {
-        startProgress(n);
-        const AnalysisResult result = analyseAxialLines(
-            n, m_state.Junctions, [this, n](std::size_t done, std::size_t total) { showProgress(done, total, n); });
-        ProgressBar1->hide();
-
-        for (std::size_t i = 0; i < result.unconnected.size(); ++i) {
-            m_dialogs.message(this, InputWarning,
-                              QStringLiteral("I think you have an axial line disconnected from the rest of the "
-                                             "system, I will proceed anyway"));
-        }
-        storeValues(m_state.Access, result.values);
-        storeValues(m_state.LineAccess, result.values);
+    if (const auto refusal = analysisRefusal(m_state, AnalysisKind::Axial)) {
+        m_dialogs.message(this, InputWarning, textOf(*refusal));
+    } else if (const std::optional<AnalysisRun> run = analyseShowingProgress(AnalysisKind::Axial)) {
+        for (std::size_t i = 0; i < run->unconnected.size(); ++i)
+            m_dialogs.message(this, InputWarning, textOf(DisconnectedLine));
 
         ResultWindow &window = resultWindow(true);
         window.showAtMapSize(Picture1->widthTwips(), Picture1->heightTwips());
-        window.drawItems(axialAnalysisDrawing(m_state.Lines, result.values));
+        window.drawItems(analysisDrawing(m_state, AnalysisKind::Axial));
     }
     Picture1->setDrawWidth(1);
 }
@@ -126,42 +137,27 @@ void Form1::Command4_Click()
     if (m_state.JunctionsFound == 0)
         Command2_Click();
 
-    const int n = m_state.JunctionCount();
-    if (n == 1) {
-        m_dialogs.message(this, InputWarning,
-                          QStringLiteral("Only one junction/node - enter more axial lines if you need this function"));
-    } else {
-        startProgress(n);
-        const AnalysisResult result = analyseJunctions(
-            m_state.LineCount(), m_state.Junctions,
-            [this, n](std::size_t done, std::size_t total) { showProgress(done, total, n); });
-        ProgressBar1->hide();
-
-        storeValues(m_state.Access, result.values);
-        storeValues(m_state.JunctionAccess, result.values);
-
+    if (const auto refusal = analysisRefusal(m_state, AnalysisKind::Junctions)) {
+        m_dialogs.message(this, InputWarning, textOf(*refusal));
+    } else if (analyseShowingProgress(AnalysisKind::Junctions)) {
         ResultWindow &window = resultWindow(false);
         window.showAtMapSize(Picture1->widthTwips(), Picture1->heightTwips());
-        window.drawItems(junctionAnalysisDrawing(m_state.Lines, m_state.Junctions, result.values));
+        window.drawItems(analysisDrawing(m_state, AnalysisKind::Junctions));
     }
     Picture1->setDrawWidth(1);
 }
 
 void Form1::Command9_Click()
 {
-    if (Form3) {
-        const std::span<const float> values(m_state.LineAccess);
-        Form3->drawItems(axialColourMap(m_state.Lines, values));
-    }
+    if (Form3)
+        Form3->drawItems(colourMapDrawing(m_state, AnalysisKind::Axial));
     Picture1->setDrawWidth(1);
 }
 
 void Form1::Command11_Click()
 {
-    if (Form4) {
-        const std::span<const float> values(m_state.JunctionAccess);
-        Form4->drawItems(junctionColourMap(m_state.Lines, m_state.Junctions, values));
-    }
+    if (Form4)
+        Form4->drawItems(colourMapDrawing(m_state, AnalysisKind::Junctions));
     Picture1->setDrawWidth(1);
 }
 

@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
-#include <algorithm>
 
 namespace vesk {
 
@@ -37,9 +36,6 @@ QString textFileName(const QString &chosen)
     return chosen.endsWith(QLatin1Char('.')) ? chosen + QStringLiteral("txt") : chosen + QStringLiteral(".txt");
 }
 
-// The incidence file can run to millions of records: it goes out in pieces of
-// this many lines.
-constexpr int IncidenceLinesPerPiece = 64;
 
 } // namespace
 
@@ -91,18 +87,12 @@ void Form1::mnuData_Click()
                    QStringLiteral("This let's you save the axial-line to junction binary matrix as a  row-column "
                                   "text file"),
                    [this](ReplacingFile &file) {
-                       const int lines = m_state.LineCount();
-                       if (m_state.Junctions.empty())
-                           return Result<>();
-                       std::string piece;
-                       for (int first = 1; first <= lines; first += IncidenceLinesPerPiece) {
-                           piece.clear();
-                           const int last = std::min(lines, first + IncidenceLinesPerPiece - 1);
-                           appendIncidenceRecords(piece, lines, m_state.Junctions, first, last);
-                           if (Result<> appended = file.append(piece); !appended)
-                               return appended;
-                       }
-                       return Result<>();
+                       Result<> written;
+                       writeIncidenceRecords(m_state.LineCount(), m_state.Junctions, [&](std::string_view piece) {
+                           written = file.append(piece);
+                           return written.ok();
+                       });
+                       return written;
                    });
 }
 

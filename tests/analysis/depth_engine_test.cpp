@@ -196,5 +196,22 @@ TEST(DepthEngine, ReportsProgressOnTheCallingThreadEndingWithTheTotal)
         EXPECT_LT(calls[i - 1].first, calls[i].first) << "progress only moves forward";
 }
 
+TEST(DepthEngine, AStopAnswerGivesNoTotals)
+{
+    std::mt19937 rng(4u);
+    const JunctionMap map = testmaps::randomJunctionMap(rng, {2000, 3000, 1, 0.0, 0.0});
+    int reports = 0;
+    const DepthProgress stop = [&reports](std::size_t, std::size_t) {
+        ++reports;
+        return ProgressAnswer::Stop;
+    };
+    for (const DepthEngineOptions &options : EngineSetups) {
+        reports = 0;
+        EXPECT_TRUE(axialTotalDepths(options, map.lineCount, map.junctions, stop).empty());
+        EXPECT_EQ(reports, 1);
+        EXPECT_TRUE(junctionTotalDepths(options, map.lineCount, map.junctions, stop).empty());
+    }
+}
+
 } // namespace
 } // namespace vesk

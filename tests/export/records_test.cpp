@@ -127,18 +127,30 @@ TEST(IncidenceRecords, EmptyWithoutLinesOrJunctions)
     EXPECT_EQ(incidenceRecords(4, {}), "");
 }
 
-TEST(IncidenceRecords, PiecesJoinToTheWholeFile)
+TEST(IncidenceRecords, PiecesOfBoundedSizeJoinToTheWholeFile)
 {
-    const std::vector<Junction> junctions = {{1, 2, 0, 0}, {2, 7, 0, 0}, {4, 7, 0, 0}, {1, 7, 0, 0}};
-    std::string pieces;
-    for (int first = 1; first <= 7; first += 3)
-        appendIncidenceRecords(pieces, 7, junctions, first, first + 2);
-    EXPECT_EQ(pieces, incidenceRecords(7, junctions));
+    // 120 lines of 1000 junctions: about 1.5 MB, more than one piece.
+    std::vector<Junction> junctions;
+    for (int k = 0; k < 1000; ++k)
+        junctions.push_back({float(1 + k % 120), float(1 + (k * 7) % 120), 0, 0});
+    const std::string whole = incidenceRecords(120, junctions);
+    std::string joined;
+    std::size_t pieces = 0;
+    EXPECT_TRUE(writeIncidenceRecords(120, junctions, [&](std::string_view piece) {
+        EXPECT_LE(piece.size(), IncidencePieceBytes + 32);
+        EXPECT_TRUE(piece.ends_with("\r\n")) << "pieces end between records";
+        joined += piece;
+        ++pieces;
+        return true;
+    }));
+    EXPECT_EQ(joined, whole);
+    EXPECT_EQ(pieces, (whole.size() + IncidencePieceBytes - 1) / IncidencePieceBytes);
 
-    std::string outside;
-    appendIncidenceRecords(outside, 7, junctions, 8, 20);
-    appendIncidenceRecords(outside, 7, junctions, -3, 0);
-    EXPECT_EQ(outside, "");
+    // A sink that cannot write ends the writing at once.
+    int offered = 0;
+    EXPECT_FALSE(writeIncidenceRecords(120, junctions, [&](std::string_view) { return ++offered > 1; }));
+    EXPECT_EQ(offered, 1);
+    EXPECT_TRUE(writeIncidenceRecords(0, junctions, [](std::string_view) -> bool { throw "no piece expected"; }));
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTextEdit>
 
+#include <new>
+
 namespace vesk::test {
 namespace {
 
@@ -192,6 +194,48 @@ TEST_F(Form1AnalysisTest, ResultWindowsAreMadeAfreshAfterClosingAndSaveTheirScor
     written.close();
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("1,0\r\n2,1\r\n3,0\r\n4,0\r\n"));
+}
+
+TEST_F(Form1AnalysisTest, MemoryRunningOutShowsABoxAndKeepsTheEarlierValues)
+{
+    const struct {
+        void (Form1::*command)();
+        const char *title;
+        QPointer<ResultWindow> Form1::*window;
+    } commands[] = {
+        {&Form1::Command3_Click, "Axial Line Analysis", &Form1::Form3},
+        {&Form1::Command4_Click, "Intersection Analysis", &Form1::Form4},
+    };
+    ProjectState &s = form->state();
+    // One long line crossed by 199 others: enough items for the engine to report
+    // progress before it is done.
+    s.Lines.push_back({150, 150, 150, 8700});
+    for (int i = 1; i < 200; ++i)
+        s.Lines.push_back({0, 150.0f + 40 * i, 3000, 150.0f + 40 * i});
+    s.LineAccess = {0.5f, 0.25f};
+    s.JunctionAccess = {0.75f};
+    s.Access = {0.125f};
+    const ProjectState before = s;
+    // The bar's first step after its start is where the memory runs out.
+    QObject::connect(form->ProgressBar1, &QProgressBar::valueChanged, [](int value) {
+        if (value > 1)
+            throw std::bad_alloc();
+    });
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.title);
+        dialogs.clearShown();
+        (form.get()->*c.command)();
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].kind, ScriptedDialogs::Kind::FileError);
+        EXPECT_EQ(dialogs.shown()[0].title, QString::fromLatin1(c.title));
+        EXPECT_EQ(dialogs.shown()[0].text, QStringLiteral("There is not enough memory to analyse this map."));
+        EXPECT_EQ(s.LineAccess, before.LineAccess);
+        EXPECT_EQ(s.JunctionAccess, before.JunctionAccess);
+        EXPECT_EQ(s.Access, before.Access);
+        EXPECT_FALSE(form->ProgressBar1->isVisible());
+        EXPECT_FALSE(form.get()->*c.window) << "no result window for a run that failed";
+        EXPECT_EQ(form->Picture1->drawWidth(), 1);
+    }
 }
 
 } // namespace
