@@ -5,6 +5,7 @@
 #include "export/file_writer.h"
 #include "export/line_reader.h"
 #include "export/records.h"
+#include "measures_command.h"
 #include "geometry/junction_finder.h"
 #include "progress_line.h"
 
@@ -159,6 +160,8 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
     const int lineCount = static_cast<int>(lines.size());
     const std::vector<Junction> junctions = options.precise ? findJunctionsPrecise(read.lines)
                                                             : findJunctions(lines);
+    if (options.command == CliCommand::Measures)
+        return runMeasuresCommand(options, read.lines, junctions, out, err);
     read.lines = {};
 
     Output output(options.output, out);
@@ -169,6 +172,7 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
         return writeIncidence(output, lineCount, junctions, err);
     case CliCommand::Axial:
     case CliCommand::Nodes:
+    case CliCommand::Measures:
         break;
     }
 

@@ -8,7 +8,7 @@
 namespace vesk {
 
 // What the batch tool was asked to do, read from its arguments.
-enum class CliCommand { Junctions, Incidence, Axial, Nodes };
+enum class CliCommand { Junctions, Incidence, Axial, Nodes, Measures };
 
 struct CliOptions {
     CliCommand command = CliCommand::Axial;
@@ -17,6 +17,12 @@ struct CliOptions {
     bool precise = false;               // --double
     bool quiet = false;                 // --quiet
     bool help = false;                  // --help: print cliHelpText() and stop
+    // measures: --radius LIST (as given; checked by the command), --choice, --nodes,
+    // --summary FILE
+    std::optional<std::string> radii;
+    bool choice = false;
+    bool nodes = false;
+    std::optional<std::string> summary;
 };
 
 struct CliParseResult {
