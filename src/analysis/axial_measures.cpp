@@ -6,6 +6,7 @@
 #include "analysis/depth_measures.h"
 #include "analysis/lane_counter.h"
 #include "analysis/multi_source_search.h"
+#include "analysis/one_path_choice.h"
 
 #include <algorithm>
 #include <array>
@@ -96,19 +97,20 @@ public:
         }
     }
 
-    // The summed shares of every item (search numbering, radius slots as radii()).
-    void recordChoice(const std::vector<ChoiceSearch::Wide> &totals)
+    // The choice of every item at every radius slot of radii(), choiceOf(item, slot)
+    // with the item in the caller's numbering.
+    template <class ChoiceOf>
+    void recordChoice(ChoiceOf choiceOf)
     {
         m_withChoice = true;
         const std::size_t slots = m_radii.size();
-        for (std::uint32_t s = 0; s < m_graph.itemCount; ++s) {
-            const std::uint32_t item = m_graph.originalItem[s];
+        for (std::uint32_t item = 0; item < m_graph.itemCount; ++item) {
             for (std::size_t r = 0; r < slots; ++r) {
                 RadiusColumns &c = m_perRadius[r];
                 const double k = c.nodeCount[item];
                 if (k <= 2)
                     continue;
-                const double choice = ChoiceSearch::value(totals[std::size_t{s} * slots + r]);
+                const double choice = choiceOf(item, r);
                 c.choice[item] = static_cast<float>(choice);
                 c.choiceNorm[item] = static_cast<float>(2.0 * choice / ((k - 1.0) * (k - 2.0)));
             }
@@ -260,8 +262,8 @@ std::vector<int> radiusSlots(const MeasureOptions &options)
     return finite;
 }
 
-MeasureTable measures(const DepthGraph &graph, std::span<const PreciseLine> lines, const MeasureOptions &options,
-                      const DepthProgress &progress)
+MeasureTable measures(const DepthGraph &graph, std::span<const PreciseLine> lines, std::span<const Junction> junctions,
+                      const MeasureOptions &options, const DepthProgress &progress)
 {
     MeasureBuilder builder(graph, radiusSlots(options));
     BatchPlan plan;
@@ -270,7 +272,7 @@ MeasureTable measures(const DepthGraph &graph, std::span<const PreciseLine> line
     plan.threads = options.engine.threads;
     plan.batchSize = graph.lineCount + graph.neighbours.size() + graph.lineItems.size();
 
-    if (options.choice) {
+    if (options.choice == ChoiceRule::SharedTies || (options.choice == ChoiceRule::OneRandomPath && !graph.itemsAreLines)) {
         // One search per source: it counts the shortest paths that choice shares.
         plan.batchSize *= plan.sourcesPerBatch;
         std::vector<std::unique_ptr<ChoiceSearch>> searches(plan.workerCount());
@@ -291,7 +293,13 @@ MeasureTable measures(const DepthGraph &graph, std::span<const PreciseLine> line
             if (search)
                 for (std::size_t i = 0; i < totals.size(); ++i)
                     totals[i] += search->totals()[i];
-        builder.recordChoice(totals);
+        std::vector<std::uint32_t> searchNumber(graph.itemCount);
+        for (std::uint32_t s = 0; s < graph.itemCount; ++s)
+            searchNumber[graph.originalItem[s]] = s;
+        const std::size_t slots = builder.radii().size();
+        builder.recordChoice([&](std::uint32_t item, std::size_t r) {
+            return ChoiceSearch::value(totals[std::size_t{searchNumber[item]} * slots + r]);
+        });
     } else {
         std::vector<std::unique_ptr<MultiSourceSearch>> searches(plan.workerCount());
         std::vector<std::unique_ptr<ReachedSink>> sinks(plan.workerCount());
@@ -309,6 +317,14 @@ MeasureTable measures(const DepthGraph &graph, std::span<const PreciseLine> line
                     builder.record(first + b, sink.reachedBy(b));
             },
             progress);
+        if (options.choice == ChoiceRule::OneRandomPath) {
+            const std::vector<std::int64_t> counts =
+                onePathChoice(static_cast<int>(graph.lineCount), junctions, builder.radii(), options.engine);
+            const std::size_t slots = builder.radii().size();
+            builder.recordChoice([&](std::uint32_t item, std::size_t r) {
+                return static_cast<double>(counts[std::size_t{item} * slots + r]);
+            });
+        }
     }
     return builder.table(lines);
 }
@@ -319,14 +335,14 @@ MeasureTable axialMeasures(std::span<const PreciseLine> lines, std::span<const J
                            const MeasureOptions &options, const DepthProgress &progress)
 {
     const DepthGraph graph = axialDepthGraph(static_cast<int>(lines.size()), junctions);
-    return measures(graph, lines, options, progress);
+    return measures(graph, lines, junctions, options, progress);
 }
 
 MeasureTable junctionMeasures(int lineCount, std::span<const Junction> junctions, const MeasureOptions &options,
                               const DepthProgress &progress)
 {
     const DepthGraph graph = junctionDepthGraph(lineCount, junctions);
-    return measures(graph, {}, options, progress);
+    return measures(graph, {}, junctions, options, progress);
 }
 
 bool parseRadii(std::string_view text, std::vector<int> &radii)

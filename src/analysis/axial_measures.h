@@ -10,12 +10,20 @@
 
 namespace vesk {
 
+// How choice shares a pair among several shortest paths.
+enum class ChoiceRule {
+    None,            // no choice columns
+    SharedTies,      // each path takes an equal part of the pair (Brandes)
+    OneRandomPath    // one path picked at random takes it all, as depthmapX picks it
+                     // (lines only; see one_path_choice.h)
+};
+
 // Which measures to compute and how.
 struct MeasureOptions {
     // Step radii besides radius n, which is always computed (values 1 and up;
     // repeats and order do not matter).
     std::vector<int> radii;
-    bool choice = false;   // Choice and Choice [Norm] at every radius
+    ChoiceRule choice = ChoiceRule::None;   // Choice and Choice [Norm] at every radius
     DepthEngineOptions engine;
 };
 
@@ -26,14 +34,14 @@ struct MeasureOptions {
 // Entropy, Relativised Entropy, Harmonic Mean Depth, Intensity, with choice also
 // Choice and Choice [Norm]. Radius n of a line counts only the lines it can reach.
 // The depths come from the depth engine (all radii in one search per batch of 64
-// sources); with choice, from one search per source that also shares the pairs.
+// sources); with ties shared, from one search per source that also shares the pairs.
 // Line numbers in junctions outside 1..lines.size() are ignored; nothing fails
 // short of memory.
 MeasureTable axialMeasures(std::span<const PreciseLine> lines, std::span<const Junction> junctions,
                            const MeasureOptions &options, const DepthProgress &progress = {});
 
 // The same for every junction, on steps from junction to junction along shared
-// lines; no Line Length.
+// lines; no Line Length. Choice shares ties (OneRandomPath is taken as SharedTies).
 MeasureTable junctionMeasures(int lineCount, std::span<const Junction> junctions, const MeasureOptions &options,
                               const DepthProgress &progress = {});
 

@@ -60,8 +60,10 @@ CliParseResult parseCliArguments(std::span<const std::string_view> arguments)
                 failOnce("option " + std::string(a) + " needs a file name");
         } else if (a.starts_with("--output=")) {
             setOutput(a.substr(9), "--output");
-        } else if (a == "--choice") {
+        } else if (a == "--choice" || a == "--choice=shared") {
             options.choice = true;
+        } else if (a == "--choice=one-path") {
+            options.choice = options.choiceOnePath = true;
         } else if (a == "--nodes") {
             options.nodes = true;
         } else if (a == "--radius" || a == "--summary") {
@@ -148,7 +150,13 @@ Options:
   --radius LIST
               measures: the radii besides radius n, in steps, e.g. "n,3,5"
               (n, the whole connected part, is always computed)
-  --choice    measures: also Choice and Choice [Norm] (one search per item)
+  --choice    measures: also Choice and Choice [Norm]; a pair with several shortest
+              paths gives each an equal part (one search per item)
+  --choice=one-path
+              measures: the same, but each pair counts on one shortest path picked
+              at random, as depthmapX picks it (its random sequence, lines in file
+              order): depthmapX's own Choice values, for maps in its line order;
+              they change when the lines are renumbered (lines only)
   --nodes     measures: of the junctions, stepping junction to junction along lines
   --summary FILE
               measures: write Intelligibility and Synergy to FILE as CSV as well

@@ -17,10 +17,11 @@ struct CliOptions {
     bool precise = false;               // --double
     bool quiet = false;                 // --quiet
     bool help = false;                  // --help: print cliHelpText() and stop
-    // measures: --radius LIST (as given; checked by the command), --choice, --nodes,
-    // --summary FILE
+    // measures: --radius LIST (as given; checked by the command), --choice (or
+    // --choice=one-path: choiceOnePath), --nodes, --summary FILE
     std::optional<std::string> radii;
     bool choice = false;
+    bool choiceOnePath = false;
     bool nodes = false;
     std::optional<std::string> summary;
 };

@@ -45,7 +45,13 @@ int runMeasuresCommand(const CliOptions &options, std::span<const PreciseLine> l
                        std::span<const Junction> junctions, std::FILE *out, std::FILE *err)
 {
     MeasureOptions measureOptions;
-    measureOptions.choice = options.choice;
+    measureOptions.choice = !options.choice        ? ChoiceRule::None
+                            : options.choiceOnePath ? ChoiceRule::OneRandomPath
+                                                    : ChoiceRule::SharedTies;
+    if (options.choiceOnePath && options.nodes) {
+        std::fprintf(err, "vesk-cli: --choice=one-path is for lines only; junctions share ties (--choice)\n");
+        return ExitBadInput;
+    }
     if (options.radii && !parseRadii(*options.radii, measureOptions.radii)) {
         std::fprintf(err,
                      "vesk-cli: the radius list '%s' does not read: give n and whole numbers from 1, "
