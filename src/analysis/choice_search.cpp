@@ -34,8 +34,13 @@ double ChoiceSearch::value(Wide total)
 
 void ChoiceSearch::add(std::uint32_t item, std::size_t slot, double share)
 {
-    // Shares are never negative; the conversion truncates, the same way every time.
-    m_totals[std::size_t{item} * m_radii.size() + slot] += static_cast<Wide>(share * Unit);
+    // share * 2^64, truncated, built from its whole and fractional parts (both
+    // exact), since a double's conversion to 128 bits is a slow library call.
+    // Shares are never negative.
+    const double whole = std::trunc(share);
+    const auto high = static_cast<std::uint64_t>(whole);
+    const auto low = static_cast<std::uint64_t>((share - whole) * Unit);
+    m_totals[std::size_t{item} * m_radii.size() + slot] += (static_cast<Wide>(high) << 64) | low;
 }
 
 void ChoiceSearch::run(std::uint32_t source, std::vector<std::int64_t> &reached)
@@ -73,22 +78,24 @@ void ChoiceSearch::searchLines(std::uint32_t source)
 {
     const std::uint32_t *const start = m_graph.neighbourStart.data();
     const std::uint32_t *const next = m_graph.neighbours.data();
-    m_depth[source] = 0;
-    m_paths[source] = 1.0;
+    std::int32_t *const depth = m_depth.data();
+    double *const pathsTo = m_paths.data();
+    depth[source] = 0;
+    pathsTo[source] = 1.0;
     m_order.push_back(source);
     for (std::size_t head = 0; head < m_order.size(); ++head) {
         const std::uint32_t v = m_order[head];
-        const std::int32_t d = m_depth[v] + 1;
-        const double paths = m_paths[v];
+        const std::int32_t d = depth[v] + 1;
+        const double paths = pathsTo[v];
         for (std::uint32_t e = start[v]; e < start[v + 1]; ++e) {
             const std::uint32_t w = next[e];
-            if (m_depth[w] < 0) {
-                m_depth[w] = d;
-                m_paths[w] = paths;
+            if (depth[w] < 0) {
+                depth[w] = d;
+                pathsTo[w] = 0.0;
                 m_order.push_back(w);
-            } else if (m_depth[w] == d) {
-                m_paths[w] += paths;
             }
+            // Without a branch: whether w lies one level on is a coin toss.
+            pathsTo[w] += depth[w] == d ? paths : 0.0;
         }
     }
 }
@@ -97,26 +104,27 @@ void ChoiceSearch::shareLines(std::uint32_t radius, std::size_t slot)
 {
     const std::uint32_t *const start = m_graph.neighbourStart.data();
     const std::uint32_t *const next = m_graph.neighbours.data();
-    for (const std::uint32_t v : m_order)
-        m_share[v] = 0.0;
+    const std::int32_t *const depth = m_depth.data();
+    const double *const pathsTo = m_paths.data();
+    double *const perPath = m_share.data();
     // Targets beyond the radius, and the items past which they lie, share nothing.
     std::size_t end = m_order.size();
-    while (end > 1 && static_cast<std::uint32_t>(m_depth[m_order[end - 1]]) > radius)
+    while (end > 1 && static_cast<std::uint32_t>(depth[m_order[end - 1]]) > radius)
         --end;
+    // Backwards through the levels, each item gathers what its successors pass on
+    // per path to them, (1 + their share) / their paths: reading the successors
+    // costs less than adding into the predecessors.
     for (std::size_t i = end; i-- > 1;) {
         const std::uint32_t w = m_order[i];
-        const std::int32_t up = m_depth[w] - 1;
-        const double share = m_share[w];
+        const std::int32_t below = depth[w] + 1;
+        double gathered = 0.0;
+        if (static_cast<std::uint32_t>(below) <= radius)
+            for (std::uint32_t e = start[w]; e < start[w + 1]; ++e)
+                gathered += depth[next[e]] == below ? perPath[next[e]] : 0.0;
+        const double share = pathsTo[w] * gathered;
         if (share != 0.0)
             add(w, slot, share);
-        if (up == 0)
-            continue;   // the source takes no share of its own pairs
-        const double perPath = (1.0 + share) / m_paths[w];
-        for (std::uint32_t e = start[w]; e < start[w + 1]; ++e) {
-            const std::uint32_t v = next[e];
-            if (m_depth[v] == up)
-                m_share[v] += m_paths[v] * perPath;
-        }
+        perPath[w] = (1.0 + share) / pathsTo[w];
     }
 }
 

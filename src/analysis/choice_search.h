@@ -50,7 +50,7 @@ private:
     std::vector<int> m_radii;
     std::vector<std::int32_t> m_depth;      // by item; -1 not reached
     std::vector<double> m_paths;            // shortest paths from the source, by item
-    std::vector<double> m_share;            // the source's dependency, by item
+    std::vector<double> m_share;            // lines: (1 + share) / paths; junctions: the share
     std::vector<std::uint32_t> m_order;     // items in the order reached
     std::vector<std::int32_t> m_lineLevel;  // junction search: the depth of the items a line was reached from
     std::vector<double> m_linePaths;

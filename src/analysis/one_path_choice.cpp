@@ -72,8 +72,8 @@ Neighbours neighboursOf(std::uint32_t lineCount, std::span<const Junction> junct
 // r-th remaining line is found in log time (depthmapX erases from the list).
 class OnePathSearch {
 public:
-    OnePathSearch(const Neighbours &graph, std::uint32_t lineCount, std::size_t slots)
-        : m_graph(graph), m_parent(lineCount), m_depth(lineCount, -1), m_below(lineCount * slots),
+    OnePathSearch(const Neighbours &graph, std::uint32_t lineCount, std::size_t slots, std::size_t shortLevel)
+        : m_shortLevel(shortLevel), m_graph(graph), m_parent(lineCount), m_depth(lineCount, -1), m_below(lineCount * slots),
           m_counts(lineCount * slots, 0)
     {
         m_order.reserve(lineCount);
@@ -91,15 +91,7 @@ public:
         for (std::int32_t d = 1; levelBegin < m_order.size(); ++d) {
             const std::size_t levelEnd = m_order.size();
             const std::size_t width = levelEnd - levelBegin;
-            m_tree.assign(width + 1, 0);
-            for (std::size_t i = 1; i <= width; ++i) {
-                m_tree[i] += 1;
-                if (const std::size_t up = i + (i & (~i + 1)); up <= width)
-                    m_tree[up] += m_tree[i];
-            }
-            for (std::size_t left = width; left > 0; --left) {
-                const std::size_t pick = take(draw(random) % left, width);
-                const std::uint32_t v = m_order[levelBegin + pick];
+            const auto reach = [&](std::uint32_t v) {
                 for (std::uint32_t e = m_graph.start[v]; e < m_graph.start[v + 1]; ++e) {
                     const std::uint32_t w = m_graph.next[e];
                     if (m_depth[w] < 0) {
@@ -107,6 +99,28 @@ public:
                         m_parent[w] = v;
                         m_order.push_back(w);
                     }
+                }
+            };
+            if (width <= m_shortLevel) {
+                // A short level is shortened in place, as depthmapX does: moving a
+                // few hundred entries costs less than a walk down the tree.
+                m_level.assign(m_order.begin() + std::ptrdiff_t(levelBegin), m_order.begin() + std::ptrdiff_t(levelEnd));
+                for (std::uint32_t left = static_cast<std::uint32_t>(width); left > 0; --left) {
+                    const std::uint32_t pick = draw(random) % left;
+                    const std::uint32_t v = m_level[pick];
+                    m_level.erase(m_level.begin() + pick);
+                    reach(v);
+                }
+            } else {
+                m_tree.assign(width + 1, 0);
+                for (std::size_t i = 1; i <= width; ++i) {
+                    m_tree[i] += 1;
+                    if (const std::size_t up = i + (i & (~i + 1)); up <= width)
+                        m_tree[up] += m_tree[i];
+                }
+                for (std::size_t left = width; left > 0; --left) {
+                    const std::size_t pick = take(draw(random) % left, width);
+                    reach(m_order[levelBegin + pick]);
                 }
             }
             levelBegin = levelEnd;
@@ -149,7 +163,10 @@ private:
         return place;
     }
 
+    std::size_t m_shortLevel;
+
     const Neighbours &m_graph;
+    std::vector<std::uint32_t> m_level;
     std::vector<std::uint32_t> m_parent;
     std::vector<std::int32_t> m_depth;
     std::vector<std::int64_t> m_below;
@@ -186,7 +203,7 @@ std::vector<std::uint64_t> partSizes(const Neighbours &graph, std::uint32_t line
 
 std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction> junctions,
                                         std::span<const int> radii, const DepthEngineOptions &options,
-                                        const DepthProgress &progress)
+                                        const DepthProgress &progress, std::size_t shortLevel)
 {
     const auto n = static_cast<std::uint32_t>(std::max(lineCount, 0));
     const Neighbours graph = neighboursOf(n, junctions);
@@ -206,7 +223,7 @@ std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction>
         plan,
         [&](unsigned worker, std::uint32_t first, unsigned count) {
             if (!searches[worker])
-                searches[worker] = std::make_unique<OnePathSearch>(graph, n, radii.size());
+                searches[worker] = std::make_unique<OnePathSearch>(graph, n, radii.size(), shortLevel);
             std::uint64_t random = skip(Seed, drawsBefore[first]);
             for (std::uint32_t s = first; s < first + count; ++s)
                 searches[worker]->run(s, random, radii);

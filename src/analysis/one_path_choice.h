@@ -26,8 +26,11 @@ namespace vesk {
 // (items 0-based, slot as radii; radius 0 is radius n, and a pair counts at radius R
 // when its lines are at most R steps apart). Line numbers outside 1..lineCount are
 // ignored; nothing fails short of memory.
+//
+// Levels of up to shortLevel lines are shortened in place as depthmapX does; longer
+// ones keep a counting tree of the lines still there. Both give the same counts.
 std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction> junctions,
                                         std::span<const int> radii, const DepthEngineOptions &options = {},
-                                        const DepthProgress &progress = {});
+                                        const DepthProgress &progress = {}, std::size_t shortLevel = 4096);
 
 } // namespace vesk

@@ -243,7 +243,8 @@ class MeasuresAgainstReference : public testing::TestWithParam<PropertyCase> {};
 
 // Random maps: every column of the fast engine (depths from 64-source batches,
 // choice with ties shared from one search per source, both on one thread and on
-// three) equals the reference's within float rounding.
+// three) equals the reference's within float rounding, and the two runs equal
+// each other exactly.
 TEST_P(MeasuresAgainstReference, EveryColumnAgrees)
 {
     const PropertyCase &c = GetParam();
@@ -260,6 +261,7 @@ TEST_P(MeasuresAgainstReference, EveryColumnAgrees)
         const ReferenceMeasures reference(map, c.junctionItems);
         for (const bool choice : {false, true}) {
             const auto expected = reference.columns(radii, choice);
+            std::vector<MeasureColumn> firstSetup;
             for (const DepthEngineOptions &engine : EngineSetups) {
                 MeasureOptions options;
                 options.radii = {3, 2, 3};
@@ -285,6 +287,13 @@ TEST_P(MeasuresAgainstReference, EveryColumnAgrees)
                     ++compared;
                 }
                 EXPECT_EQ(compared, expected.size());
+                // The same to the last bit however the sources are shared out.
+                if (firstSetup.empty()) {
+                    firstSetup = table.columns;
+                } else {
+                    for (std::size_t i = 0; i < table.columns.size(); ++i)
+                        EXPECT_EQ(table.columns[i].values, firstSetup[i].values) << table.columns[i].name;
+                }
             }
         }
     }
@@ -299,7 +308,8 @@ INSTANTIATE_TEST_SUITE_P(RandomMaps, MeasuresAgainstReference,
 
 // depthmapX's one-path choice: the parallel search, which starts each source at
 // its place in the random sequence, counts exactly what the step-by-step search
-// counts, whatever the threads and batches.
+// counts, whatever the threads and batches, with levels shortened in place or
+// through the counting tree.
 TEST(OnePathChoice, EqualsTheStepByStepSearch)
 {
     std::mt19937 rng(4242u);
@@ -313,8 +323,9 @@ TEST(OnePathChoice, EqualsTheStepByStepSearch)
         const JunctionMap map = testmaps::randomJunctionMap(rng, shape);
         const std::vector<std::int64_t> expected = onePathByHand(map, radii);
         for (const DepthEngineOptions &engine : EngineSetups)
-            EXPECT_EQ(onePathChoice(map.lineCount, map.junctions, radii, engine), expected)
-                << "round " << round << ", threads " << engine.threads;
+            for (const std::size_t shortLevel : {std::size_t{0}, std::size_t{4}, std::size_t{4096}})
+                EXPECT_EQ(onePathChoice(map.lineCount, map.junctions, radii, engine, {}, shortLevel), expected)
+                    << "round " << round << ", threads " << engine.threads << ", short level " << shortLevel;
     }
 }
 
