@@ -5,6 +5,7 @@
 #include "export/file_writer.h"
 #include "export/line_reader.h"
 #include "export/records.h"
+#include "measures_command.h"
 #include "geometry/junction_finder.h"
 #include "progress_line.h"
 
@@ -129,6 +130,8 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
                                       : findJunctions(state.Lines, findingReport);
     if (finding)
         finding->finish();
+    if (options.command == CliCommand::Measures)
+        return runMeasuresCommand(options, *read, state.Junctions, out, err);
     state.JunctionsFound = 1;
     read.value() = {};
 
@@ -140,6 +143,7 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
         return writeIncidence(output, state.LineCount(), state.Junctions, err);
     case CliCommand::Axial:
     case CliCommand::Nodes:
+    case CliCommand::Measures:
         break;
     }
 

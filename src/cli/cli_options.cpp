@@ -15,6 +15,8 @@ std::optional<CliCommand> commandNamed(std::string_view name)
         return CliCommand::Axial;
     if (name == "nodes")
         return CliCommand::Nodes;
+    if (name == "measures")
+        return CliCommand::Measures;
     return std::nullopt;
 }
 
@@ -58,6 +60,25 @@ CliParseResult parseCliArguments(std::span<const std::string_view> arguments)
                 failOnce("option " + std::string(a) + " needs a file name");
         } else if (a.starts_with("--output=")) {
             setOutput(a.substr(9), "--output");
+        } else if (a == "--choice") {
+            options.choice = true;
+        } else if (a == "--choice=shared") {
+            options.choice = options.choiceShared = true;
+        } else if (a == "--choice=one-path") {
+            options.choice = options.choiceOnePath = true;
+        } else if (a == "--nodes") {
+            options.nodes = true;
+        } else if (a == "--radius" || a == "--summary") {
+            std::optional<std::string> &value = a == "--radius" ? options.radii : options.summary;
+            if (i + 1 < arguments.size() && !value)
+                value = std::string(arguments[++i]);
+            else
+                failOnce(value ? "option " + std::string(a) + " is given twice"
+                               : "option " + std::string(a) + " needs a value");
+        } else if (a.starts_with("--radius=")) {
+            options.radii = std::string(a.substr(9));
+        } else if (a.starts_with("--summary=")) {
+            options.summary = std::string(a.substr(10));
         } else if (a.starts_with("-o")) {
             setOutput(a.substr(2), "-o");
         } else {
@@ -101,6 +122,9 @@ Commands:
               (as AccessibilityScores of the axial result window)
   nodes       the junction accessibility scores "k,value" of every junction
               (as AccessibilityScores of the junction result window)
+  measures    the field's measures of every line (with --nodes, of every junction)
+              as CSV with a header: "Ref,x1,y1,x2,y2" ("Ref,x,y"), then one column
+              per measure, named as depthmapX names them (see Measures below)
 
 LINES, the axial map, in either form (CR LF or LF line ends, blank lines ignored):
   - the program's AxialLines export: one record "i,x1,y1,x2,y2" per line,
@@ -131,8 +155,51 @@ Options:
               coordinates it decides at random whether a line that ends exactly on
               another meets it. Use --double for maps made in other tools.
   --quiet, -q no progress line and no notes on standard error.
+  --radius LIST
+              measures: the radii besides radius n, in steps, e.g. "n,3,5"
+              (n, the whole connected part, is always computed)
+  --choice    measures: also Choice and Choice [Norm]. For lines, each pair counts
+              on one shortest path picked at random as depthmapX picks it (its
+              random sequence, lines in file order), so the values are
+              depthmapX's own; for junctions (--nodes), as --choice=shared
+  --choice=shared
+              measures: a pair with several shortest paths gives each an equal
+              part (Brandes); the same whatever the order of the lines
+  --choice=one-path
+              measures: depthmapX's pick, lines only (what --choice does for lines)
+  --nodes     measures: of the junctions, stepping junction to junction along lines
+  --summary FILE
+              measures: write Intelligibility and Synergy to FILE as CSV as well
   --help, -h  this text.
   --          every later word is a file name, even one that begins with "-".
+
+Measures (per item, at radius n and at each radius R of --radius, whose columns
+get " R3" etc.; k = items reached within the radius counting the item itself,
+TD = the sum of their step depths, n_d = items first reached at d steps; a value
+that is undefined, e.g. k below 3 or an item alone, is written -1):
+  Connectivity          the item's neighbours (n_1)
+  Line Length           the line's length, in the map's units (lines only)
+  Control               sum over the neighbours of 1 / their connectivity
+  Controllability       n_1 / (n_1 + n_2)
+  Node Count            k
+  Total Depth           TD
+  Mean Depth            MD = TD / (k - 1)
+  RA                    2 (MD - 1) / (k - 2)
+  RRA                   RA / D_k, D_k = 2 (k (log2((k + 2) / 3) - 1) + 1) / ((k - 1)(k - 2))
+  Integration [HH]      1 / RRA
+  Integration [P-value] as depthmapX writes it: equal to Integration [HH]
+  Integration [Tekl]    ln((k - 2) / 2) / ln(TD - k + 1)
+  RA [Penn]             (Dmax - TD) / (Dmax - (k - 1)), Dmax the depth of a palm tree of depth L
+  Entropy               -sum over d of p_d log2 p_d, p_d = n_d / k
+  Relativised Entropy   sum over d of p_d log2(p_d / q_d), q_d = MD^(d-1) e^(-MD) / d!
+  Harmonic Mean Depth   L / sum over d of 1 / n_d (L: levels searched, as depthmapX counts)
+  Intensity             k Entropy / (TD - k)
+  Choice                sum over ordered pairs of items at most R steps apart of the
+                        share of their shortest paths that pass through the item
+  Choice [Norm]         2 Choice / ((k - 1)(k - 2))
+  Intelligibility       (map) r^2 of Connectivity against Integration [HH]
+  Synergy               (map) r^2 of Integration [HH] at the first R against radius n
+  The map figures go to standard error, and with --summary FILE to a CSV file.
 
 Standard error:
   - a progress line (percentage and items done) while a long analysis runs,

@@ -10,7 +10,7 @@
 namespace vesk {
 
 // What the batch tool was asked to do, read from its arguments.
-enum class CliCommand { Junctions, Incidence, Axial, Nodes };
+enum class CliCommand { Junctions, Incidence, Axial, Nodes, Measures };
 
 struct CliOptions {
     CliCommand command = CliCommand::Axial;
@@ -19,6 +19,14 @@ struct CliOptions {
     bool precise = false;               // --double
     bool quiet = false;                 // --quiet
     bool help = false;                  // --help: print cliHelpText() and stop
+    // measures: --radius LIST (as given; checked by the command), --choice (or
+    // --choice=one-path: choiceOnePath, --choice=shared: choiceShared), --nodes, --summary FILE
+    std::optional<std::string> radii;
+    bool choice = false;
+    bool choiceOnePath = false;
+    bool choiceShared = false;
+    bool nodes = false;
+    std::optional<std::string> summary;
 };
 
 // The options, or what is wrong with the arguments.

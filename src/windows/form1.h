@@ -173,6 +173,8 @@ private:
     void lineCountChanged();
     // The result window of an analysis, made afresh when it does not exist.
     ResultWindow &resultWindow(bool axial);
+    // The measure table of the lines (or junctions) as CSV, for All Measures.
+    std::string measureTableRecords(bool axial) const;
     // The program's picture clipboard, made on first use.
     PictureStore &pictureStore();
     // A text export: the menu message, the save dialog, then the content

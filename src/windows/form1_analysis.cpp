@@ -3,6 +3,8 @@
 #include "windows/form1.h"
 
 #include "analysis/analysis_pipeline.h"
+#include "analysis/axial_measures.h"
+#include "export/measure_records.h"
 #include "export/records.h"
 #include "platform/picture_box.h"
 #include "windows/picture_store.h"
@@ -37,8 +39,25 @@ ResultWindow &Form1::resultWindow(bool axial)
         window = new ResultWindow(axial ? ResultWindow::Kind::Axial : ResultWindow::Kind::Junctions, m_dialogs,
                                   axial ? Command9 : Command11, scores,
                                   [this]() -> PictureStore & { return pictureStore(); });
+        window->setMeasureRecords([this, axial] { return measureTableRecords(axial); });
     }
     return *window;
+}
+
+std::string Form1::measureTableRecords(bool axial) const
+{
+    // The drawing as it stands, with the junctions last found: radius n and 3, and
+    // choice as the batch tool's --choice gives it (depthmapX's pick for lines).
+    MeasureOptions options;
+    options.radii = {3};
+    options.choice = axial ? ChoiceRule::OneRandomPath : ChoiceRule::SharedTies;
+    if (!axial)
+        return measureRecords(m_state.Junctions, junctionMeasures(m_state.LineCount(), m_state.Junctions, options));
+    std::vector<PreciseLine> lines;
+    lines.reserve(m_state.Lines.size());
+    for (const AxialLine &l : m_state.Lines)
+        lines.push_back(PreciseLine{l.x1, l.y1, l.x2, l.y2});
+    return measureRecords(std::span<const AxialLine>(m_state.Lines), axialMeasures(lines, m_state.Junctions, options));
 }
 
 PictureStore &Form1::pictureStore()

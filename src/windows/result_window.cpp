@@ -81,6 +81,7 @@ void ResultWindow::createMenus()
     mnuMap = save->addAction(QStringLiteral("&MapWindow"), this, &ResultWindow::mnuMap_Click);
     mnuAccessData = save->addAction(QStringLiteral("&AccessibilityScores"), this,
                                     &ResultWindow::mnuAccessData_Click);
+    mnuAllMeasures = save->addAction(QStringLiteral("All M&easures..."), this, &ResultWindow::mnuAllMeasures_Click);
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     mnuEdit = edit->menuAction();
@@ -157,6 +158,32 @@ void ResultWindow::mnuAccessData_Click()
     const QString target = scoreFileName(*chosen);
     const std::string content = m_scoreRecords ? m_scoreRecords() : std::string();
     const Result<> written = writeFileReplacing(QFile::encodeName(target).toStdString(), content);
+    if (!written) {
+        m_dialogs.fileError(this, title,
+                            notWrittenMessage(SavedThing::File, target,
+                                              QString::fromLocal8Bit(written.error().c_str())));
+    }
+}
+
+void ResultWindow::mnuAllMeasures_Click()
+{
+    const bool axial = m_kind == Kind::Axial;
+    const QString title = QStringLiteral("Saving All Measures");
+    m_dialogs.message(this, title,
+                      axial ? QStringLiteral("This lets you save the space syntax measures of every axial line "
+                                             "(integration, mean depth, choice and the rest, at radius n and 3) "
+                                             "to a CSV file")
+                            : QStringLiteral("This lets you save the space syntax measures of every junction/node "
+                                             "(integration, mean depth, choice and the rest, at radius n and 3) "
+                                             "to a CSV file"));
+    CommonDialog1.filter = QStringLiteral("CSV (*.csv)|*.csv");
+    const std::optional<QString> chosen = m_dialogs.showSave(this, CommonDialog1);
+    if (!chosen || !m_measureRecords)
+        return;
+    QString target = *chosen;
+    if (QFileInfo(target).suffix().isEmpty())
+        target += target.endsWith(QLatin1Char('.')) ? QStringLiteral("csv") : QStringLiteral(".csv");
+    const Result<> written = writeFileReplacing(QFile::encodeName(target).toStdString(), m_measureRecords());
     if (!written) {
         m_dialogs.fileError(this, title,
                             notWrittenMessage(SavedThing::File, target,

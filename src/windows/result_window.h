@@ -63,6 +63,7 @@ public:
     void mnuOpen_Click();
     void mnuMap_Click();
     void mnuAccessData_Click();
+    void mnuAllMeasures_Click();
     void mnuCopy_Click();
     void mnuPaste_Click();
     void mnuClear_Click();
@@ -72,6 +73,13 @@ public:
     // extension.
     static QString scoreFileName(const QString &chosenName);
 
+    // The content of File, Save, All Measures: the measure table as CSV, asked
+    // for at each save. Without it the command writes nothing.
+    void setMeasureRecords(std::function<std::string()> measureRecords)
+    {
+        m_measureRecords = std::move(measureRecords);
+    }
+
     PictureBox *Picture1 = nullptr;
     CommonDialog CommonDialog1;
 
@@ -80,6 +88,7 @@ public:
     QAction *mnuSave = nullptr;
     QAction *mnuMap = nullptr;
     QAction *mnuAccessData = nullptr;
+    QAction *mnuAllMeasures = nullptr;
     QAction *mnuEdit = nullptr;
     QAction *mnuCopy = nullptr;
     QAction *mnuPaste = nullptr;
@@ -95,6 +104,7 @@ private:
     Dialogs &m_dialogs;
     QPointer<QPushButton> m_colourMapButton;
     std::function<std::string()> m_scoreRecords;
+    std::function<std::string()> m_measureRecords;
     std::function<PictureStore &()> m_clipboardStore;
 };
 

@@ -1,0 +1,208 @@
+#include "analysis/choice_search.h"
+
+#include <cmath>
+
+namespace vesk {
+
+namespace {
+
+constexpr double Unit = 18446744073709551616.0;   // 2^64: the fixed point's one
+
+} // namespace
+
+ChoiceSearch::ChoiceSearch(const DepthGraph &graph, std::span<const int> radii)
+    : m_graph(graph),
+      m_radii(radii.begin(), radii.end()),
+      m_depth(graph.itemCount, -1),
+      m_paths(graph.itemCount, 0.0),
+      m_share(graph.itemCount, 0.0),
+      m_totals(std::size_t{graph.itemCount} * radii.size(), 0)
+{
+    m_order.reserve(graph.itemCount);
+    if (!graph.itemsAreLines) {
+        m_lineLevel.assign(graph.lineCount, -1);
+        m_linePaths.assign(graph.lineCount, 0.0);
+        m_lineShare.assign(graph.lineCount, 0.0);
+        m_lineOrder.reserve(graph.lineCount);
+    }
+}
+
+double ChoiceSearch::value(Wide total)
+{
+    return static_cast<double>(total) / Unit;
+}
+
+void ChoiceSearch::add(std::uint32_t item, std::size_t slot, double share)
+{
+    // share * 2^64, truncated, built from its whole and fractional parts (both
+    // exact), since a double's conversion to 128 bits is a slow library call.
+    // Shares are never negative.
+    const double whole = std::trunc(share);
+    const auto high = static_cast<std::uint64_t>(whole);
+    const auto low = static_cast<std::uint64_t>((share - whole) * Unit);
+    m_totals[std::size_t{item} * m_radii.size() + slot] += (static_cast<Wide>(high) << 64) | low;
+}
+
+void ChoiceSearch::run(std::uint32_t source, std::vector<std::int64_t> &reached)
+{
+    for (const std::uint32_t v : m_order)
+        m_depth[v] = -1;
+    m_order.clear();
+    if (m_graph.itemsAreLines) {
+        searchLines(source);
+    } else {
+        for (const std::uint32_t line : m_lineOrder)
+            m_lineLevel[line] = -1;
+        m_lineOrder.clear();
+        searchItems(source);
+    }
+
+    reached.clear();
+    for (std::size_t i = 1; i < m_order.size(); ++i) {
+        const auto d = static_cast<std::size_t>(m_depth[m_order[i]]);
+        if (reached.size() < d)
+            reached.resize(d, 0);
+        ++reached[d - 1];
+    }
+
+    for (std::size_t slot = 0; slot < m_radii.size(); ++slot) {
+        const std::uint32_t limit = m_radii[slot] > 0 ? static_cast<std::uint32_t>(m_radii[slot]) : UINT32_MAX;
+        if (m_graph.itemsAreLines)
+            shareLines(limit, slot);
+        else
+            shareItems(limit, slot);
+    }
+}
+
+void ChoiceSearch::searchLines(std::uint32_t source)
+{
+    const std::uint32_t *const start = m_graph.neighbourStart.data();
+    const std::uint32_t *const next = m_graph.neighbours.data();
+    std::int32_t *const depth = m_depth.data();
+    double *const pathsTo = m_paths.data();
+    depth[source] = 0;
+    pathsTo[source] = 1.0;
+    m_order.push_back(source);
+    for (std::size_t head = 0; head < m_order.size(); ++head) {
+        const std::uint32_t v = m_order[head];
+        const std::int32_t d = depth[v] + 1;
+        const double paths = pathsTo[v];
+        for (std::uint32_t e = start[v]; e < start[v + 1]; ++e) {
+            const std::uint32_t w = next[e];
+            if (depth[w] < 0) {
+                depth[w] = d;
+                pathsTo[w] = 0.0;
+                m_order.push_back(w);
+            }
+            // Without a branch: whether w lies one level on is a coin toss.
+            pathsTo[w] += depth[w] == d ? paths : 0.0;
+        }
+    }
+}
+
+void ChoiceSearch::shareLines(std::uint32_t radius, std::size_t slot)
+{
+    const std::uint32_t *const start = m_graph.neighbourStart.data();
+    const std::uint32_t *const next = m_graph.neighbours.data();
+    const std::int32_t *const depth = m_depth.data();
+    const double *const pathsTo = m_paths.data();
+    double *const perPath = m_share.data();
+    // Targets beyond the radius, and the items past which they lie, share nothing.
+    std::size_t end = m_order.size();
+    while (end > 1 && static_cast<std::uint32_t>(depth[m_order[end - 1]]) > radius)
+        --end;
+    // Backwards through the levels, each item gathers what its successors pass on
+    // per path to them, (1 + their share) / their paths: reading the successors
+    // costs less than adding into the predecessors.
+    for (std::size_t i = end; i-- > 1;) {
+        const std::uint32_t w = m_order[i];
+        const std::int32_t below = depth[w] + 1;
+        double gathered = 0.0;
+        if (static_cast<std::uint32_t>(below) <= radius)
+            for (std::uint32_t e = start[w]; e < start[w + 1]; ++e)
+                gathered += depth[next[e]] == below ? perPath[next[e]] : 0.0;
+        const double share = pathsTo[w] * gathered;
+        if (share != 0.0)
+            add(w, slot, share);
+        perPath[w] = (1.0 + share) / pathsTo[w];
+    }
+}
+
+void ChoiceSearch::searchItems(std::uint32_t source)
+{
+    const DepthGraph &g = m_graph;
+    m_depth[source] = 0;
+    m_paths[source] = 1.0;
+    m_order.push_back(source);
+    std::size_t levelBegin = 0;
+    for (std::int32_t d = 0; levelBegin < m_order.size(); ++d) {
+        const std::size_t levelEnd = m_order.size();
+        // The lines first met from this level carry its paths on.
+        const std::size_t linesBegin = m_lineOrder.size();
+        for (std::size_t i = levelBegin; i < levelEnd; ++i) {
+            const std::uint32_t k = m_order[i];
+            for (std::uint32_t e = g.itemLineStart[k]; e < g.itemLineStart[k + 1]; ++e) {
+                const std::uint32_t line = g.itemLines[e];
+                if (m_lineLevel[line] < 0) {
+                    m_lineLevel[line] = d;
+                    m_linePaths[line] = 0.0;
+                    m_lineOrder.push_back(line);
+                }
+                if (m_lineLevel[line] == d)
+                    m_linePaths[line] += m_paths[k];
+            }
+        }
+        for (std::size_t l = linesBegin; l < m_lineOrder.size(); ++l) {
+            const std::uint32_t line = m_lineOrder[l];
+            for (std::uint32_t e = g.lineItemStart[line]; e < g.lineItemStart[line + 1]; ++e) {
+                const std::uint32_t k = g.lineItems[e];
+                if (m_depth[k] < 0) {
+                    m_depth[k] = d + 1;
+                    m_paths[k] = 0.0;
+                    m_order.push_back(k);
+                }
+                if (m_depth[k] == d + 1)
+                    m_paths[k] += m_linePaths[line];
+            }
+        }
+        levelBegin = levelEnd;
+    }
+}
+
+void ChoiceSearch::shareItems(std::uint32_t radius, std::size_t slot)
+{
+    const DepthGraph &g = m_graph;
+    for (const std::uint32_t v : m_order)
+        m_share[v] = 0.0;
+    for (const std::uint32_t line : m_lineOrder)
+        m_lineShare[line] = 0.0;
+    std::size_t end = m_order.size();
+    while (end > 1 && static_cast<std::uint32_t>(m_depth[m_order[end - 1]]) > radius)
+        --end;
+    // Backwards through the levels: an item first gathers what the deeper items left
+    // on the lines it reached them by, then leaves its own share on the lines it was
+    // reached by.
+    for (std::size_t i = end; i-- > 1;) {
+        const std::uint32_t w = m_order[i];
+        const std::int32_t d = m_depth[w];
+        double gathered = 0.0;
+        for (std::uint32_t e = g.itemLineStart[w]; e < g.itemLineStart[w + 1]; ++e) {
+            const std::uint32_t line = g.itemLines[e];
+            if (m_lineLevel[line] == d)
+                gathered += m_lineShare[line];
+        }
+        const double share = m_paths[w] * gathered;
+        if (share != 0.0)
+            add(w, slot, share);
+        if (d == 1)
+            continue;
+        const double perPath = (1.0 + share) / m_paths[w];
+        for (std::uint32_t e = g.itemLineStart[w]; e < g.itemLineStart[w + 1]; ++e) {
+            const std::uint32_t line = g.itemLines[e];
+            if (m_lineLevel[line] == d - 1)
+                m_lineShare[line] += perPath;
+        }
+    }
+}
+
+} // namespace vesk

@@ -1,0 +1,62 @@
+#pragma once
+
+#include "analysis/depth_graph.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace vesk {
+
+// Choice (betweenness) by Brandes' accumulation ("A faster algorithm for
+// betweenness centrality", J. Math. Sociol. 25(2), 2001), one source at a time:
+// a breadth-first search counts the shortest paths to every item, then a pass back
+// up the levels shares each pair's one unit among the items between them in
+// proportion to the shortest paths through each. Pairs are ordered (source to
+// target and back both count); a source and its targets get nothing for their own
+// pairs. For junctions, paths run junction - line - junction and count once per line.
+//
+// At radius R only pairs at most R steps apart count. The shares of all sources are
+// added in fixed point (2^-64 units, 128 bits), so the totals do not depend on the
+// order in which sources are added or on how they are shared among threads.
+//
+// One object per thread; it owns its working arrays (linear in lines plus items)
+// and its totals. Nothing fails short of memory.
+class ChoiceSearch {
+public:
+    __extension__ typedef unsigned __int128 Wide;
+
+    // radii: the step limits, 0 for radius n.
+    ChoiceSearch(const DepthGraph &graph, std::span<const int> radii);
+
+    // Searches from one item (search numbering): adds its shares to the totals and
+    // leaves in reached[d - 1] how many items it reaches first at d steps.
+    void run(std::uint32_t source, std::vector<std::int64_t> &reached);
+
+    // The totals so far, item by item (search numbering), radius by radius.
+    const std::vector<Wide> &totals() const { return m_totals; }
+
+    // A total as a number.
+    static double value(Wide total);
+
+private:
+    void searchLines(std::uint32_t source);
+    void searchItems(std::uint32_t source);
+    void shareLines(std::uint32_t radius, std::size_t slot);
+    void shareItems(std::uint32_t radius, std::size_t slot);
+    void add(std::uint32_t item, std::size_t slot, double share);
+
+    const DepthGraph &m_graph;
+    std::vector<int> m_radii;
+    std::vector<std::int32_t> m_depth;      // by item; -1 not reached
+    std::vector<double> m_paths;            // shortest paths from the source, by item
+    std::vector<double> m_share;            // lines: (1 + share) / paths; junctions: the share
+    std::vector<std::uint32_t> m_order;     // items in the order reached
+    std::vector<std::int32_t> m_lineLevel;  // junction search: the depth of the items a line was reached from
+    std::vector<double> m_linePaths;
+    std::vector<double> m_lineShare;
+    std::vector<std::uint32_t> m_lineOrder;
+    std::vector<Wide> m_totals;             // item * radii + radius slot
+};
+
+} // namespace vesk

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "cli_options.h"
+#include "state/project_state.h"
+
+#include <cstdio>
+#include <span>
+
+namespace vesk {
+
+// vesk-cli measures: the field's measures of the lines (or, with --nodes, of the
+// junctions) written as CSV to `out` or the -o file, the map's figures to `err`
+// and to the --summary file. Returns the batch tool's exit status: 0 done, 2 a
+// radius list that does not read, 3 a file not written (each written file is
+// replaced only when complete).
+int runMeasuresCommand(const CliOptions &options, std::span<const PreciseLine> lines,
+                       std::span<const Junction> junctions, std::FILE *out, std::FILE *err);
+
+} // namespace vesk
