@@ -3,7 +3,7 @@
 #include "segment_test.h"
 
 #include <algorithm>
-#include <compare>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -219,12 +219,9 @@ public:
     struct Entry {
         Box box;
         std::uint32_t line;
-        std::uint32_t group;
     };
 
-    // local in the order the cells list them; group[i] is line i's group.
-    LineGrid(const GridShape &shape, const std::vector<Box> &boxes, const std::vector<std::uint32_t> &local,
-             const std::vector<std::uint32_t> &group)
+    LineGrid(const GridShape &shape, const std::vector<Box> &boxes, const std::vector<std::uint32_t> &local)
         : m_shape(shape)
     {
         const std::size_t cells = cellCount();
@@ -236,7 +233,7 @@ public:
         m_start = next;
         m_entries.resize(m_start[cells]);
         for (std::uint32_t i : local)
-            forEachCell(boxes[i], [&](std::size_t c) { m_entries[next[c]++] = {boxes[i], i, group[i]}; });
+            forEachCell(boxes[i], [&](std::size_t c) { m_entries[next[c]++] = {boxes[i], i}; });
     }
 
     std::size_t entryCount() const { return m_entries.size(); }
@@ -273,52 +270,43 @@ struct Hit {
     float x, y;
 };
 
-// Lines that the test cannot join to each other, found without testing them:
-// lines whose directions, worked out as the test works them out, are equal or
-// opposite give d == 0 exactly, so they never meet. Returns each line's group
-// number and the lines in group order (each group ascending), for the grid;
-// lines beyond the grid (extreme coordinates, where the test may take another
-// way) are grouped only with exact copies of themselves.
+// A line's direction as its test works it out, the same for a line and its
+// reverse. Two lines of one direction give d == 0 exactly, so they never meet.
 template <class Line>
-std::vector<std::uint32_t> groupOf(std::span<const Line> lines, std::vector<std::uint32_t> &local,
-                                   std::vector<std::uint32_t> &anywhere)
+std::pair<double, double> directionOf(const Line &l)
 {
-    struct Key {
-        double a, b, c, d;
-        auto operator<=>(const Key &) const = default;
-    };
-    auto sortByKey = [&](std::vector<std::uint32_t> &members, auto keyOf) {
-        std::vector<std::pair<Key, std::uint32_t>> keyed;
-        keyed.reserve(members.size());
-        for (std::uint32_t i : members)
-            keyed.emplace_back(keyOf(lines[i]), i);
-        std::sort(keyed.begin(), keyed.end());
-        return keyed;
-    };
-    std::vector<std::uint32_t> group(lines.size(), 0);
-    std::uint32_t next = 0;
-    auto number = [&](std::vector<std::uint32_t> &members, const std::vector<std::pair<Key, std::uint32_t>> &keyed) {
-        for (std::size_t k = 0; k < keyed.size(); ++k) {
-            if (k > 0 && keyed[k].first != keyed[k - 1].first)
-                ++next;
-            group[keyed[k].second] = next;
-            members[k] = keyed[k].second;
-        }
-        ++next;
-    };
-    number(local, sortByKey(local, [](const Line &l) {
-               auto [dx, dy] = Precision<Line>::direction(l);
-               if (dx < 0.0 || (dx == 0.0 && dy < 0.0)) {
-                   dx = -dx;
-                   dy = -dy;
-               }
-               return Key{dx + 0.0, dy + 0.0, 0.0, 0.0}; // + 0.0: no negative zero
-           }));
-    number(anywhere, sortByKey(anywhere, [](const Line &l) {
-               return Key{double(l.x1), double(l.y1), double(l.x2), double(l.y2)};
-           }));
-    return group;
+    auto [dx, dy] = Precision<Line>::direction(l);
+    if (dx < 0.0 || (dx == 0.0 && dy < 0.0)) {
+        dx = -dx;
+        dy = -dy;
+    }
+    return {dx + 0.0, dy + 0.0}; // + 0.0: no negative zero
 }
+
+// The lines beyond the grid (extreme coordinates, where the test may take another
+// way than d == 0) put in order of their coordinates, so that exact copies of a
+// line stand together; returns where each one's copies end in that order.
+template <class Line>
+std::vector<std::size_t> sortCopies(std::span<const Line> lines, std::vector<std::uint32_t> &anywhere)
+{
+    auto coordinates = [&](std::uint32_t i) {
+        const Line &l = lines[i];
+        return std::array<double, 4>{double(l.x1), double(l.y1), double(l.x2), double(l.y2)};
+    };
+    std::sort(anywhere.begin(), anywhere.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return std::pair(coordinates(a), a) < std::pair(coordinates(b), b);
+    });
+    std::vector<std::size_t> copiesEnd(anywhere.size());
+    for (std::size_t k = anywhere.size(); k-- > 0;) {
+        const bool last = k + 1 == anywhere.size() || coordinates(anywhere[k]) != coordinates(anywhere[k + 1]);
+        copiesEnd[k] = last ? k + 1 : copiesEnd[k + 1];
+    }
+    return copiesEnd;
+}
+
+// Cells with no more lines than this test every pair; more crowded ones (copies
+// of one line, a bundle of parallel lines) are sorted by direction first.
+constexpr std::size_t SmallCell = 32;
 
 // Reports the work done as a share of the lines, about 200 times in all.
 class WorkReport
@@ -363,7 +351,7 @@ std::vector<Junction> findAll(std::span<const Line> lines, const JunctionProgres
         boxes[i] = boxOf(lines[i]);
         (kinds[i] == Kind::Local ? local : anywhere).push_back(static_cast<std::uint32_t>(i));
     }
-    const std::vector<std::uint32_t> group = groupOf(lines, local, anywhere);
+    const std::vector<std::size_t> copiesEnd = sortCopies(lines, anywhere);
 
     // Street maps have about two junctions per line; pages beyond those used
     // are never touched, so a roomy reserve costs nothing and saves the copies.
@@ -376,33 +364,49 @@ std::vector<Junction> findAll(std::span<const Line> lines, const JunctionProgres
 
     std::optional<LineGrid> grid;
     if (!local.empty())
-        grid.emplace(chooseShape(lines, boxes, local), boxes, local, group);
+        grid.emplace(chooseShape(lines, boxes, local), boxes, local);
     WorkReport report(progress, n, (grid ? grid->entryCount() : 0) + anywhere.size());
 
     if (grid) {
         const GridShape &shape = grid->shape();
+        // A pair is tested in the cell of its overlap's low corner (both lines
+        // cover it) and nowhere else.
+        auto testPair = [&](std::size_t c, const LineGrid::Entry &first, const LineGrid::Entry &second) {
+            if (!overlap(first.box, second.box))
+                return;
+            if (shape.cellOf(std::max(first.box.minX, second.box.minX),
+                             std::max(first.box.minY, second.box.minY)) != c)
+                return;
+            test(std::min(first.line, second.line), std::max(first.line, second.line));
+        };
+        std::vector<std::pair<std::pair<double, double>, LineGrid::Entry>> byDirection;
         for (std::size_t c = 0; c < grid->cellCount(); ++c) {
             const auto members = grid->cell(c);
-            // Members come group by group; a line is tested only against the
-            // groups after its own.
-            std::size_t groupEnd = 0;
-            for (std::size_t a = 0; a < members.size(); ++a) {
-                const LineGrid::Entry &first = members[a];
-                if (a == groupEnd) {
-                    while (groupEnd < members.size() && members[groupEnd].group == first.group)
-                        ++groupEnd;
+            if (members.size() <= SmallCell) {
+                for (std::size_t a = 0; a < members.size(); ++a) {
+                    for (std::size_t b = a + 1; b < members.size(); ++b)
+                        testPair(c, members[a], members[b]);
                 }
-                for (std::size_t b = groupEnd; b < members.size(); ++b) {
-                    const LineGrid::Entry &second = members[b];
-                    if (!overlap(first.box, second.box))
-                        continue;
-                    // Both lines cover the cell of the overlap's low corner: the
-                    // pair is tested there and nowhere else.
-                    if (shape.cellOf(std::max(first.box.minX, second.box.minX),
-                                     std::max(first.box.minY, second.box.minY)) != c)
-                        continue;
-                    test(std::min(first.line, second.line), std::max(first.line, second.line));
+                report.add(members.size());
+                continue;
+            }
+            // A crowded cell, direction by direction: each line is tested only
+            // against the directions after its own, so a thousand copies of one
+            // line cost no test.
+            byDirection.clear();
+            for (const LineGrid::Entry &entry : members)
+                byDirection.emplace_back(directionOf(lines[entry.line]), entry);
+            std::sort(byDirection.begin(), byDirection.end(), [](const auto &p, const auto &q) {
+                return std::pair(p.first, p.second.line) < std::pair(q.first, q.second.line);
+            });
+            std::size_t directionEnd = 0;
+            for (std::size_t a = 0; a < byDirection.size(); ++a) {
+                if (a == directionEnd) {
+                    while (directionEnd < byDirection.size() && byDirection[directionEnd].first == byDirection[a].first)
+                        ++directionEnd;
                 }
+                for (std::size_t b = directionEnd; b < byDirection.size(); ++b)
+                    testPair(c, byDirection[a].second, byDirection[b].second);
                 report.add(1);
             }
         }
@@ -411,18 +415,14 @@ std::vector<Junction> findAll(std::span<const Line> lines, const JunctionProgres
     // Lines of extreme coordinates against every line but their own copies.
     std::vector<std::uint32_t> everyLine = local;
     everyLine.insert(everyLine.end(), anywhere.begin(), anywhere.end());
-    std::size_t copiesFrom = 0, copiesEnd = 0; // this line's copies in everyLine
+    std::size_t copiesFrom = 0;
     for (std::size_t k = 0; k < anywhere.size(); ++k) {
         const std::uint32_t a = anywhere[k];
-        if (local.size() + k >= copiesEnd) {
-            copiesFrom = local.size() + k;
-            copiesEnd = copiesFrom;
-            while (copiesEnd < everyLine.size() && group[everyLine[copiesEnd]] == group[a])
-                ++copiesEnd;
-        }
+        if (k == 0 || copiesEnd[k - 1] == k)
+            copiesFrom = k;
         for (std::size_t m = 0; m < everyLine.size(); ++m) {
-            if (m == copiesFrom) {
-                m = copiesEnd - 1;
+            if (m == local.size() + copiesFrom) {
+                m = local.size() + copiesEnd[k] - 1;
                 continue;
             }
             const std::uint32_t b = everyLine[m];

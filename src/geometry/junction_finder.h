@@ -18,9 +18,10 @@ using JunctionProgress = std::function<void(std::size_t done, std::size_t total)
 // the lower line first, exactly as testing every pair with crossFloat32 gives
 // them, found through a spatial index. Lines that run in the same direction as
 // the test works it out (copies of one line, or parallel lines) never meet, so
-// they are kept apart without a test each: many copies of one line cost no more
-// than one. The caller owns the lines and gets the junctions by value; nothing
-// can fail (lines that cannot meet give none).
+// where many crowd one part of the map they are kept apart without a test each:
+// a hundred thousand copies of one line take no pair test. The caller owns the
+// lines and gets the junctions by value; nothing can fail (lines that cannot
+// meet give none).
 std::vector<Junction> findJunctions(std::span<const AxialLine> lines, const JunctionProgress &progress = {});
 
 // The same with crossDouble, for lines read with their coordinates in double.
