@@ -26,7 +26,7 @@ struct Example {
 
 Junction between(int a, int b)
 {
-    return Junction{static_cast<float>(a), static_cast<float>(b), 0, 0};
+    return Junction{a, b, 0, 0};
 }
 
 const float Third = static_cast<float>(1.0 / 3.0);
