@@ -7,15 +7,16 @@
 #include "export/records.h"
 #include "platform/picture_box.h"
 #include "platform/picture_files.h"
+#include "windows/colours.h"
 #include "windows/form2.h"
 #include "windows/frm_help.h"
 #include "windows/picture_commands.h"
 #include "windows/picture_store.h"
+#include "windows/text_file_name.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
@@ -26,14 +27,6 @@ namespace vesk {
 namespace {
 
 const QString TextFilter = QStringLiteral("Text (*.txt)|*.txt");
-
-// A text export always ends in an extension: ".txt" when the name has none.
-QString textFileName(const QString &chosen)
-{
-    if (!QFileInfo(chosen).suffix().isEmpty())
-        return chosen;
-    return chosen.endsWith(QLatin1Char('.')) ? chosen + QStringLiteral("txt") : chosen + QStringLiteral(".txt");
-}
 
 QString cannotWrite(const QString &file, const std::string &reason)
 {
@@ -211,7 +204,7 @@ void Form1::mnuOpenLines_Click()
     m_state.Lines = toAxialLines(read.lines);
     Picture1->setDrawWidth(1);
     for (const AxialLine &line : m_state.Lines)
-        drawLineOnMapAndPreview(line, QColor(0, 0, 0), QColor(255, 255, 255));
+        drawLineOnMapAndPreview(line, colours::Black, colours::White);
     if (m_state.LineCount() > 0)
         Text1->setText(countText(m_state.LineCount()));
     lineCountChanged();
@@ -231,7 +224,7 @@ void Form1::mnuUndo_Click()
     Picture2->clearPicture();
     Picture1->setDrawWidth(1);
     for (const AxialLine &line : m_state.Lines)
-        drawLineOnMapAndPreview(line, QColor(0, 0, 0), QColor(255, 255, 255));
+        drawLineOnMapAndPreview(line, colours::Black, colours::White);
     if (m_state.LineCount() > 0)
         Text1->setText(countText(m_state.LineCount()));
     else

@@ -68,10 +68,6 @@ public:
     void mnuClear_Click();
     void mnuSyntax_Click();
 
-    // The score file's name for a chosen one: ".txt" added when it has no
-    // extension.
-    static QString scoreFileName(const QString &chosenName);
-
     PictureBox *Picture1 = nullptr;
     CommonDialog CommonDialog1;
 
