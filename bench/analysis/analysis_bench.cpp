@@ -11,11 +11,7 @@
 
 #ifdef VESK_BENCH_STREET_MAPS
 #include "geometry/junction_finder.h"
-#if __has_include("street_map_generator.h")
-#include "street_map_generator.h"
-#else
 #include "mapgen/street_map_generator.h"
-#endif
 #endif
 
 #include <benchmark/benchmark.h>

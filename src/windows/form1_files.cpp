@@ -21,7 +21,6 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
-
 namespace vesk {
 
 namespace {
