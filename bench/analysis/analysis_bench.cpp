@@ -5,7 +5,7 @@
 #include "analysis/accessibility.h"
 #include "analysis/accessibility_analysis.h"
 #include "analysis/depth_engine.h"
-#include "analysis/plain_depth_engine.h"
+#include "plain_depth_engine.h"
 #include "matrix_depth_oracle.h"
 #include "random_junction_maps.h"
 

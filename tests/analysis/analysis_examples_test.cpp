@@ -1,6 +1,7 @@
 #include "analysis/accessibility.h"
 #include "analysis/accessibility_analysis.h"
 #include "analysis/depth_engine.h"
+#include "depth_matrix.h"
 #include "random_junction_maps.h"
 
 #include <gtest/gtest.h>

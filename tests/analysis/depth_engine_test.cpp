@@ -1,6 +1,7 @@
 #include "analysis/depth_engine.h"
 #include "analysis/depth_graph.h"
-#include "analysis/plain_depth_engine.h"
+#include "depth_matrix.h"
+#include "plain_depth_engine.h"
 #include "matrix_depth_oracle.h"
 #include "random_junction_maps.h"
 

@@ -1,5 +1,5 @@
 #include "analysis/depth_engine.h"
-#include "analysis/plain_depth_engine.h"
+#include "plain_depth_engine.h"
 #include "geometry/junction_finder.h"
 #include "mapgen/street_map_generator.h"
 
