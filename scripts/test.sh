@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target and runs every test: the unit and
-# window tests in the debug build and again under the address and undefined-behaviour
+# window tests in the debug build (warnings as errors) and again under the address and undefined-behaviour
 # sanitizers, a short run of the line reader's fuzz target, then the checks of the real
 # program under Xvfb (release build).
 set -euo pipefail
@@ -11,9 +11,10 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 0700 "$XDG_RUNTIME_DIR"
 jobs="$(nproc)"
 
-cmake --preset debug >/dev/null
-cmake --build --preset debug -j "$jobs"
-ctest --preset debug -j "$jobs"
+# The first build treats every compiler warning as an error.
+cmake --preset ci >/dev/null
+cmake --build --preset ci -j "$jobs"
+ctest --preset ci -j "$jobs"
 
 # Any sanitizer report ends the test that made it, and so fails the run.
 cmake --preset asan >/dev/null

@@ -5,17 +5,13 @@
 #include "analysis/accessibility.h"
 #include "analysis/accessibility_analysis.h"
 #include "analysis/depth_engine.h"
-#include "analysis/plain_depth_engine.h"
+#include "plain_depth_engine.h"
 #include "matrix_depth_oracle.h"
 #include "random_junction_maps.h"
 
 #ifdef VESK_BENCH_STREET_MAPS
 #include "geometry/junction_finder.h"
-#if __has_include("street_map_generator.h")
-#include "street_map_generator.h"
-#else
 #include "mapgen/street_map_generator.h"
-#endif
 #endif
 
 #include <benchmark/benchmark.h>

@@ -37,7 +37,7 @@ std::vector<Junction> junctionsOf(std::size_t lines)
     std::vector<Junction> junctions;
     const std::vector<AxialLine> &map = streetMap(lines);
     for (std::size_t i = 0; i + 1 < map.size(); ++i) {
-        const float a = static_cast<float>(i + 1);
+        const int a = static_cast<int>(i + 1);
         junctions.push_back({a, a + 1, map[i].x1 + 0.5f, map[i].y1 + 0.25f});
         junctions.push_back({a, a + 1, map[i].x2 + 0.125f, map[i].y2});
     }

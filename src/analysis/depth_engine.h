@@ -42,11 +42,4 @@ std::vector<std::int64_t> junctionTotalDepths(const DepthEngineOptions &options,
                                               std::span<const Junction> junctions,
                                               const DepthProgress &progress = {});
 
-// The whole depth matrix, n x n row by row (entry i * n + j: depth of item j seen
-// from item i), for small maps: it takes n * n entries of memory.
-std::vector<std::int32_t> axialDepthMatrix(int lineCount, std::span<const Junction> junctions,
-                                           const DepthEngineOptions &options = {});
-std::vector<std::int32_t> junctionDepthMatrix(int lineCount, std::span<const Junction> junctions,
-                                              const DepthEngineOptions &options = {});
-
 } // namespace vesk

@@ -2,8 +2,6 @@
 
 #include "number_format.h"
 
-#include <utility>
-#include <vector>
 
 namespace vesk {
 namespace {
@@ -26,20 +24,15 @@ bool incidenceRows(std::string &out, int lineCount, std::span<const Junction> ju
     if (lineCount < 1 || junctions.empty())
         return true;
 
-    std::vector<std::pair<int, int>> linesOf;
-    linesOf.reserve(junctions.size());
-    for (const Junction &junction : junctions)
-        linesOf.emplace_back(lineNumberOf(junction.firstLine), lineNumberOf(junction.secondLine));
-
     // Every record of a row shares the "i," prefix; only "k,e" changes.
     char buffer[MaxRecordLength];
     for (int i = 1; i <= lineCount; ++i) {
         char *prefixEnd = writeInteger(buffer, i);
         *prefixEnd++ = ',';
-        for (std::size_t k = 0; k < linesOf.size(); ++k) {
+        for (std::size_t k = 0; k < junctions.size(); ++k) {
             char *p = writeInteger(prefixEnd, static_cast<long long>(k + 1));
             *p++ = ',';
-            *p++ = (linesOf[k].first == i || linesOf[k].second == i) ? '1' : '0';
+            *p++ = (junctions[k].firstLine == i || junctions[k].secondLine == i) ? '1' : '0';
             endRecord(out, buffer, p);
             if (!afterRecord())
                 return false;
@@ -76,9 +69,9 @@ std::string junctionRecords(std::span<const Junction> junctions)
     for (const Junction &junction : junctions) {
         char *p = writeInteger(buffer, ++k);
         *p++ = ',';
-        p = writeInteger(p, lineNumberOf(junction.firstLine));
+        p = writeInteger(p, junction.firstLine);
         *p++ = ',';
-        p = writeInteger(p, lineNumberOf(junction.secondLine));
+        p = writeInteger(p, junction.secondLine);
         *p++ = ',';
         p = writeFloat(p, junction.x);
         *p++ = ',';

@@ -18,8 +18,7 @@ namespace vesk {
 // writes them, so the file reads back to the same drawing.
 std::string axialLineRecords(std::span<const AxialLine> lines);
 
-// "k,first,second,x,y" for every junction, k from 1; the two line numbers are written
-// as the whole numbers they round to (nearest, ties to even).
+// "k,first,second,x,y" for every junction, k from 1.
 std::string junctionRecords(std::span<const Junction> junctions);
 
 // "i,k,e" for every line i in 1..lineCount and, within it, every junction k: e is 1

@@ -442,8 +442,8 @@ std::vector<Junction> findAll(std::span<const Line> lines, const JunctionProgres
     std::vector<Junction> junctions(hits.size());
     for (const Hit &h : hits) {
         const std::size_t first = h.pair >> 32;
-        junctions[start[first]++] = {static_cast<float>(first + 1), static_cast<float>((h.pair & 0xFFFFFFFFu) + 1),
-                                     h.x, h.y};
+        junctions[start[first]++] = {static_cast<int>(first + 1), static_cast<int>((h.pair & 0xFFFFFFFFu) + 1), h.x,
+                                     h.y};
     }
     std::size_t from = 0;
     for (std::size_t i = 0; i < n; ++i) { // start[i] is now where bucket i ends

@@ -19,9 +19,10 @@ QPointF pixelPoint(float xTwips, float yTwips)
     return QPointF(xTwips * PixelsPerTwip, yTwips * PixelsPerTwip);
 }
 
-int pixelsFromTwips(int twips)
+// A size in pixels: never below 0.
+int pixelSize(int twips)
 {
-    return qMax(0, qRound(twips * PixelsPerTwip));
+    return qMax(0, pixelsFromTwips(twips));
 }
 
 int buttonMask(Qt::MouseButtons buttons)
@@ -136,19 +137,19 @@ int PictureBox::heightTwips() const
 
 void PictureBox::setWidthTwips(int twips)
 {
-    resize(pixelsFromTwips(twips), height());
+    resize(pixelSize(twips), height());
     ensureImageSize();
 }
 
 void PictureBox::setHeightTwips(int twips)
 {
-    resize(width(), pixelsFromTwips(twips));
+    resize(width(), pixelSize(twips));
     ensureImageSize();
 }
 
 void PictureBox::moveTwips(int left, int top)
 {
-    move(qRound(left * PixelsPerTwip), qRound(top * PixelsPerTwip));
+    move(pixelsFromTwips(left), pixelsFromTwips(top));
 }
 
 void PictureBox::setBorderPixels(int pixels)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/twips.h"
+
 #include <QColor>
 #include <QImage>
 #include <QWidget>
@@ -23,7 +25,7 @@ public:
     enum class DrawMode { Copy, Invert };
     enum class FillStyle { Transparent, Solid };
 
-    static constexpr int TwipsPerPixel = 15;
+    static constexpr int TwipsPerPixel = vesk::TwipsPerPixel;
 
     explicit PictureBox(QWidget *parent = nullptr);
 

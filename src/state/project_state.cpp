@@ -1,7 +1,6 @@
 #include "project_state.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace vesk {
 
@@ -10,7 +9,7 @@ std::int16_t ProjectState::LineJunction(int line, int junction) const
     if (junction < 1 || junction > JunctionCount())
         return 0;
     const Junction &j = Junctions[static_cast<std::size_t>(junction - 1)];
-    return (lineNumberOf(j.firstLine) == line || lineNumberOf(j.secondLine) == line) ? 1 : 0;
+    return (j.firstLine == line || j.secondLine == line) ? 1 : 0;
 }
 
 void ProjectState::reset()
@@ -21,11 +20,6 @@ void ProjectState::reset()
     JunctionAccess.clear();
     Access.clear();
     JunctionsFound = 0;
-}
-
-int lineNumberOf(float storedNumber)
-{
-    return static_cast<int>(std::nearbyint(storedNumber));
 }
 
 float valueAt(const std::vector<float> &values, int i)

@@ -19,10 +19,12 @@ struct PreciseLine {
     bool operator==(const PreciseLine &) const = default;
 };
 
-// One street junction: the numbers of its two lines (1-based, the lower first,
-// held as floats like the rest of the row) and the crossing point in twips.
+// One street junction: the numbers of its two lines (1-based, the lower first)
+// and the crossing point in twips. The numbers are whole numbers, exact for any
+// number of lines; the records show them as such.
 struct Junction {
-    float firstLine = 0, secondLine = 0, x = 0, y = 0;
+    int firstLine = 0, secondLine = 0;
+    float x = 0, y = 0;
     bool operator==(const Junction &) const = default;
 };
 
@@ -68,10 +70,6 @@ struct ProjectState {
     // the drag variables, the preview scale and the layout constants stay.
     void reset();
 };
-
-// A stored line number converted to an index the way every reader does it:
-// rounded to nearest, ties to even (exact for the whole numbers stored).
-int lineNumberOf(float storedNumber);
 
 // values[i - 1], or 0 when the array never held an entry i.
 float valueAt(const std::vector<float> &values, int i);

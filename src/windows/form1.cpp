@@ -4,6 +4,7 @@
 #include "platform/wrapping_button.h"
 #include "platform/wrapping_check_box.h"
 #include "resources/artwork.h"
+#include "windows/colours.h"
 #include "windows/form2.h"
 #include "windows/frm_help.h"
 #include "windows/frm_splash.h"
@@ -21,12 +22,6 @@
 namespace vesk {
 
 namespace {
-
-const QColor LightGrey(224, 224, 224);
-// The usual 3D-light grey of desktop windows, for the main window's own
-// background.
-const QColor ThreeDLight(227, 227, 227);
-const QColor PanelBlue(0, 0, 255);
 
 // The progress bar's place inside the map window, in twips.
 constexpr TwipsRect ProgressBarPlace{0, 8640, 8895, 255};
@@ -75,7 +70,7 @@ QTextEdit *panelBox(QWidget *parent, const char *name, bool tabStop)
 void makeBlueHeading(QWidget *widget, QPalette::ColorRole background, QPalette::ColorRole text, int pointSize)
 {
     QPalette blue = widget->palette();
-    blue.setColor(background, PanelBlue);
+    blue.setColor(background, colours::Blue);
     blue.setColor(text, Qt::white);
     widget->setPalette(blue);
     QFont bold(QStringLiteral("Arial"), pointSize);
@@ -129,7 +124,7 @@ void Form1::createControls()
     client->setObjectName(QStringLiteral("client"));
     client->setAutoFillBackground(true);
     QPalette clientPalette = client->palette();
-    clientPalette.setColor(QPalette::Window, ThreeDLight);
+    clientPalette.setColor(QPalette::Window, colours::ThreeDLight);
     client->setPalette(clientPalette);
     setCentralWidget(client);
 
@@ -166,7 +161,7 @@ void Form1::createControls()
                              QStringLiteral("Restarts the Project Afresh"));
     {
         QPalette grey = Command5->palette();
-        grey.setColor(QPalette::Button, LightGrey);
+        grey.setColor(QPalette::Button, colours::LightGrey);
         Command5->setPalette(grey);
     }
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
@@ -188,8 +183,8 @@ void Form1::createControls()
     Check1->setAutoFillBackground(true);
     {
         QPalette grey = Check1->palette();
-        grey.setColor(QPalette::Window, LightGrey);
-        grey.setColor(QPalette::Button, LightGrey);
+        grey.setColor(QPalette::Window, colours::LightGrey);
+        grey.setColor(QPalette::Button, colours::LightGrey);
         Check1->setPalette(grey);
     }
 

@@ -4,6 +4,7 @@
 #include "windows/form1.h"
 
 #include "platform/picture_box.h"
+#include "windows/colours.h"
 
 #include <QLineEdit>
 #include <QTextEdit>
@@ -51,7 +52,7 @@ void Form1::Picture1_MouseUp(int button, int, float, float)
     m_dragButton = 0;
     Picture1->drawLine(m_state.X1, m_state.Y1, m_state.X2, m_state.Y2);
     Picture1->setDrawMode(static_cast<PictureBox::DrawMode>(m_state.SavedDrawMode));
-    Picture1->setForeColor(QColor(0, 0, 0));
+    Picture1->setForeColor(colours::Black);
     Picture1->drawLine(m_state.X1, m_state.Y1, m_state.X2, m_state.Y2);
 
     const float scale = m_state.PreviewScale;
@@ -59,7 +60,7 @@ void Form1::Picture1_MouseUp(int button, int, float, float)
     const float py1 = m_state.Y1 * scale;
     const float px2 = m_state.X2 * scale;
     const float py2 = m_state.Y2 * scale;
-    Picture2->setForeColor(QColor(255, 255, 255));
+    Picture2->setForeColor(colours::White);
     Picture2->drawLine(px1, py1, px2, py2);
 
     m_state.Lines.push_back({m_state.X1, m_state.Y1, m_state.X2, m_state.Y2});

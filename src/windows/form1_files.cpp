@@ -8,33 +8,25 @@
 #include "platform/file_messages.h"
 #include "platform/picture_box.h"
 #include "platform/picture_files.h"
+#include "windows/colours.h"
 #include "windows/form2.h"
 #include "windows/frm_help.h"
 #include "windows/picture_commands.h"
 #include "windows/picture_store.h"
+#include "windows/text_file_name.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTextEdit>
-
 
 namespace vesk {
 
 namespace {
 
 const QString TextFilter = QStringLiteral("Text (*.txt)|*.txt");
-
-// A text export always ends in an extension: ".txt" when the name has none.
-QString textFileName(const QString &chosen)
-{
-    if (!QFileInfo(chosen).suffix().isEmpty())
-        return chosen;
-    return chosen.endsWith(QLatin1Char('.')) ? chosen + QStringLiteral("txt") : chosen + QStringLiteral(".txt");
-}
 
 
 } // namespace
@@ -209,7 +201,7 @@ void Form1::mnuOpenLines_Click()
     m_state.Lines = toAxialLines(*read);
     Picture1->setDrawWidth(1);
     for (const AxialLine &line : m_state.Lines)
-        drawLineOnMapAndPreview(line, QColor(0, 0, 0), QColor(255, 255, 255));
+        drawLineOnMapAndPreview(line, colours::Black, colours::White);
     if (m_state.LineCount() > 0)
         Text1->setText(countText(m_state.LineCount()));
     lineCountChanged();
@@ -229,7 +221,7 @@ void Form1::mnuUndo_Click()
     Picture2->clearPicture();
     Picture1->setDrawWidth(1);
     for (const AxialLine &line : m_state.Lines)
-        drawLineOnMapAndPreview(line, QColor(0, 0, 0), QColor(255, 255, 255));
+        drawLineOnMapAndPreview(line, colours::Black, colours::White);
     if (m_state.LineCount() > 0)
         Text1->setText(countText(m_state.LineCount()));
     else

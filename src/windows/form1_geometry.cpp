@@ -6,6 +6,7 @@
 #include "geometry/junction_finder.h"
 #include "geometry/line_check.h"
 #include "platform/picture_box.h"
+#include "windows/colours.h"
 #include "windows/picture_store.h"
 #include "windows/result_window.h"
 
@@ -15,10 +16,10 @@
 namespace vesk {
 
 namespace {
-const QColor Black(0, 0, 0);
-const QColor White(255, 255, 255);
-const QColor Red(255, 0, 0);
-const QColor Blue(0, 0, 255);
+using colours::Black;
+using colours::Blue;
+using colours::Red;
+using colours::White;
 constexpr float JunctionMarkRadius = 100; // twips
 } // namespace
 

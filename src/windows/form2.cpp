@@ -1,6 +1,7 @@
 #include "windows/form2.h"
 
 #include "platform/picture_box.h"
+#include "platform/twips.h"
 #include "resources/artwork.h"
 
 #include <QImage>
@@ -12,8 +13,7 @@ Form2::Form2(QWidget *parent)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(QStringLiteral("This Program"));
-    setFixedSize(ClientWidthTwips / PictureBox::TwipsPerPixel,
-                 ClientHeightTwips / PictureBox::TwipsPerPixel);
+    setFixedSize(pixelsFromTwips(ClientWidthTwips), pixelsFromTwips(ClientHeightTwips));
 
     Picture1 = new PictureBox(this);
     Picture1->setBorderPixels(1);

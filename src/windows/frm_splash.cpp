@@ -7,7 +7,7 @@
 
 namespace vesk {
 
-FrmSplash::FrmSplash(std::function<void()> onTimer, QWidget *parent)
+FrmSplash::FrmSplash(std::function<void()> onTimer, QWidget *parent, int interval)
     : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
                           | Qt::WindowDoesNotAcceptFocus)
     , m_onTimer(std::move(onTimer))
@@ -22,7 +22,7 @@ FrmSplash::FrmSplash(std::function<void()> onTimer, QWidget *parent)
     Timer1 = new QTimer(this);
     Timer1->setSingleShot(true);
     Timer1->setTimerType(Qt::PreciseTimer);
-    Timer1->setInterval(TimerInterval);
+    Timer1->setInterval(interval);
     connect(Timer1, &QTimer::timeout, this, &FrmSplash::Timer1_Timer);
     Timer1->start();
 }

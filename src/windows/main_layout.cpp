@@ -1,5 +1,7 @@
 #include "windows/main_layout.h"
 
+#include "platform/twips.h"
+
 #include <cmath>
 #include <initializer_list>
 
@@ -24,18 +26,14 @@ TwipsRect rect(float left, float top, float width, float height)
     return {twips(left), twips(top), twips(width), twips(height)};
 }
 
-int pixels(int twips)
-{
-    return static_cast<int>(std::nearbyint(twips / 15.0));
-}
 
 } // namespace
 
 PixelRect toPixels(const TwipsRect &t)
 {
-    const int x = pixels(t.left);
-    const int y = pixels(t.top);
-    return {x, y, pixels(t.left + t.width) - x, pixels(t.top + t.height) - y};
+    const int x = pixelsFromTwips(t.left);
+    const int y = pixelsFromTwips(t.top);
+    return {x, y, pixelsFromTwips(t.left + t.width) - x, pixelsFromTwips(t.top + t.height) - y};
 }
 
 ColumnLayout layoutCommandColumn(int mapWidth, int mapHeight, const LayoutConstants &c)

@@ -3,11 +3,13 @@
 #include "export/file_writer.h"
 #include "platform/file_messages.h"
 #include "platform/picture_box.h"
+#include "platform/twips.h"
+#include "windows/colours.h"
 #include "windows/picture_commands.h"
+#include "windows/text_file_name.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
@@ -20,12 +22,6 @@ constexpr int PictureLeftTwips = 120;
 constexpr int PictureTopTwips = 120;
 constexpr int PictureWidthTwips = 6615;
 constexpr int PictureHeightTwips = 7815;
-const QColor WindowGrey(224, 224, 224);
-
-int pixels(int twips)
-{
-    return qRound(double(twips) / PictureBox::TwipsPerPixel);
-}
 
 QColor colourOf(const Rgb &rgb)
 {
@@ -53,7 +49,7 @@ ResultWindow::ResultWindow(Kind kind, Dialogs &dialogs, QPushButton *colourMapBu
     auto *client = new QWidget(this);
     client->setAutoFillBackground(true);
     QPalette grey = client->palette();
-    grey.setColor(QPalette::Window, WindowGrey);
+    grey.setColor(QPalette::Window, colours::LightGrey);
     client->setPalette(grey);
     setCentralWidget(client);
 
@@ -66,7 +62,8 @@ ResultWindow::ResultWindow(Kind kind, Dialogs &dialogs, QPushButton *colourMapBu
     createMenus();
 
     // The initial client area lies below the menu bar.
-    const QSize client0 = axial ? QSize(pixels(6885), pixels(8100)) : QSize(pixels(6870), pixels(8055));
+    const QSize client0 = axial ? QSize(pixelsFromTwips(6885), pixelsFromTwips(8100))
+                                : QSize(pixelsFromTwips(6870), pixelsFromTwips(8055));
     resize(client0.width(), client0.height() + menuBar()->sizeHint().height());
 }
 
@@ -102,8 +99,8 @@ void ResultWindow::showAtMapSize(int mapWidthTwips, int mapHeightTwips)
     setWindowState(Qt::WindowNoState);
     Picture1->setWidthTwips(mapWidthTwips);
     Picture1->setHeightTwips(mapHeightTwips);
-    resize(pixels(Picture1->widthTwips() + ExtraWidthTwips),
-           pixels(Picture1->heightTwips() + ExtraHeightTwips));
+    resize(pixelsFromTwips(Picture1->widthTwips() + ExtraWidthTwips),
+           pixelsFromTwips(Picture1->heightTwips() + ExtraHeightTwips));
     show();
 }
 
@@ -133,14 +130,6 @@ void ResultWindow::mnuMap_Click()
                            picture_commands::Window::Result, true);
 }
 
-QString ResultWindow::scoreFileName(const QString &chosenName)
-{
-    if (!QFileInfo(chosenName).suffix().isEmpty())
-        return chosenName;
-    return chosenName.endsWith(QLatin1Char('.')) ? chosenName + QStringLiteral("txt")
-                                                  : chosenName + QStringLiteral(".txt");
-}
-
 void ResultWindow::mnuAccessData_Click()
 {
     const bool axial = m_kind == Kind::Axial;
@@ -155,7 +144,7 @@ void ResultWindow::mnuAccessData_Click()
     const std::optional<QString> chosen = m_dialogs.showSave(this, CommonDialog1);
     if (!chosen)
         return;
-    const QString target = scoreFileName(*chosen);
+    const QString target = textFileName(*chosen);
     const std::string content = m_scoreRecords ? m_scoreRecords() : std::string();
     const Result<> written = writeFileReplacing(QFile::encodeName(target).toStdString(), content);
     if (!written) {

@@ -69,10 +69,6 @@ public:
     void mnuClear_Click();
     void mnuSyntax_Click();
 
-    // The score file's name for a chosen one: ".txt" added when it has no
-    // extension.
-    static QString scoreFileName(const QString &chosenName);
-
     // The content of File, Save, All Measures: the measure table as CSV, asked
     // for at each save. Without it the command writes nothing.
     void setMeasureRecords(std::function<std::string()> measureRecords)

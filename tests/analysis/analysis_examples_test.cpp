@@ -1,6 +1,7 @@
 #include "analysis/accessibility.h"
 #include "analysis/accessibility_analysis.h"
 #include "analysis/depth_engine.h"
+#include "depth_matrix.h"
 #include "random_junction_maps.h"
 
 #include <gtest/gtest.h>
@@ -26,7 +27,7 @@ struct Example {
 
 Junction between(int a, int b)
 {
-    return Junction{static_cast<float>(a), static_cast<float>(b), 0, 0};
+    return Junction{a, b, 0, 0};
 }
 
 const float Third = static_cast<float>(1.0 / 3.0);

@@ -15,7 +15,7 @@ ProjectState chainWithLooseLine(int chainLength)
     for (int i = 0; i <= chainLength; ++i)
         state.Lines.push_back({0, float(i), 10, float(i)});
     for (int i = 1; i < chainLength; ++i)
-        state.Junctions.push_back({float(i), float(i + 1), 5, float(i)});
+        state.Junctions.push_back({i, i + 1, 5, float(i)});
     state.JunctionsFound = 1;
     const std::vector<float> earlier(static_cast<std::size_t>(chainLength) + 5, 0.25f);
     state.LineAccess = earlier;

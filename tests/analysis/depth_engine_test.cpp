@@ -1,6 +1,7 @@
 #include "analysis/depth_engine.h"
 #include "analysis/depth_graph.h"
-#include "analysis/plain_depth_engine.h"
+#include "depth_matrix.h"
+#include "plain_depth_engine.h"
 #include "matrix_depth_oracle.h"
 #include "random_junction_maps.h"
 
@@ -126,7 +127,7 @@ TEST(DepthEngine, ChainOf257LinesGivesItsEndLineTheFullSum)
 {
     std::vector<Junction> chain;
     for (int i = 1; i < 257; ++i)
-        chain.push_back(Junction{static_cast<float>(i), static_cast<float>(i + 1), 0, 0});
+        chain.push_back(Junction{i, i + 1, 0, 0});
     const std::vector<std::int64_t> totals = axialTotalDepths(257, chain);
     EXPECT_EQ(totals.front(), 32896);
     EXPECT_EQ(totals.back(), 32896);
@@ -141,8 +142,8 @@ TEST(DepthEngine, LineNumbersThatNameNoLineAreIgnored)
         {1, 2, 0, 0},
         {2, 9, 0, 0},                                   // line 9 was deleted by a line check
         {0, 3, 0, 0},                                   // no line 0
-        {std::numeric_limits<float>::quiet_NaN(), 3, 0, 0},
-        {-4, 1e30f, 0, 0},
+        {std::numeric_limits<int>::min(), 3, 0, 0},
+        {-4, std::numeric_limits<int>::max(), 0, 0},
     };
     EXPECT_EQ(axialTotalDepths(3, junctions), (std::vector<std::int64_t>{1, 1, 0}));
     // Line 3 still carries two junctions; the junction naming no line at all stands alone.
@@ -169,7 +170,7 @@ TEST(DepthEngine, LineWithManyJunctionsStaysLinear)
     constexpr int Teeth = 3000;
     std::vector<Junction> comb;
     for (int i = 2; i <= Teeth + 1; ++i)
-        comb.push_back(Junction{1, static_cast<float>(i), 0, 0});
+        comb.push_back(Junction{1, i, 0, 0});
     const DepthGraph graph = junctionDepthGraph(Teeth + 1, comb);
     EXPECT_EQ(graph.neighbours.size(), std::size_t{2 * Teeth});
     EXPECT_EQ(graph.lineItems.size(), std::size_t{2 * Teeth});

@@ -1,11 +1,7 @@
 #include "analysis/depth_engine.h"
-#include "analysis/plain_depth_engine.h"
+#include "plain_depth_engine.h"
 #include "geometry/junction_finder.h"
-#if __has_include("street_map_generator.h")
-#include "street_map_generator.h"
-#else
 #include "mapgen/street_map_generator.h"
-#endif
 
 #include <gtest/gtest.h>
 

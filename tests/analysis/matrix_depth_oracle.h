@@ -21,8 +21,7 @@ inline Matrix incidence(int lineCount, std::span<const Junction> junctions)
 {
     Matrix lj(static_cast<std::size_t>(lineCount), std::vector<std::int64_t>(junctions.size(), 0));
     for (std::size_t k = 0; k < junctions.size(); ++k)
-        for (const float stored : {junctions[k].firstLine, junctions[k].secondLine}) {
-            const int line = lineNumberOf(stored);
+        for (const int line : {junctions[k].firstLine, junctions[k].secondLine}) {
             if (line >= 1 && line <= lineCount)
                 lj[static_cast<std::size_t>(line - 1)][k] = 1;
         }

@@ -53,7 +53,7 @@ inline JunctionMap randomJunctionMap(std::mt19937 &rng, const RandomMapShape &sh
             b = shape.lineCount + std::uniform_int_distribution<int>(1, 5)(rng);
         if (a > b)
             std::swap(a, b);
-        map.junctions.push_back(Junction{static_cast<float>(a), static_cast<float>(b), 0.0f, 0.0f});
+        map.junctions.push_back(Junction{a, b, 0.0f, 0.0f});
     }
     return map;
 }
@@ -66,8 +66,7 @@ inline JunctionMap gridMap(int across, int down)
     map.lineCount = across + down;
     for (int h = 1; h <= across; ++h)
         for (int v = across + 1; v <= across + down; ++v)
-            map.junctions.push_back(Junction{static_cast<float>(h), static_cast<float>(v),
-                                             static_cast<float>(v * 1000), static_cast<float>(h * 1000)});
+            map.junctions.push_back(Junction{h, v, static_cast<float>(v * 1000), static_cast<float>(h * 1000)});
     return map;
 }
 

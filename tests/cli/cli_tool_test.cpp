@@ -49,27 +49,43 @@ protected:
     fs::path m_folder;
 };
 
-TEST(BatchToolGolden, EveryCommandWritesTheExpectedRecords)
+// One case per folder of golden/: lines.txt and the expected output of each
+// command that has a file there.
+std::vector<std::string> goldenFolders()
 {
-    const fs::path golden = VESK_CLI_GOLDEN_DIR;
-    int checked = 0;
-    for (const auto &entry : fs::directory_iterator(golden)) {
-        if (!entry.is_directory())
-            continue;
-        for (const char *command : {"junctions", "incidence", "axial", "nodes"}) {
-            const fs::path expected = entry.path() / (std::string(command) + ".txt");
-            if (!fs::exists(expected))
-                continue;
-            const test::ToolRun run = runTool({command, "lines.txt", "--quiet"}, entry.path());
-            const std::string where = entry.path().filename().string() + " " + command;
-            EXPECT_EQ(run.status, 0) << where << ": " << run.err;
-            EXPECT_EQ(run.out, readBytes(expected)) << where;
-            EXPECT_EQ(run.err, "") << where;
-            ++checked;
-        }
-    }
-    EXPECT_GE(checked, 10) << "the golden folders were not found in " << golden;
+    std::vector<std::string> folders;
+    for (const auto &entry : fs::directory_iterator(fs::path(VESK_CLI_GOLDEN_DIR)))
+        if (entry.is_directory())
+            folders.push_back(entry.path().filename().string());
+    std::sort(folders.begin(), folders.end());
+    return folders;
 }
+
+class BatchToolGolden : public testing::TestWithParam<std::string> {};
+
+TEST_P(BatchToolGolden, EveryCommandWritesTheExpectedRecords)
+{
+    const fs::path folder = fs::path(VESK_CLI_GOLDEN_DIR) / GetParam();
+    int checked = 0;
+    for (const char *command : {"junctions", "incidence", "axial", "nodes"}) {
+        const fs::path expected = folder / (std::string(command) + ".txt");
+        if (!fs::exists(expected))
+            continue;
+        const test::ToolRun run = runTool({command, "lines.txt", "--quiet"}, folder);
+        EXPECT_EQ(run.status, 0) << command << ": " << run.err;
+        EXPECT_EQ(run.out, readBytes(expected)) << command;
+        EXPECT_EQ(run.err, "") << command;
+        ++checked;
+    }
+    EXPECT_GE(checked, 1) << "no expected output in " << folder;
+}
+
+INSTANTIATE_TEST_SUITE_P(Maps, BatchToolGolden, testing::ValuesIn(goldenFolders()),
+                         [](const testing::TestParamInfo<std::string> &info) {
+                             std::string name = info.param;
+                             std::replace(name.begin(), name.end(), '-', '_');
+                             return name;
+                         });
 
 TEST_F(BatchTool, BadInputAndRefusalsWriteNothing)
 {

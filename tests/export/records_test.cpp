@@ -60,7 +60,7 @@ GoldenState readState(const fs::path &path)
         if (kind == "line" && n.size() == 4)
             state.lines.push_back({n[0], n[1], n[2], n[3]});
         else if (kind == "junction" && n.size() == 4)
-            state.junctions.push_back({n[0], n[1], n[2], n[3]});
+            state.junctions.push_back({static_cast<int>(n[0]), static_cast<int>(n[1]), n[2], n[3]});
         else if (kind == "score" && n.size() == 1)
             state.scores.push_back(n[0]);
         else
@@ -132,7 +132,7 @@ TEST(IncidenceRecords, PiecesOfBoundedSizeJoinToTheWholeFile)
     // 120 lines of 1000 junctions: about 1.5 MB, more than one piece.
     std::vector<Junction> junctions;
     for (int k = 0; k < 1000; ++k)
-        junctions.push_back({float(1 + k % 120), float(1 + (k * 7) % 120), 0, 0});
+        junctions.push_back({1 + k % 120, 1 + (k * 7) % 120, 0, 0});
     const std::string whole = incidenceRecords(120, junctions);
     std::string joined;
     std::size_t pieces = 0;
@@ -151,6 +151,22 @@ TEST(IncidenceRecords, PiecesOfBoundedSizeJoinToTheWholeFile)
     EXPECT_FALSE(writeIncidenceRecords(120, junctions, [&](std::string_view) { return ++offered > 1; }));
     EXPECT_EQ(offered, 1);
     EXPECT_TRUE(writeIncidenceRecords(0, junctions, [](std::string_view) -> bool { throw "no piece expected"; }));
+}
+
+// Beyond 2^24 = 16777216 a float no longer holds every whole number: lines
+// 16777217 and 16777218 must still be named exactly, in the junction file and in
+// the incidence of the lines they name.
+TEST(JunctionRecords, LineNumbersBeyondFloatPrecisionStayExact)
+{
+    const std::vector<Junction> junctions = {{16777216, 16777217, 1500, 1500}, {16777217, 16777218, 0.5f, 2}};
+    EXPECT_EQ(junctionRecords(junctions), "1,16777216,16777217,1500,1500\r\n2,16777217,16777218,0.5,2\r\n");
+
+    ProjectState state;
+    state.Junctions = junctions;
+    EXPECT_EQ(state.LineJunction(16777217, 2), 1);
+    EXPECT_EQ(state.LineJunction(16777218, 2), 1);
+    EXPECT_EQ(state.LineJunction(16777216, 2), 0);
+    EXPECT_EQ(state.LineJunction(16777218, 1), 0);
 }
 
 } // namespace

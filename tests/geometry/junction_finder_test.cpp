@@ -28,7 +28,7 @@ std::vector<Junction> everyPair(std::span<const Line> lines, Cross cross)
     for (std::size_t i = 0; i < lines.size(); ++i) {
         for (std::size_t j = i + 1; j < lines.size(); ++j) {
             if (const auto c = cross(lines[i], lines[j]))
-                out.push_back({float(i + 1), float(j + 1), c->x, c->y});
+                out.push_back({static_cast<int>(i + 1), static_cast<int>(j + 1), c->x, c->y});
         }
     }
     return out;
@@ -389,7 +389,7 @@ TEST(FindJunctions, LinesFarOutsideLeaveTheRestAlone)
     for (std::size_t i = 0; i < lines.size(); ++i) {
         for (std::size_t j = std::max(i + 1, bulk.size()); j < lines.size(); ++j) {
             if (const auto c = crossFloat32(lines[i], lines[j]))
-                want.push_back({float(i + 1), float(j + 1), c->x, c->y});
+                want.push_back({static_cast<int>(i + 1), static_cast<int>(j + 1), c->x, c->y});
         }
     }
     std::stable_sort(want.begin(), want.end(), [](const Junction &a, const Junction &b) {
@@ -415,7 +415,7 @@ TEST(FindJunctions, FarLevelAndUprightLinesMeetWhereTheyCross)
     std::vector<Junction> want;
     for (int level = 0; level < 12; ++level) {
         for (int upright = 0; upright < 12; ++upright)
-            want.push_back({float(level + 1), float(13 + upright), lines[12 + upright].x1, lines[level].y1});
+            want.push_back({level + 1, 13 + upright, lines[12 + upright].x1, lines[level].y1});
     }
     EXPECT_TRUE(sameJunctions(everyPairFloat(lines), want));
     EXPECT_TRUE(sameJunctions(findJunctions(lines), want));

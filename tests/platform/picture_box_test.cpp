@@ -29,6 +29,12 @@ struct InvertCase {
     float x1, y1, x2, y2;
 };
 
+// ctest names the case by its name, not by its bytes.
+void PrintTo(const InvertCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class InvertModeTest : public ::testing::TestWithParam<InvertCase> {};
 
 TEST_P(InvertModeTest, DrawingTwiceRestoresThePictureBitForBit)

@@ -76,18 +76,27 @@ TEST(FrmSplashTest, ClosesItselfOnceAfterItsTimerAndThenRunsTheCallback)
 {
     int ended = 0;
     bool splashHiddenFirst = false;
+    {
+        // The program's own splash: 2500 ms, once.
+        FrmSplash standard([] {});
+        EXPECT_EQ(standard.Timer1->interval(), 2500);
+    }
+    // The same splash on a short interval, so that the test need not wait.
+    constexpr int Interval = 400;
     QPointer<FrmSplash> splash;
-    splash = new FrmSplash([&] {
-        ++ended;
-        splashHiddenFirst = splash && !splash->isVisible();
-    });
+    splash = new FrmSplash(
+        [&] {
+            ++ended;
+            splashHiddenFirst = splash && !splash->isVisible();
+        },
+        nullptr, Interval);
     // The timer runs from creation, before the window is shown.
     ASSERT_TRUE(splash->Timer1->isActive());
-    EXPECT_EQ(splash->Timer1->interval(), 2500);
+    EXPECT_EQ(splash->Timer1->interval(), Interval);
     EXPECT_TRUE(splash->Timer1->isSingleShot());
     splash->show();
 
-    QTest::qWait(200);
+    QTest::qWait(Interval / 4);
     EXPECT_EQ(ended, 0) << "not before its time";
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, 6000));
     EXPECT_EQ(ended, 1);

@@ -58,6 +58,12 @@ struct MessageCase {
     const char *text;
 };
 
+// ctest names the case by its name, not by its bytes.
+void PrintTo(const MessageCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class PictureCommandMessageTest : public PictureCommandsTest,
                                   public ::testing::WithParamInterface<MessageCase> {};
 

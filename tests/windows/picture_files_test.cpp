@@ -84,6 +84,12 @@ struct RoundTrip {
     bool exact;         // lossless formats give back every pixel
 };
 
+// ctest names the cases by their names, not by their bytes.
+void PrintTo(const RoundTrip &c, std::ostream *os)
+{
+    *os << c.name;
+}
+
 class PictureRoundTripTest : public PictureFilesTest, public ::testing::WithParamInterface<RoundTrip> {};
 
 TEST_P(PictureRoundTripTest, WritesTheFormatItsNameSaysAndReadsItBack)
@@ -164,6 +170,11 @@ struct BrokenPicture {
     std::function<QByteArray()> bytes; // no function: the file is not made
     const char *reason;                // a part of the message that says why
 };
+
+void PrintTo(const BrokenPicture &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 class BrokenPictureTest : public PictureFilesTest, public ::testing::WithParamInterface<BrokenPicture> {};
 

@@ -1,4 +1,4 @@
-#include "analysis/plain_depth_engine.h"
+#include "plain_depth_engine.h"
 
 #include "analysis/line_index.h"
 

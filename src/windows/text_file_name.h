@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace vesk {
+
+// The name a text export is written under: the chosen name, with ".txt" added when
+// it has no extension ("txt" after a trailing dot).
+QString textFileName(const QString &chosen);
+
+} // namespace vesk
