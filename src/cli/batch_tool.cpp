@@ -6,6 +6,7 @@
 #include "export/line_reader.h"
 #include "export/records.h"
 #include "geometry/junction_finder.h"
+#include "layer_io.h"
 #include "progress_line.h"
 
 #include <algorithm>
@@ -149,8 +150,17 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
         return ExitBadInput;
     }
     const CliOptions &options = parsed.options;
+    const OutputChoice layerOutput = chooseLayerOutput(options);
+    if (!layerOutput.error.empty()) {
+        std::fprintf(err, "vesk-cli: %s\n", layerOutput.error.c_str());
+        return ExitBadInput;
+    }
 
-    LineReadResult read = options.input == "-" ? readStandardInput(in) : readLinesFile(options.input);
+    LayerLines source;
+    const bool fromLayer = readsMapAsLayer(options);
+    LineReadResult read = fromLayer              ? readMapLayer(options, source, err)
+                          : options.input == "-" ? readStandardInput(in)
+                                                 : readLinesFile(options.input);
     if (!read.error.empty()) {
         std::fprintf(err, "%s\n", read.error.c_str());
         return ExitBadInput;
@@ -159,11 +169,16 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
     const int lineCount = static_cast<int>(lines.size());
     const std::vector<Junction> junctions = options.precise ? findJunctionsPrecise(read.lines)
                                                             : findJunctions(lines);
-    read.lines = {};
+    if (!layerOutput.format)
+        read.lines = {};
+    const LayerLines *attributes = fromLayer ? &source : nullptr;
 
     Output output(options.output, out);
     switch (options.command) {
     case CliCommand::Junctions:
+        if (layerOutput.format)
+            return writeLayerOutput(options, *layerOutput.format,
+                                    junctionLayer(junctions, read.lines, attributes, {}), err);
         return writeWhole(output, junctionRecords(junctions), err);
     case CliCommand::Incidence:
         return writeIncidence(output, lineCount, junctions, err);
@@ -196,6 +211,13 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
         for (int line : result.unconnected)
             notes += "line " + std::to_string(line) + ": " + Disconnected + '\n';
         std::fwrite(notes.data(), 1, notes.size(), err);
+    }
+    if (layerOutput.format) {
+        std::vector<ResultColumn> scores{scoreColumn(result.values)};
+        return writeLayerOutput(options, *layerOutput.format,
+                                axial ? lineLayer(read.lines, attributes, std::move(scores))
+                                      : junctionLayer(junctions, read.lines, attributes, std::move(scores)),
+                                err);
     }
     return writeWhole(output, scoreRecords(result.values), err);
 }
