@@ -39,9 +39,9 @@ std::optional<LayerFormat> layerFormatForName(const std::string &path)
     if (extension == "tab")
         return LayerFormat{"MapInfo File", {}, {}, false};
     if (extension == "csv")
-        return LayerFormat{"CSV", {}, {}, true};
+        return LayerFormat{"CSV", {}, {"STRING_QUOTING=IF_NEEDED"}, true};
     if (extension == "fgb")
-        return LayerFormat{"FlatGeobuf", {}, {}, false};
+        return LayerFormat{"FlatGeobuf", {}, {"SPATIAL_INDEX=NO"}, false};   // keeps the lines' order
     if (extension == "gml")
         return LayerFormat{"GML", {}, {}, false};
     if (extension == "kml")
@@ -60,9 +60,11 @@ std::optional<LayerFormat> layerFormatForDriver(const std::string &name)
         return std::nullopt;
     const std::string canonical = driver->GetDescription();
     if (canonical == "CSV")
-        return LayerFormat{"CSV", {}, {}, true};
+        return LayerFormat{"CSV", {}, {"STRING_QUOTING=IF_NEEDED"}, true};
     if (canonical == "ESRI Shapefile")
         return LayerFormat{canonical, {}, {"ENCODING=UTF-8"}, false};
+    if (canonical == "FlatGeobuf")
+        return LayerFormat{canonical, {}, {"SPATIAL_INDEX=NO"}, false};
     return LayerFormat{canonical, {}, {}, false};
 }
 

@@ -148,6 +148,7 @@ private:
     std::size_t m_split = 0;
     std::size_t m_linearised = 0;
     std::size_t m_flattened = 0;
+    bool m_heightDropped = false;   // this feature had a Z other than 0, or an M
     std::size_t m_skipped = 0;
 };
 
@@ -218,7 +219,7 @@ LayerReadResult LayerScanner::run()
     const std::string where = m_path + ": layer " + out.layerName + ": ";
     if (m_split > 0)
         out.notes.push_back(where + std::to_string(m_split) + (m_split == 1 ? " feature" : " features")
-                            + " of more than two points split into one line per segment");
+                            + " of more than one segment split into one line per segment");
     if (m_linearised > 0)
         out.notes.push_back(where + std::to_string(m_linearised) + (m_linearised == 1 ? " curve" : " curves")
                             + " replaced by straight segments");
@@ -239,8 +240,7 @@ bool LayerScanner::readFeature(const OGRFeature &feature)
         return fail("no geometry");
     if (geometry->IsEmpty())
         return fail("empty geometry");
-    if (geometry->Is3D() || geometry->IsMeasured())
-        ++m_flattened;
+    m_heightDropped = geometry->IsMeasured();
 
     std::unique_ptr<OGRGeometry> linear;
     if (geometry->hasCurveGeometry()) {
@@ -255,6 +255,8 @@ bool LayerScanner::readFeature(const OGRFeature &feature)
         return false;
     if (m_result.layer.lines.size() - before > 1)
         ++m_split;
+    if (m_heightDropped)
+        ++m_flattened;
 
     LayerLines &out = m_result.layer;
     out.rowOfLine.resize(out.lines.size(), m_row);
@@ -289,6 +291,9 @@ bool LayerScanner::takeLineString(const OGRLineString &line)
     for (int i = 0; i < count; ++i) {
         if (!withinFloatRange(line.getX(i)) || !withinFloatRange(line.getY(i)))
             return fail("a coordinate beyond the range of a 32-bit float");
+        // Drawings give Z = 0 everywhere; only a real height is worth a note.
+        if (line.Is3D() && line.getZ(i) != 0)
+            m_heightDropped = true;
     }
     std::vector<PreciseLine> &lines = m_result.layer.lines;
     if (count == 2) {

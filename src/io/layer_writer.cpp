@@ -7,6 +7,7 @@
 #include <ogrsf_frmts.h>
 
 #include <algorithm>
+#include <charconv>
 #include <memory>
 #include <optional>
 
@@ -61,7 +62,20 @@ struct FieldSource {
     const AttributeColumn *column = nullptr;     // a source column, or
     const ResultColumn *result = nullptr;        // a result column, or
     int coordinate = -1;                         // 0..3: x1,y1,x2,y2 (x,y)
+    bool asText = false;                         // a real number written as its shortest text
 };
+
+void setReal(OGRFeature &feature, const FieldSource &source, double value)
+{
+    if (!source.asText) {
+        feature.SetField(source.field, value);
+        return;
+    }
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
+    *end = '\0';
+    feature.SetField(source.field, text);
+}
 
 class LayerWriter
 {
@@ -75,7 +89,7 @@ public:
 
 private:
     std::string write(const std::string &stagedPath);
-    bool addField(const std::string &name, OGRFieldType type, int width, int precision, FieldSource source);
+    bool addField(const std::string &name, OGRFieldType type, int width, FieldSource source);
     std::string writeFeatures();
 
     const std::string &m_path;
@@ -84,29 +98,33 @@ private:
     GDALDataset *m_dataset = nullptr;
     OGRLayer *m_layer = nullptr;
     std::vector<FieldSource> m_sources;
-    bool m_fieldsRefused = false;
+    std::vector<std::string> m_lostColumns;   // columns the format would not take
     LayerWriteResult m_result;
 };
 
-bool LayerWriter::addField(const std::string &name, OGRFieldType type, int width, int precision, FieldSource source)
+bool LayerWriter::addField(const std::string &name, OGRFieldType type, int width, FieldSource source)
 {
-    if (m_fieldsRefused)
-        return false;
-    OGRFieldDefn definition(name.c_str(), type);
-    if (type == OFTString || type == OFTReal) {
-        definition.SetWidth(type == OFTString ? width : 0);
-        definition.SetPrecision(0);
-    }
-    (void)precision;
-    const int before = m_layer->GetLayerDefn()->GetFieldCount();
-    if (m_layer->CreateField(&definition, TRUE) != OGRERR_NONE || m_layer->GetLayerDefn()->GetFieldCount() == before) {
-        m_fieldsRefused = true;
+    // The exchange CSV gets every real number in its shortest exact form, as text.
+    const bool exactText = m_format.lineTable && type == OFTReal;
+    // A format without 64-bit integers (MapInfo) takes whole numbers as reals, exact to 2^53.
+    for (OGRFieldType tried : {exactText ? OFTString : type, OFTReal}) {
+        OGRFieldDefn definition(name.c_str(), tried);
+        if (tried == OFTString)
+            definition.SetWidth(width);
+        const int before = m_layer->GetLayerDefn()->GetFieldCount();
+        if (m_layer->CreateField(&definition, TRUE) == OGRERR_NONE
+            && m_layer->GetLayerDefn()->GetFieldCount() > before) {
+            source.field = before;
+            source.asText = exactText;
+            m_sources.push_back(source);
+            return true;
+        }
         CPLErrorReset();
-        return false;
+        if (type != OFTInteger64)
+            break;
     }
-    source.field = before;
-    m_sources.push_back(source);
-    return true;
+    m_lostColumns.push_back(name);
+    return false;
 }
 
 std::string LayerWriter::writeFeatures()
@@ -141,19 +159,19 @@ std::string LayerWriter::writeFeatures()
                     const double ends[] = {l.x1, l.y1, l.x2, l.y2};
                     value = ends[source.coordinate];
                 }
-                feature.SetField(source.field, value);
+                setReal(feature, source, value);
             } else if (source.result != nullptr) {
                 const double value = i < source.result->values.size() ? source.result->values[i] : 0.0;
                 if (source.result->whole)
                     feature.SetField(source.field, static_cast<GIntBig>(value));
                 else
-                    feature.SetField(source.field, value);
+                    setReal(feature, source, value);
             } else if (source.column != nullptr && row < source.column->values.size()) {
                 const AttributeValue &value = source.column->values[row];
                 if (const auto *whole = std::get_if<long long>(&value))
                     feature.SetField(source.field, static_cast<GIntBig>(*whole));
                 else if (const auto *real = std::get_if<double>(&value))
-                    feature.SetField(source.field, *real);
+                    setReal(feature, source, *real);
                 else if (const auto *text = std::get_if<std::string>(&value))
                     feature.SetField(source.field, text->c_str());
                 else
@@ -213,7 +231,7 @@ std::string LayerWriter::write(const std::string &stagedPath)
     auto addCarried = [this](const AttributeColumn &column) {
         FieldSource source;
         source.column = &column;
-        return addField(column.name, fieldTypeOf(column.kind), column.width, column.precision, source);
+        return addField(column.name, fieldTypeOf(column.kind), column.width, source);
     };
     if (m_format.lineTable) {
         // The exchange form: Ref first when there is one, then the coordinates.
@@ -226,7 +244,7 @@ std::string LayerWriter::write(const std::string &stagedPath)
         for (int c = 0; c < (points ? 2 : 4); ++c) {
             FieldSource source;
             source.coordinate = c;
-            if (!addField(points ? (c == 0 ? "x" : "y") : names[c], OFTReal, 0, 0, source))
+            if (!addField(points ? (c == 0 ? "x" : "y") : names[c], OFTReal, 0, source))
                 return gdalReason("the coordinate columns could not be created");
         }
     }
@@ -235,11 +253,18 @@ std::string LayerWriter::write(const std::string &stagedPath)
     for (const ResultColumn &column : m_output.results) {
         FieldSource source;
         source.result = &column;
-        addField(column.name, column.whole ? OFTInteger64 : OFTReal, 0, 0, source);
+        addField(column.name, column.whole ? OFTInteger64 : OFTReal, 0, source);
     }
-    if (m_fieldsRefused)
+    if (!m_lostColumns.empty() && m_sources.empty()) {
         m_result.notes.push_back(m_path + ": " + m_format.driver
                                  + " holds no attribute columns; only the geometry was written");
+    } else if (!m_lostColumns.empty()) {
+        std::string list;
+        for (const std::string &name : m_lostColumns)
+            list += (list.empty() ? "" : ", ") + name;
+        m_result.notes.push_back(m_path + ": " + m_format.driver + " would not take the columns " + list
+                                 + "; they were not written");
+    }
 
     const bool transaction = dataset->StartTransaction() == OGRERR_NONE;
     if (std::string failed = writeFeatures(); !failed.empty()) {
