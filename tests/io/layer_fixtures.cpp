@@ -21,8 +21,11 @@ OGRwkbGeometryType typeNamed(const std::string &name)
 
 void fill(OGRLayer &layer, const std::vector<FixtureFeature> &features)
 {
+    // A drawing takes no fields of its own: its features go without a name.
     OGRFieldDefn name("Name", OFTString);
+    CPLPushErrorHandler(CPLQuietErrorHandler);
     layer.CreateField(&name);
+    CPLPopErrorHandler();
     for (const FixtureFeature &f : features) {
         OGRFeature feature(layer.GetLayerDefn());
         if (layer.GetLayerDefn()->GetFieldCount() > 0 && layer.GetLayerDefn()->GetFieldIndex("Name") >= 0)
