@@ -285,16 +285,21 @@ std::string LayerWriter::write(const std::string &stagedPath)
 LayerWriteResult LayerWriter::run()
 {
     ensureGdal();
+    // The staged files are flushed to disk once, whole, before they replace anything:
+    // SQLite's own syncs on every step (a GeoPackage) would only slow the writing.
+    CPLSetThreadLocalConfigOption("OGR_SQLITE_SYNCHRONOUS", "OFF");
     StagedFiles staged;
     if (std::string failed = staged.open(m_path); !failed.empty()) {
         m_result.error = failed;
         return m_result;
     }
     if (std::string failed = write(staged.stagedPath()); !failed.empty()) {
+        CPLSetThreadLocalConfigOption("OGR_SQLITE_SYNCHRONOUS", nullptr);
         m_result.error = failed;
         m_result.notes.clear();
         return m_result;
     }
+    CPLSetThreadLocalConfigOption("OGR_SQLITE_SYNCHRONOUS", nullptr);
     if (std::string failed = staged.commit(companionsOf(m_format.driver)); !failed.empty()) {
         m_result.error = failed;
         m_result.notes.clear();

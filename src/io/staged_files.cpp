@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -102,6 +103,17 @@ std::string StagedFiles::commit(const std::vector<std::string> &companions)
         return error.message();
     if (made.empty())
         return "the writer made no file";
+    // On disk before the names change, so a crash leaves the old files or the new ones.
+    for (const std::string &file : made) {
+        const int fd = ::open((m_staging + '/' + file).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return std::strerror(errno);
+        const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+        const int reason = errno;
+        ::close(fd);
+        if (!synced)
+            return std::strerror(reason);
+    }
     std::vector<std::string> old;
     for (const auto &entry : fs::directory_iterator(m_folder, error)) {
         const std::string file = entry.path().filename().string();
