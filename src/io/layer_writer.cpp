@@ -228,17 +228,31 @@ std::string LayerWriter::write(const std::string &stagedPath)
             carried.push_back(&column);
         }
     }
+    std::vector<const ResultColumn *> results;
+    for (const ResultColumn &column : m_output.results) {
+        // The exchange form's coordinates come from the geometry, whatever a table holds.
+        if (!(m_format.lineTable && isCoordinateName(column.name, points)))
+            results.push_back(&column);
+    }
     auto addCarried = [this](const AttributeColumn &column) {
         FieldSource source;
         source.column = &column;
         return addField(column.name, fieldTypeOf(column.kind), column.width, source);
     };
+    auto addResult = [this](const ResultColumn &column) {
+        FieldSource source;
+        source.result = &column;
+        return addField(column.name, column.whole ? OFTInteger64 : OFTReal, 0, source);
+    };
     if (m_format.lineTable) {
         // The exchange form: Ref first when there is one, then the coordinates.
-        const auto ref = std::ranges::find_if(carried, [](const AttributeColumn *c) { return sameColumnName(c->name, "Ref"); });
-        if (ref != carried.end()) {
-            addCarried(**ref);
-            carried.erase(ref);
+        const auto isRef = [](const auto *c) { return sameColumnName(c->name, "Ref"); };
+        if (const auto ref = std::ranges::find_if(results, isRef); ref != results.end()) {
+            addResult(**ref);
+            results.erase(ref);
+        } else if (const auto carriedRef = std::ranges::find_if(carried, isRef); carriedRef != carried.end()) {
+            addCarried(**carriedRef);
+            carried.erase(carriedRef);
         }
         const char *names[] = {"x1", "y1", "x2", "y2"};
         for (int c = 0; c < (points ? 2 : 4); ++c) {
@@ -250,11 +264,8 @@ std::string LayerWriter::write(const std::string &stagedPath)
     }
     for (const AttributeColumn *column : carried)
         addCarried(*column);
-    for (const ResultColumn &column : m_output.results) {
-        FieldSource source;
-        source.result = &column;
-        addField(column.name, column.whole ? OFTInteger64 : OFTReal, 0, source);
-    }
+    for (const ResultColumn *column : results)
+        addResult(*column);
     if (!m_lostColumns.empty() && m_sources.empty()) {
         m_result.notes.push_back(m_path + ": " + m_format.driver
                                  + " holds no attribute columns; only the geometry was written");

@@ -49,6 +49,14 @@ protected:
     fs::path m_folder;
 };
 
+std::string bytesOf(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
 // A value as text, so that a format that stores 4 as 4.0 still compares equal; fifteen
 // digits, as many as a Shapefile's decimal text keeps.
 std::string shown(const AttributeValue &value)
@@ -153,6 +161,21 @@ TEST_F(LayerFiles, LinesAttributesAndCrsComeBackFromEveryFormat)
         }
     }
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(LayerFiles, ATableOfMeasuresGoesOutInTheExchangeForm)
+{
+    // A table of named columns as an analysis gives it, with its own Ref and coordinates.
+    LayerOutput output;
+    output.lines = {{0, 0, 10, 0}, {5, -5, 5, 5.5}};
+    output.results = {{"Ref", {0, 1}, true},
+                      {"x1", {0, 5}, false},
+                      {"Connectivity", {1, 1}, true},
+                      {"Integration [HH]", {1.4183632, 0.1}, false}};
+    ASSERT_EQ(writeLayer(at("measures.csv"), *layerFormatForName("measures.csv"), output).error, "");
+    EXPECT_EQ(bytesOf(m_folder / "measures.csv"), "Ref,x1,y1,x2,y2,Connectivity,Integration [HH]\n"
+                                                  "0,0,0,10,0,1,1.4183632\n"
+                                                  "1,5,-5,5,5.5,1,0.1\n");
 }
 
 TEST_F(LayerFiles, FeaturesBecomeLinesOrAreRefusedWithFileLayerAndFeature)
@@ -319,14 +342,6 @@ TEST_F(LayerFiles, UnreadableFilesNameTheFileAndReason)
     const std::string garbage = readLayerLines(at("garbage.gpkg")).error;
     EXPECT_TRUE(garbage.starts_with(at("garbage.gpkg") + ": ")) << garbage;
     EXPECT_GT(garbage.size(), at("garbage.gpkg").size() + 2);
-}
-
-std::string bytesOf(const fs::path &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
 }
 
 TEST_F(LayerFiles, AShapefileIsReplacedWholeOrNotAtAll)
