@@ -133,8 +133,10 @@ std::string LayerWriter::writeFeatures()
     const std::size_t count = points ? m_output.points.size() : m_output.lines.size();
     OGRFeatureDefn *definition = m_layer->GetLayerDefn();
     const bool geometry = !m_format.lineTable;
+    // One feature, refilled for every item: every field is set (or set null) each time.
+    OGRFeature feature(definition);
     for (std::size_t i = 0; i < count; ++i) {
-        OGRFeature feature(definition);
+        feature.SetFID(OGRNullFID);
         if (geometry) {
             if (points) {
                 feature.SetGeometryDirectly(new OGRPoint(m_output.points[i].x, m_output.points[i].y));
@@ -166,7 +168,9 @@ std::string LayerWriter::writeFeatures()
                     feature.SetField(source.field, static_cast<GIntBig>(value));
                 else
                     setReal(feature, source, value);
-            } else if (source.column != nullptr && row < source.column->values.size()) {
+            } else if (source.column != nullptr && row >= source.column->values.size()) {
+                feature.SetFieldNull(source.field);   // an item of no source feature
+            } else if (source.column != nullptr) {
                 const AttributeValue &value = source.column->values[row];
                 if (const auto *whole = std::get_if<long long>(&value))
                     feature.SetField(source.field, static_cast<GIntBig>(*whole));
