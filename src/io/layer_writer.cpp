@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <memory>
 #include <optional>
 
@@ -164,7 +165,9 @@ std::string LayerWriter::writeFeatures()
                 setReal(feature, source, value);
             } else if (source.result != nullptr) {
                 const double value = i < source.result->values.size() ? source.result->values[i] : 0.0;
-                if (source.result->whole)
+                if (source.result->whole && !(std::fabs(value) < 9.2e18))
+                    feature.SetFieldNull(source.field);   // no 64-bit integer holds it
+                else if (source.result->whole)
                     feature.SetField(source.field, static_cast<GIntBig>(value));
                 else
                     setReal(feature, source, value);
