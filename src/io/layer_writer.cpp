@@ -212,6 +212,12 @@ std::string LayerWriter::write(const std::string &stagedPath)
         if (crs->importFromWkt(m_output.crsWkt.c_str()) != OGRERR_NONE)
             return "the coordinate reference system cannot be read";
     }
+    // A GeoPackage without a CRS would otherwise call itself geographic (degrees); an
+    // axial map without one is a plane.
+    if (!crs && m_format.driver == "GPKG") {
+        crs = std::make_unique<OGRSpatialReference>();
+        crs->importFromWkt(R"(LOCAL_CS["Undefined Cartesian SRS"])");
+    }
     CPLStringList layerOptions;
     for (const std::string &option : m_format.layerOptions)
         layerOptions.AddString(option.c_str());

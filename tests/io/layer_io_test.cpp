@@ -4,6 +4,8 @@
 #include "io/layer_reader.h"
 #include "io/layer_writer.h"
 
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -373,6 +375,18 @@ TEST_F(LayerFiles, AShapefileIsReplacedWholeOrNotAtAll)
     EXPECT_EQ(read.layer.lines, output.lines);
     EXPECT_EQ(read.layer.crsWkt, "");
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
+
+    // A GeoPackage without a CRS is a plane of unknown units, and reads back without one.
+    ASSERT_EQ(writeLayer(at("plane.gpkg"), *layerFormatForName("x.gpkg"), output).error, "");
+    EXPECT_EQ(readLayerLines(at("plane.gpkg")).layer.crsWkt, "");
+    {
+        GDALDatasetUniquePtr plane(GDALDataset::Open(at("plane.gpkg").c_str(), GDAL_OF_VECTOR));
+        ASSERT_TRUE(plane);
+        const OGRSpatialReference *crs = plane->GetLayer(0)->GetSpatialRef();
+        ASSERT_NE(crs, nullptr);
+        EXPECT_STREQ(crs->GetName(), "Undefined Cartesian SRS");
+        EXPECT_FALSE(crs->IsGeographic());
+    }
 
     fs::create_directories(m_folder / "a folder.gpkg");
     EXPECT_EQ(writeLayer(at("a folder.gpkg"), *layerFormatForName("x.gpkg"), output).error, "Is a directory");
