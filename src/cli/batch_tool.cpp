@@ -7,6 +7,7 @@
 #include "export/records.h"
 #include "measures_command.h"
 #include "geometry/junction_finder.h"
+#include "layer_io.h"
 #include "progress_line.h"
 
 #include <cerrno>
@@ -111,8 +112,16 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
         std::fwrite(help.data(), 1, help.size(), out);
         return std::fflush(out) == 0 ? ExitDone : ExitNotWritten;
     }
+    const OutputChoice layerOutput = chooseLayerOutput(options);
+    if (!layerOutput.error.empty()) {
+        std::fprintf(err, "vesk-cli: %s\n", layerOutput.error.c_str());
+        return ExitBadInput;
+    }
 
-    LineReadResult read = options.input == "-" ? readLinesFrom(::fileno(in), "-")
+    LayerLines source;
+    const bool fromLayer = readsMapAsLayer(options);
+    LineReadResult read = fromLayer              ? readMapLayer(options, source, err)
+                          : options.input == "-" ? readLinesFrom(::fileno(in), "-")
                                                  : readLinesFile(options.input);
     if (!read) {
         std::fprintf(err, "%s\n", read.error().c_str());
@@ -130,14 +139,32 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
                                       : findJunctions(state.Lines, findingReport);
     if (finding)
         finding->finish();
-    if (options.command == CliCommand::Measures)
-        return runMeasuresCommand(options, *read, state.Junctions, out, err);
+    const LayerLines *attributes = fromLayer ? &source : nullptr;
+    if (options.command == CliCommand::Measures) {
+        // A table CSV is the measures' own form; any other layer carries the columns.
+        MeasureLayerWriter toLayer;
+        if (layerOutput.format && !layerOutput.format->lineTable) {
+            toLayer = [&](const MeasureTable &table) {
+                std::vector<ResultColumn> columns = measureColumns(table);
+                return writeLayerOutput(options, *layerOutput.format,
+                                        options.nodes
+                                            ? junctionLayer(state.Junctions, *read, attributes, std::move(columns))
+                                            : lineLayer(*read, attributes, std::move(columns)),
+                                        err);
+            };
+        }
+        return runMeasuresCommand(options, *read, state.Junctions, out, err, toLayer);
+    }
     state.JunctionsFound = 1;
-    read.value() = {};
+    if (!layerOutput.format)
+        read.value() = {};
 
     Output output(options.output, out);
     switch (options.command) {
     case CliCommand::Junctions:
+        if (layerOutput.format)
+            return writeLayerOutput(options, *layerOutput.format,
+                                    junctionLayer(state.Junctions, *read, attributes, {}), err);
         return writeWhole(output, junctionRecords(state.Junctions), err);
     case CliCommand::Incidence:
         return writeIncidence(output, state.LineCount(), state.Junctions, err);
@@ -172,7 +199,15 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
             notes += "line " + std::to_string(line) + ": " + std::string(DisconnectedLine) + '\n';
         std::fwrite(notes.data(), 1, notes.size(), err);
     }
-    return writeWhole(output, scoreRecords(storedScores(state, kind)), err);
+    const std::vector<float> scores = storedScores(state, kind);
+    if (layerOutput.format) {
+        std::vector<ResultColumn> columns{scoreColumn(scores)};
+        return writeLayerOutput(options, *layerOutput.format,
+                                axial ? lineLayer(*read, attributes, std::move(columns))
+                                      : junctionLayer(state.Junctions, *read, attributes, std::move(columns)),
+                                err);
+    }
+    return writeWhole(output, scoreRecords(scores), err);
 }
 
 } // namespace vesk

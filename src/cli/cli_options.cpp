@@ -53,6 +53,18 @@ CliParseResult parseCliArguments(std::span<const std::string_view> arguments)
             options.precise = true;
         } else if (a == "-q" || a == "--quiet") {
             options.quiet = true;
+        } else if (a == "--layer" || a == "--format" || a.starts_with("--layer=") || a.starts_with("--format=")) {
+            const bool layer = a.starts_with("--layer");
+            const std::string_view option = layer ? "--layer" : "--format";
+            std::string_view value;
+            if (a.size() > option.size())
+                value = a.substr(option.size() + 1);
+            else if (i + 1 < arguments.size())
+                value = arguments[++i];
+            if (value.empty())
+                failOnce("option " + std::string(option) + " needs a name");
+            else
+                (layer ? options.layer : options.format) = std::string(value);
         } else if (a == "-o" || a == "--output") {
             if (i + 1 < arguments.size())
                 setOutput(arguments[++i], a);
@@ -110,6 +122,7 @@ CliParseResult parseCliArguments(std::span<const std::string_view> arguments)
 std::string_view cliHelpText()
 {
     return R"(Usage: vesk-cli COMMAND LINES [-o OUT] [--double] [--quiet]
+                [--layer NAME] [--format DRIVER]
 
 Runs VESK's analyses on a saved axial map, without windows, and writes the same
 records as the program's own File, Save commands.
@@ -132,6 +145,15 @@ LINES, the axial map, in either form (CR LF or LF line ends, blank lines ignored
   - the CSV form other space syntax tools exchange: a header row naming the
     columns x1, y1, x2 and y2 (any order, any case; other columns such as Ref
     are ignored), then one row per line, numbered in file order.
+  - a GIS or CAD layer, read through GDAL by its extension: GeoPackage (.gpkg),
+    Shapefile (.shp), GeoJSON (.geojson, .json), DXF (.dxf: LINE and polyline
+    entities), MapInfo (.mif, .tab), and others GDAL reads (.fgb, .gml, .kml,
+    .sqlite). Every segment of a polyline becomes one line; curves are made of
+    straight segments, Z is dropped; points, polygons and empty geometries are
+    refused as "FILE: layer L, feature F: reason";
+  - the CSV of lines other space syntax tools exchange, read with its other
+    columns (Ref, measures) as attributes: .csv comma-separated, .tsv (or a .txt
+    whose first line holds a tab) tab-separated.
   A lone "-" reads the map from standard input. Coordinates must be finite
   numbers within the range of a 32-bit float; 1e30 is accepted, and numbers
   too small for a float (1e-320, 1e-400) are read as 0. The text must be
@@ -147,6 +169,20 @@ Options:
               read-only OUT is refused; a replaced OUT keeps its permissions; a
               symbolic link is followed, also to a file not yet made. The output
               is written to ".OUT.vesk-partial-PID-N.tmp" beside OUT first.
+  --layer NAME
+              the layer of a file with several; without it, the first layer of
+              lines. In a DXF drawing, NAME may also be one of its own layers.
+  --format DRIVER
+              write OUT as a layer with this GDAL driver (e.g. GPKG, "ESRI
+              Shapefile", GeoJSON, DXF, "MapInfo File", CSV) whatever its name.
+              Without it, OUT's extension chooses: .gpkg, .shp, .geojson, .json,
+              .dxf, .mif, .tab, .fgb, .gml, .kml, .sqlite and .csv write a layer;
+              any other name the text records. A layer carries the map's CRS and
+              its source attributes, then VESK's columns: "Access" for axial (one
+              feature per line); junctions and nodes write points with "FirstLine",
+              "SecondLine" (and "Access" for nodes). The .csv layer is the exchange
+              form: Ref, x1, y1, x2, y2, then the columns. A DXF takes no columns.
+              All of its files (a Shapefile's .shp, .dbf ...) are replaced or none.
   --double    find junctions with the segment test in double precision on the
               coordinates exactly as read. Without it, the coordinates are rounded
               to 32-bit floats as the program's drawing holds them and every step of

@@ -16,6 +16,8 @@ struct CliOptions {
     CliCommand command = CliCommand::Axial;
     std::string input;                  // LINES; "-" reads standard input
     std::optional<std::string> output;  // -o OUT; absent or "-" writes standard output
+    std::string layer;                  // --layer NAME: the layer of a GIS or CAD file to read
+    std::string format;                 // --format DRIVER: the GDAL driver of the -o file
     bool precise = false;               // --double
     bool quiet = false;                 // --quiet
     bool help = false;                  // --help: print cliHelpText() and stop

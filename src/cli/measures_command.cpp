@@ -42,7 +42,8 @@ std::string figure(const std::optional<double> &value)
 } // namespace
 
 int runMeasuresCommand(const CliOptions &options, std::span<const PreciseLine> lines,
-                       std::span<const Junction> junctions, std::FILE *out, std::FILE *err)
+                       std::span<const Junction> junctions, std::FILE *out, std::FILE *err,
+                       const MeasureLayerWriter &toLayer)
 {
     MeasureOptions measureOptions;
     // Plain --choice gives depthmapX's own values where it has them (lines); its pick
@@ -85,7 +86,6 @@ int runMeasuresCommand(const CliOptions &options, std::span<const PreciseLine> l
         std::fwrite(figures.data(), 1, figures.size(), err);
     }
 
-    const std::string records = options.nodes ? measureRecords(junctions, table) : measureRecords(lines, table);
     if (options.summary) {
         if (const std::string reason = writeTo(options.summary, measureSummaryRecords(table.summary), out);
             !reason.empty()) {
@@ -93,6 +93,9 @@ int runMeasuresCommand(const CliOptions &options, std::span<const PreciseLine> l
             return ExitNotWritten;
         }
     }
+    if (toLayer)
+        return toLayer(table);
+    const std::string records = options.nodes ? measureRecords(junctions, table) : measureRecords(lines, table);
     if (const std::string reason = writeTo(options.output, records, out); !reason.empty()) {
         const bool toFile = options.output && *options.output != "-";
         std::fprintf(err, "vesk-cli: cannot write %s: %s\n",

@@ -3,7 +3,10 @@
 #include "cli_options.h"
 #include "state/project_state.h"
 
+#include "analysis/measure_table.h"
+
 #include <cstdio>
+#include <functional>
 #include <span>
 
 namespace vesk {
@@ -13,7 +16,12 @@ namespace vesk {
 // and to the --summary file. Returns the batch tool's exit status: 0 done, 2 a
 // radius list that does not read, 3 a file not written (each written file is
 // replaced only when complete).
+//
+// With a layer writer, the table goes to it instead of the CSV (a GIS layer named by
+// -o); it returns the exit status of the writing.
+using MeasureLayerWriter = std::function<int(const MeasureTable &)>;
 int runMeasuresCommand(const CliOptions &options, std::span<const PreciseLine> lines,
-                       std::span<const Junction> junctions, std::FILE *out, std::FILE *err);
+                       std::span<const Junction> junctions, std::FILE *out, std::FILE *err,
+                       const MeasureLayerWriter &toLayer = {});
 
 } // namespace vesk

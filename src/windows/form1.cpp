@@ -234,12 +234,15 @@ void Form1::createMenus()
     submenu(file, mnuFile, "mnuFile");
     item(file, mnuOpen, "mnuOpen", QStringLiteral("&Open"), &Form1::mnuOpen_Click);
     item(file, mnuOpenLines, "mnuOpenLines", QStringLiteral("Open Axial &Lines..."), &Form1::mnuOpenLines_Click);
+    item(file, mnuImportLines, "mnuImportLines", QStringLiteral("&Import Lines..."), &Form1::mnuImportLines_Click);
     QMenu *save = file->addMenu(QStringLiteral("&Save"));
     submenu(save, mnuSave, "mnuSave");
     item(save, mnuMap, "mnuMap", QStringLiteral("&MapWindow"), &Form1::mnuMap_Click);
     item(save, mnuAxial, "mnuAxial", QStringLiteral("&AxialLines"), &Form1::mnuAxial_Click);
     item(save, mnuJunctions, "mnuJunctions", QStringLiteral("&Junction-Nodes"), &Form1::mnuJunctions_Click);
     item(save, mnuData, "mnuData", QStringLiteral("&Data-Matrix"), &Form1::mnuData_Click);
+    item(save, mnuLinesMeasures, "mnuLinesMeasures", QStringLiteral("&Lines with Measures..."),
+         &Form1::mnuLinesMeasures_Click);
     item(file, mnuQuit, "mnuQuit", QStringLiteral("&Quit"), &Form1::mnuQuit_Click);
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));

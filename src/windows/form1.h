@@ -9,6 +9,7 @@
 #include <QPointer>
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -32,6 +33,7 @@ class ResultWindow;
 class FrmSplash;
 class FrmHelp;
 class Form2;
+struct ImportedMap;
 
 // The main window: owner of the one project state, the map window, the command
 // column and the guidance panel. Its handlers are grouped by what they do:
@@ -77,6 +79,8 @@ public:
 
     void mnuOpen_Click();
     void mnuOpenLines_Click();
+    void mnuImportLines_Click();      // form1_layers.cpp
+    void mnuLinesMeasures_Click();
     void mnuMap_Click();
     void mnuAxial_Click();
     void mnuJunctions_Click();
@@ -135,6 +139,8 @@ public:
     QAction *mnuFile = nullptr;
     QAction *mnuOpen = nullptr;
     QAction *mnuOpenLines = nullptr;
+    QAction *mnuImportLines = nullptr;
+    QAction *mnuLinesMeasures = nullptr;
     QAction *mnuSave = nullptr;
     QAction *mnuMap = nullptr;
     QAction *mnuAxial = nullptr;
@@ -197,6 +203,8 @@ private:
     ColumnLayout m_column;
     // The button that began the line being dragged: only its release ends it.
     int m_dragButton = 0;
+    // The map last imported from a GIS or CAD file, for writing the drawing back.
+    std::shared_ptr<const ImportedMap> m_importedMap;
 };
 
 } // namespace vesk

@@ -158,6 +158,8 @@ TEST_F(Form1StartupTest, MenuBarItemsWithAccessLetters)
     const Item items[] = {
         {form->mnuFile, "&File", true},           {form->mnuOpen, "&Open", true},
         {form->mnuOpenLines, "Open Axial &Lines...", true},
+        {form->mnuImportLines, "&Import Lines...", true},
+        {form->mnuLinesMeasures, "&Lines with Measures...", true},
         {form->mnuSave, "&Save", true},           {form->mnuMap, "&MapWindow", true},
         {form->mnuAxial, "&AxialLines", true},    {form->mnuJunctions, "&Junction-Nodes", true},
         {form->mnuData, "&Data-Matrix", true},    {form->mnuQuit, "&Quit", true},
@@ -181,9 +183,10 @@ TEST_F(Form1StartupTest, MenuBarItemsWithAccessLetters)
             list << a->text();
         return list;
     };
-    EXPECT_EQ(captions(form->mnuFile), (QStringList{"&Open", "Open Axial &Lines...", "&Save", "&Quit"}));
+    EXPECT_EQ(captions(form->mnuFile), (QStringList{"&Open", "Open Axial &Lines...", "&Import Lines...", "&Save", "&Quit"}));
     EXPECT_EQ(captions(form->mnuSave),
-              (QStringList{"&MapWindow", "&AxialLines", "&Junction-Nodes", "&Data-Matrix"}));
+              (QStringList{"&MapWindow", "&AxialLines", "&Junction-Nodes", "&Data-Matrix",
+                           "&Lines with Measures..."}));
     EXPECT_EQ(captions(form->mnuEdit), (QStringList{"&Undo Last Line", "&Copy", "&Paste", "&Clear"}));
 
     // The greyed items do nothing when chosen.

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "analysis/measure_table.h"
+#include "cli_options.h"
+#include "export/line_reader.h"
+#include "io/layer_formats.h"
+#include "io/layer_reader.h"
+#include "io/layer_writer.h"
+
+#include <cstdio>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace vesk {
+
+// The batch tool's side of GIS and CAD files: which map is read through GDAL, which
+// output is written as a layer, and the layers of each command's results.
+
+// Whether the map is read as a layer: a GIS or CAD extension, the exchange CSV (.csv,
+// .tsv, or a .txt whose first line holds a tab), or --layer given.
+bool readsMapAsLayer(const CliOptions &options);
+
+// Reads the map as a layer. The lines go into the result (as the text reader gives
+// them), the attributes, CRS and feature of every line into `layer`; its notes (features
+// split, curves linearised ...) are written to err unless --quiet.
+LineReadResult readMapLayer(const CliOptions &options, LayerLines &layer, std::FILE *err);
+
+// The layer format of the output: by --format, else by OUT's extension; none for text
+// records. error names what is wrong with the request (an unknown driver, --format
+// without -o, incidence to a layer).
+struct OutputChoice {
+    std::optional<LayerFormat> format;
+    std::string error;
+};
+OutputChoice chooseLayerOutput(const CliOptions &options);
+
+// The map's lines as a layer: each line with its source feature's attributes (when the
+// map came from a layer) and any named result columns, one value per line. This is
+// where a command with a table of per-line measures connects: one ResultColumn each.
+LayerOutput lineLayer(std::span<const PreciseLine> lines, const LayerLines *source,
+                      std::vector<ResultColumn> results);
+
+// Junctions as a point layer with the numbers of their two lines ("FirstLine",
+// "SecondLine"), then the result columns, one value per junction. Each point is where
+// the two lines as read cross, in double precision.
+LayerOutput junctionLayer(std::span<const Junction> junctions, std::span<const PreciseLine> lines,
+                          const LayerLines *source, std::vector<ResultColumn> results);
+
+// Every column of a measure table, its values as the measures CSV writes them (counts
+// whole, the rest rounded to 32-bit floats).
+ResultColumn measureColumns(const MeasureColumn &column);
+std::vector<ResultColumn> measureColumns(const MeasureTable &table);
+
+// Scores as the text exports hold them (seven significant digits), as a column.
+ResultColumn scoreColumn(std::span<const float> values);
+
+// Writes the layer to -o OUT; failures as "vesk-cli: cannot write OUT: reason" on err.
+// Returns the exit status (0 done, 3 not written).
+int writeLayerOutput(const CliOptions &options, const LayerFormat &format, const LayerOutput &layer,
+                     std::FILE *err);
+
+} // namespace vesk

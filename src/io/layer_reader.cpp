@@ -1,0 +1,488 @@
+#include "layer_reader.h"
+
+#include "gdal_session.h"
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <memory>
+
+#include <sys/stat.h>
+
+namespace vesk {
+namespace {
+
+constexpr std::array<const char *, 4> CoordinateNames = {"x1", "y1", "x2", "y2"};
+
+std::string lowerExtension(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    const std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    std::string extension = path.substr(dot + 1);
+    std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
+    return extension;
+}
+
+bool withinFloatRange(double value)
+{
+    return std::isfinite(value) && !std::isinf(static_cast<float>(value));
+}
+
+std::string geometryName(OGRwkbGeometryType type)
+{
+    switch (wkbFlatten(type)) {
+    case wkbPoint:
+    case wkbMultiPoint:
+        return "a point";
+    case wkbPolygon:
+    case wkbMultiPolygon:
+    case wkbCurvePolygon:
+    case wkbMultiSurface:
+    case wkbPolyhedralSurface:
+    case wkbTIN:
+    case wkbTriangle:
+        return "a polygon";
+    case wkbGeometryCollection:
+        return "a geometry collection";
+    default:
+        return std::string("a ") + OGRGeometryTypeToName(type);
+    }
+}
+
+bool holdsLines(OGRwkbGeometryType type)
+{
+    switch (wkbFlatten(type)) {
+    case wkbUnknown:
+    case wkbLineString:
+    case wkbMultiLineString:
+    case wkbCircularString:
+    case wkbCompoundCurve:
+    case wkbMultiCurve:
+        return true;
+    default:
+        return false;
+    }
+}
+
+AttributeValue valueOf(const OGRFeature &feature, int field, AttributeKind kind)
+{
+    if (!feature.IsFieldSetAndNotNull(field))
+        return std::monostate{};
+    switch (kind) {
+    case AttributeKind::Integer:
+        return static_cast<long long>(feature.GetFieldAsInteger64(field));
+    case AttributeKind::Real:
+        return feature.GetFieldAsDouble(field);
+    case AttributeKind::Text:
+        break;
+    }
+    return std::string(feature.GetFieldAsString(field));
+}
+
+AttributeKind kindOf(OGRFieldType type)
+{
+    switch (type) {
+    case OFTInteger:
+    case OFTInteger64:
+        return AttributeKind::Integer;
+    case OFTReal:
+        return AttributeKind::Real;
+    default:
+        return AttributeKind::Text;
+    }
+}
+
+std::string crsOf(const OGRLayer &layer)
+{
+    const OGRSpatialReference *crs = const_cast<OGRLayer &>(layer).GetSpatialRef();
+    if (crs == nullptr)
+        return {};
+    // A GeoPackage written without a CRS reads back with one of its placeholders.
+    const char *name = crs->GetName();
+    if (name != nullptr && (EQUAL(name, "Undefined geographic SRS") || EQUAL(name, "Undefined Cartesian SRS")))
+        return {};
+    char *wkt = nullptr;
+    const char *options[] = {"FORMAT=WKT2_2018", nullptr};
+    std::string text;
+    if (crs->exportToWkt(&wkt, options) == OGRERR_NONE && wkt != nullptr)
+        text = wkt;
+    CPLFree(wkt);
+    return text;
+}
+
+// Reads one layer's features into lines; the first fault stops it.
+class LayerScanner
+{
+public:
+    LayerScanner(std::string path, OGRLayer &layer, bool drawing, std::string drawingLayer)
+        : m_path(std::move(path)), m_layer(layer), m_drawing(drawing), m_drawingLayer(std::move(drawingLayer))
+    {
+    }
+
+    LayerReadResult run();
+
+private:
+    bool readFeature(const OGRFeature &feature);
+    bool takeGeometry(const OGRGeometry &geometry);
+    bool takeLineString(const OGRLineString &line);
+    bool fail(const std::string &reason);
+    bool isDrawingLine(const OGRFeature &feature) const;
+
+    std::string m_path;
+    OGRLayer &m_layer;
+    bool m_drawing;              // a DXF: only LINE and polyline entities count
+    std::string m_drawingLayer;  // a DXF drawing layer to keep, or empty for all
+    LayerReadResult m_result;
+    std::vector<AttributeKind> m_kinds;
+    long long m_feature = 0;
+    std::size_t m_row = 0;
+    std::size_t m_split = 0;
+    std::size_t m_linearised = 0;
+    std::size_t m_flattened = 0;
+    bool m_heightDropped = false;   // this feature had a Z other than 0, or an M
+    std::size_t m_skipped = 0;
+};
+
+bool LayerScanner::fail(const std::string &reason)
+{
+    m_result.error = m_path + ": layer " + m_layer.GetName() + ", feature " + std::to_string(m_feature) + ": "
+                     + reason;
+    return false;
+}
+
+bool LayerScanner::isDrawingLine(const OGRFeature &feature) const
+{
+    const OGRFeatureDefn &definition = *feature.GetDefnRef();
+    if (!m_drawingLayer.empty()) {
+        const int layerField = definition.GetFieldIndex("Layer");
+        if (layerField < 0 || m_drawingLayer != feature.GetFieldAsString(layerField))
+            return false;
+    }
+    const OGRGeometry *geometry = feature.GetGeometryRef();
+    if (geometry == nullptr || !holdsLines(geometry->getGeometryType()))
+        return false;
+    const int classField = definition.GetFieldIndex("SubClasses");
+    if (classField < 0 || !feature.IsFieldSetAndNotNull(classField))
+        return true;   // a drawing without subclass markers: its line geometries are lines
+    const std::string classes = feature.GetFieldAsString(classField);
+    for (const char *kind : {"AcDbLine", "AcDbPolyline", "AcDb2dPolyline", "AcDb3dPolyline"}) {
+        const std::size_t at = classes.find(kind);
+        if (at != std::string::npos) {
+            const std::size_t end = at + std::strlen(kind);
+            if (end == classes.size() || classes[end] == ':')
+                return true;
+        }
+    }
+    return false;
+}
+
+LayerReadResult LayerScanner::run()
+{
+    LayerLines &out = m_result.layer;
+    out.layerName = m_layer.GetName();
+    out.crsWkt = crsOf(m_layer);
+    OGRFeatureDefn *definition = m_layer.GetLayerDefn();
+    for (int i = 0; i < definition->GetFieldCount(); ++i) {
+        const OGRFieldDefn *field = definition->GetFieldDefn(i);
+        AttributeColumn column;
+        column.name = field->GetNameRef();
+        column.kind = kindOf(field->GetType());
+        column.width = field->GetWidth();
+        column.precision = field->GetPrecision();
+        m_kinds.push_back(column.kind);
+        out.attributes.columns.push_back(std::move(column));
+    }
+
+    m_layer.ResetReading();
+    for (auto &feature : m_layer) {
+        m_feature = feature->GetFID();
+        if (m_drawing && !isDrawingLine(*feature)) {
+            ++m_skipped;
+            continue;
+        }
+        if (!readFeature(*feature)) {
+            m_result.layer = {};
+            return std::move(m_result);
+        }
+    }
+    out.attributes.rowCount = m_row;
+
+    const std::string where = m_path + ": layer " + out.layerName + ": ";
+    if (m_split > 0)
+        out.notes.push_back(where + std::to_string(m_split) + (m_split == 1 ? " feature" : " features")
+                            + " of more than one segment split into one line per segment");
+    if (m_linearised > 0)
+        out.notes.push_back(where + std::to_string(m_linearised) + (m_linearised == 1 ? " curve" : " curves")
+                            + " replaced by straight segments");
+    if (m_flattened > 0)
+        out.notes.push_back(where + "Z or M coordinates of " + std::to_string(m_flattened)
+                            + (m_flattened == 1 ? " feature" : " features") + " dropped");
+    if (m_skipped > 0)
+        out.notes.push_back(where + std::to_string(m_skipped)
+                            + (m_skipped == 1 ? " entity" : " entities")
+                            + " that are not LINE or polyline entities skipped");
+    return std::move(m_result);
+}
+
+bool LayerScanner::readFeature(const OGRFeature &feature)
+{
+    const OGRGeometry *geometry = feature.GetGeometryRef();
+    if (geometry == nullptr)
+        return fail("no geometry");
+    if (geometry->IsEmpty())
+        return fail("empty geometry");
+    m_heightDropped = geometry->IsMeasured();
+
+    std::unique_ptr<OGRGeometry> linear;
+    if (geometry->hasCurveGeometry()) {
+        linear.reset(geometry->getLinearGeometry());
+        if (!linear)
+            return fail("a curve that cannot be made of straight segments");
+        geometry = linear.get();
+        ++m_linearised;
+    }
+    const std::size_t before = m_result.layer.lines.size();
+    if (!takeGeometry(*geometry))
+        return false;
+    if (m_result.layer.lines.size() - before > 1)
+        ++m_split;
+    if (m_heightDropped)
+        ++m_flattened;
+
+    LayerLines &out = m_result.layer;
+    out.rowOfLine.resize(out.lines.size(), m_row);
+    out.featureIds.push_back(m_feature);
+    for (std::size_t c = 0; c < out.attributes.columns.size(); ++c)
+        out.attributes.columns[c].values.push_back(valueOf(feature, static_cast<int>(c), m_kinds[c]));
+    ++m_row;
+    return true;
+}
+
+bool LayerScanner::takeGeometry(const OGRGeometry &geometry)
+{
+    switch (wkbFlatten(geometry.getGeometryType())) {
+    case wkbLineString:
+        return takeLineString(*geometry.toLineString());
+    case wkbMultiLineString:
+        for (const OGRLineString *part : *geometry.toMultiLineString()) {
+            if (!takeLineString(*part))
+                return false;
+        }
+        return true;
+    default:
+        return fail(geometryName(geometry.getGeometryType()) + ", not a line");
+    }
+}
+
+bool LayerScanner::takeLineString(const OGRLineString &line)
+{
+    const int count = line.getNumPoints();
+    if (count < 2)
+        return fail("a line of fewer than two points");
+    for (int i = 0; i < count; ++i) {
+        if (!withinFloatRange(line.getX(i)) || !withinFloatRange(line.getY(i)))
+            return fail("a coordinate beyond the range of a 32-bit float");
+        // Drawings give Z = 0 everywhere; only a real height is worth a note.
+        if (line.Is3D() && line.getZ(i) != 0)
+            m_heightDropped = true;
+    }
+    std::vector<PreciseLine> &lines = m_result.layer.lines;
+    if (count == 2) {
+        lines.push_back({line.getX(0), line.getY(0), line.getX(1), line.getY(1)});
+        return true;
+    }
+    for (int i = 1; i < count; ++i) {
+        const PreciseLine segment{line.getX(i - 1), line.getY(i - 1), line.getX(i), line.getY(i)};
+        if (segment.x1 != segment.x2 || segment.y1 != segment.y2)
+            lines.push_back(segment);
+    }
+    return true;
+}
+
+// The exchange CSV: x1..y2 columns make the lines, the others are attributes.
+LayerReadResult readLineTable(const std::string &path, OGRLayer &layer)
+{
+    LayerReadResult result;
+    LayerLines &out = result.layer;
+    out.layerName = layer.GetName();
+    OGRFeatureDefn *definition = layer.GetLayerDefn();
+    std::array<int, 4> coordinate{-1, -1, -1, -1};
+    std::vector<int> fields;
+    for (int i = 0; i < definition->GetFieldCount(); ++i) {
+        const OGRFieldDefn *field = definition->GetFieldDefn(i);
+        const std::string name = field->GetNameRef();
+        bool isCoordinate = false;
+        for (std::size_t c = 0; c < CoordinateNames.size(); ++c) {
+            if (sameColumnName(name, CoordinateNames[c])) {
+                if (coordinate[c] >= 0) {
+                    result.error = path + ":1: the header names " + CoordinateNames[c] + " twice";
+                    return result;
+                }
+                coordinate[c] = i;
+                isCoordinate = true;
+            }
+        }
+        if (isCoordinate)
+            continue;
+        fields.push_back(i);
+        out.attributes.columns.push_back(
+            {name, kindOf(field->GetType()), field->GetWidth(), field->GetPrecision(), {}});
+    }
+    for (std::size_t c = 0; c < CoordinateNames.size(); ++c) {
+        if (coordinate[c] < 0) {
+            result.error = path + ":1: the header has no " + std::string(CoordinateNames[c]) + " column";
+            return result;
+        }
+    }
+
+    layer.ResetReading();
+    for (auto &feature : layer) {
+        // GDAL numbers the rows from 1; the header is the file's first line.
+        const long long row = feature->GetFID();
+        PreciseLine line;
+        double *ends[] = {&line.x1, &line.y1, &line.x2, &line.y2};
+        for (std::size_t c = 0; c < CoordinateNames.size(); ++c) {
+            const char *what = nullptr;
+            const int field = coordinate[c];
+            if (!feature->IsFieldSetAndNotNull(field)) {
+                what = "is empty";
+            } else if (definition->GetFieldDefn(field)->GetType() == OFTString) {
+                const std::string text = feature->GetFieldAsString(field);
+                const auto parsed = std::from_chars(text.data(), text.data() + text.size(), *ends[c]);
+                if (parsed.ptr != text.data() + text.size() || parsed.ec == std::errc::invalid_argument)
+                    what = "is not a number";
+                else if (parsed.ec != std::errc())
+                    what = "is out of range";
+            } else {
+                *ends[c] = feature->GetFieldAsDouble(field);
+            }
+            if (what == nullptr && !withinFloatRange(*ends[c]))
+                what = std::isfinite(*ends[c]) ? "is out of range" : "is not finite";
+            if (what != nullptr) {
+                result.layer = {};
+                result.error = path + ':' + std::to_string(row + 1) + ": " + CoordinateNames[c] + ' ' + what;
+                return result;
+            }
+        }
+        out.lines.push_back(line);
+        out.rowOfLine.push_back(out.featureIds.size());
+        out.featureIds.push_back(row);
+        for (std::size_t a = 0; a < fields.size(); ++a) {
+            AttributeColumn &column = out.attributes.columns[a];
+            column.values.push_back(valueOf(*feature, fields[a], column.kind));
+        }
+    }
+    out.attributes.rowCount = out.featureIds.size();
+    return result;
+}
+
+std::string layerList(GDALDataset &dataset)
+{
+    std::string list;
+    for (OGRLayer *layer : dataset.GetLayers()) {
+        if (!list.empty())
+            list += ", ";
+        list += layer->GetName();
+        list += std::string(" (") + OGRGeometryTypeToName(layer->GetGeomType()) + ")";
+    }
+    return list.empty() ? "none" : list;
+}
+
+} // namespace
+
+bool isTabSeparatedLineTable(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string first;
+    if (!file || !std::getline(file, first))
+        return false;
+    return first.find('\t') != std::string::npos;
+}
+
+LayerReadResult readLayerLines(const std::string &path, const std::string &layerName)
+{
+    ensureGdal();
+    LayerReadResult result;
+    struct stat info {};
+    if (::stat(path.c_str(), &info) != 0) {
+        result.error = path + ": " + std::strerror(errno);
+        return result;
+    }
+
+    const std::string extension = lowerExtension(path);
+    const bool table = extension == "csv" || extension == "tsv" || extension == "txt";
+    if (table && S_ISDIR(info.st_mode)) {
+        result.error = path + ": " + std::strerror(EISDIR);
+        return result;
+    }
+    CPLErrorReset();
+    GDALDatasetUniquePtr dataset;
+    if (table) {
+        const char *drivers[] = {"CSV", nullptr};
+        const char *options[] = {"AUTODETECT_TYPE=YES", "AUTODETECT_SIZE_LIMIT=0", "EMPTY_STRING_AS_NULL=YES",
+                                 nullptr};
+        // GDAL takes only .csv and .tsv by their names; the prefix makes it read a .txt.
+        const std::string name = extension == "txt" ? "CSV:" + path : path;
+        dataset.reset(GDALDataset::Open(name.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, options));
+    } else {
+        dataset.reset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+    }
+    if (!dataset) {
+        if (::access(path.c_str(), R_OK) != 0)
+            result.error = path + ": " + std::strerror(errno);
+        else
+            result.error = path + ": " + gdalReason("not a map file that GDAL can read");
+        return result;
+    }
+
+    if (table) {
+        OGRLayer *layer = dataset->GetLayer(0);
+        if (layer == nullptr) {
+            result.error = path + ": no table of lines";
+            return result;
+        }
+        return readLineTable(path, *layer);
+    }
+
+    const bool drawing = std::string(dataset->GetDriver()->GetDescription()) == "DXF";
+    OGRLayer *chosen = nullptr;
+    std::string drawingLayer;
+    if (!layerName.empty()) {
+        chosen = dataset->GetLayerByName(layerName.c_str());
+        // In a drawing, --layer may name one of its own layers.
+        if (chosen == nullptr && drawing && dataset->GetLayerCount() > 0) {
+            chosen = dataset->GetLayer(0);
+            drawingLayer = layerName;
+        }
+        if (chosen == nullptr) {
+            result.error = path + ": no layer named '" + layerName + "' (layers: " + layerList(*dataset) + ")";
+            return result;
+        }
+    } else {
+        for (OGRLayer *layer : dataset->GetLayers()) {
+            if (holdsLines(layer->GetGeomType())) {
+                chosen = layer;
+                break;
+            }
+        }
+        if (chosen == nullptr) {
+            result.error = path + ": no layer of lines (layers: " + layerList(*dataset) + ")";
+            return result;
+        }
+    }
+    result = LayerScanner(path, *chosen, drawing, drawingLayer).run();
+    if (result.error.empty() && drawing && !drawingLayer.empty() && result.layer.lines.empty())
+        result.error = path + ": no lines on the drawing layer '" + drawingLayer + "'";
+    return result;
+}
+
+} // namespace vesk

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "attribute_table.h"
+#include "state/project_state.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace vesk {
+
+// The axial lines of one layer of a GIS or CAD file, with what each came from.
+struct LayerLines {
+    std::vector<PreciseLine> lines;       // world coordinates, as read (Z dropped)
+    std::vector<std::size_t> rowOfLine;   // per line: the row of `attributes` it came from
+    std::vector<long long> featureIds;    // per row: the source feature's id (GDAL's FID)
+    AttributeTable attributes;            // the source's fields, one row per feature
+    std::string crsWkt;                   // the layer's coordinate reference system; empty: none
+    std::string layerName;
+    std::vector<std::string> notes;       // what was changed on the way: split, linearised, skipped
+};
+
+struct LayerReadResult {
+    LayerLines layer;
+    std::string error;   // empty on success; else "FILE: layer L, feature F: reason" or "FILE: reason"
+};
+
+// Reads the lines of a layer through GDAL/OGR: the layer named `layerName`, or without a
+// name the first layer whose geometry can hold lines.
+//
+// A LineString of two points is one line; one of more points gives one line per segment
+// (repeated points skipped) and a MultiLineString one per segment of each part. Curves
+// are linearised, Z and M dropped. In a DXF drawing only LINE and polyline entities are
+// lines: text, points, circles and the rest are skipped, counted in a note. Anything
+// else that is not a line (a point, a polygon, a missing or empty geometry, a coordinate
+// beyond the range of a 32-bit float) refuses the whole file with a message naming the
+// file, the layer, the feature and the reason. A layer without a CRS is read with an
+// empty crsWkt.
+//
+// The exchange CSV of space syntax tools (.csv comma-separated, .tsv and .txt
+// tab-separated): a header naming x1, y1, x2 and y2 in any order and case, one line per
+// row; every other column (Ref, measures) becomes an attribute with the type its values
+// have. Its faults are reported as "FILE:LINE: reason".
+LayerReadResult readLayerLines(const std::string &path, const std::string &layerName = {});
+
+// Whether a .txt map is the tab-separated exchange form (its first line holds a tab)
+// rather than the program's own records.
+bool isTabSeparatedLineTable(const std::string &path);
+
+} // namespace vesk

@@ -1,0 +1,341 @@
+#include "layer_writer.h"
+
+#include "gdal_session.h"
+#include "staged_files.h"
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <memory>
+#include <optional>
+
+namespace vesk {
+namespace {
+
+// The files a format may leave beside its main file.
+std::vector<std::string> companionsOf(const std::string &driver)
+{
+    if (driver == "ESRI Shapefile")
+        return {"shp", "shx", "dbf", "prj", "cpg", "qix", "sbn", "sbx", "qpj", "shp.xml"};
+    if (driver == "MapInfo File")
+        return {"mif", "mid", "tab", "dat", "map", "id", "ind"};
+    return {};
+}
+
+std::string stemOf(const std::string &path)
+{
+    const std::size_t slash = path.rfind('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+OGRFieldType fieldTypeOf(AttributeKind kind)
+{
+    switch (kind) {
+    case AttributeKind::Integer:
+        return OFTInteger64;
+    case AttributeKind::Real:
+        return OFTReal;
+    case AttributeKind::Text:
+        break;
+    }
+    return OFTString;
+}
+
+bool isCoordinateName(const std::string &name, bool points)
+{
+    if (points)
+        return sameColumnName(name, "x") || sameColumnName(name, "y");
+    for (const char *coordinate : {"x1", "y1", "x2", "y2"}) {
+        if (sameColumnName(name, coordinate))
+            return true;
+    }
+    return false;
+}
+
+// Where each value of a feature comes from.
+struct FieldSource {
+    int field = -1;                              // index in the layer's definition
+    const AttributeColumn *column = nullptr;     // a source column, or
+    const ResultColumn *result = nullptr;        // a result column, or
+    int coordinate = -1;                         // 0..3: x1,y1,x2,y2 (x,y)
+    bool asText = false;                         // a real number written as its shortest text
+};
+
+void setReal(OGRFeature &feature, const FieldSource &source, double value)
+{
+    if (!source.asText) {
+        feature.SetField(source.field, value);
+        return;
+    }
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text - 1, value).ptr;
+    *end = '\0';
+    feature.SetField(source.field, text);
+}
+
+class LayerWriter
+{
+public:
+    LayerWriter(const std::string &path, const LayerFormat &format, const LayerOutput &output)
+        : m_path(path), m_format(format), m_output(output)
+    {
+    }
+
+    LayerWriteResult run();
+
+private:
+    std::string write(const std::string &stagedPath);
+    bool addField(const std::string &name, OGRFieldType type, int width, FieldSource source);
+    std::string writeFeatures();
+
+    const std::string &m_path;
+    const LayerFormat &m_format;
+    const LayerOutput &m_output;
+    GDALDataset *m_dataset = nullptr;
+    OGRLayer *m_layer = nullptr;
+    std::vector<FieldSource> m_sources;
+    std::vector<std::string> m_lostColumns;   // columns the format would not take
+    LayerWriteResult m_result;
+};
+
+bool LayerWriter::addField(const std::string &name, OGRFieldType type, int width, FieldSource source)
+{
+    // The exchange CSV gets every real number in its shortest exact form, as text.
+    const bool exactText = m_format.lineTable && type == OFTReal;
+    // A format without 64-bit integers (MapInfo) takes whole numbers as reals, exact to 2^53.
+    for (OGRFieldType tried : {exactText ? OFTString : type, OFTReal}) {
+        OGRFieldDefn definition(name.c_str(), tried);
+        if (tried == OFTString)
+            definition.SetWidth(width);
+        const int before = m_layer->GetLayerDefn()->GetFieldCount();
+        if (m_layer->CreateField(&definition, TRUE) == OGRERR_NONE
+            && m_layer->GetLayerDefn()->GetFieldCount() > before) {
+            source.field = before;
+            source.asText = exactText;
+            m_sources.push_back(source);
+            return true;
+        }
+        CPLErrorReset();
+        if (type != OFTInteger64)
+            break;
+    }
+    m_lostColumns.push_back(name);
+    return false;
+}
+
+std::string LayerWriter::writeFeatures()
+{
+    const bool points = m_output.pointLayer;
+    const std::size_t count = points ? m_output.points.size() : m_output.lines.size();
+    OGRFeatureDefn *definition = m_layer->GetLayerDefn();
+    const bool geometry = !m_format.lineTable;
+    // One feature, refilled for every item: every field is set (or set null) each time.
+    OGRFeature feature(definition);
+    for (std::size_t i = 0; i < count; ++i) {
+        feature.SetFID(OGRNullFID);
+        if (geometry) {
+            if (points) {
+                feature.SetGeometryDirectly(new OGRPoint(m_output.points[i].x, m_output.points[i].y));
+            } else {
+                const PreciseLine &l = m_output.lines[i];
+                auto *line = new OGRLineString;
+                line->setNumPoints(2);
+                line->setPoint(0, l.x1, l.y1);
+                line->setPoint(1, l.x2, l.y2);
+                feature.SetGeometryDirectly(line);
+            }
+        }
+        const std::size_t row = m_output.source != nullptr && i < m_output.sourceRow.size() ? m_output.sourceRow[i]
+                                                                                             : 0;
+        for (const FieldSource &source : m_sources) {
+            if (source.coordinate >= 0) {
+                double value = 0;
+                if (points) {
+                    value = source.coordinate == 0 ? m_output.points[i].x : m_output.points[i].y;
+                } else {
+                    const PreciseLine &l = m_output.lines[i];
+                    const double ends[] = {l.x1, l.y1, l.x2, l.y2};
+                    value = ends[source.coordinate];
+                }
+                setReal(feature, source, value);
+            } else if (source.result != nullptr) {
+                const double value = i < source.result->values.size() ? source.result->values[i] : 0.0;
+                if (source.result->whole && !(std::fabs(value) < 9.2e18))
+                    feature.SetFieldNull(source.field);   // no 64-bit integer holds it
+                else if (source.result->whole)
+                    feature.SetField(source.field, static_cast<GIntBig>(value));
+                else
+                    setReal(feature, source, value);
+            } else if (source.column != nullptr && row >= source.column->values.size()) {
+                feature.SetFieldNull(source.field);   // an item of no source feature
+            } else if (source.column != nullptr) {
+                const AttributeValue &value = source.column->values[row];
+                if (const auto *whole = std::get_if<long long>(&value))
+                    feature.SetField(source.field, static_cast<GIntBig>(*whole));
+                else if (const auto *real = std::get_if<double>(&value))
+                    setReal(feature, source, *real);
+                else if (const auto *text = std::get_if<std::string>(&value))
+                    feature.SetField(source.field, text->c_str());
+                else
+                    feature.SetFieldNull(source.field);
+            }
+        }
+        if (m_layer->CreateFeature(&feature) != OGRERR_NONE)
+            return gdalReason("a feature could not be written");
+    }
+    return {};
+}
+
+std::string LayerWriter::write(const std::string &stagedPath)
+{
+    GDALDriver *driver = GetGDALDriverManager()->GetDriverByName(m_format.driver.c_str());
+    if (driver == nullptr)
+        return "GDAL has no driver named " + m_format.driver;
+    CPLStringList datasetOptions;
+    for (const std::string &option : m_format.datasetOptions)
+        datasetOptions.AddString(option.c_str());
+    CPLErrorReset();
+    GDALDatasetUniquePtr dataset(driver->Create(stagedPath.c_str(), 0, 0, 0, GDT_Unknown, datasetOptions.List()));
+    if (!dataset)
+        return gdalReason("the " + m_format.driver + " file could not be created");
+    m_dataset = dataset.get();
+
+    std::unique_ptr<OGRSpatialReference> crs;
+    if (!m_output.crsWkt.empty() && !m_format.lineTable) {
+        crs = std::make_unique<OGRSpatialReference>();
+        crs->SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+        if (crs->importFromWkt(m_output.crsWkt.c_str()) != OGRERR_NONE)
+            return "the coordinate reference system cannot be read";
+    }
+    // A GeoPackage without a CRS would otherwise call itself geographic (degrees); an
+    // axial map without one is a plane.
+    if (!crs && m_format.driver == "GPKG") {
+        crs = std::make_unique<OGRSpatialReference>();
+        crs->importFromWkt(R"(LOCAL_CS["Undefined Cartesian SRS"])");
+    }
+    CPLStringList layerOptions;
+    for (const std::string &option : m_format.layerOptions)
+        layerOptions.AddString(option.c_str());
+    const bool points = m_output.pointLayer;
+    const OGRwkbGeometryType type = m_format.lineTable ? wkbNone : (points ? wkbPoint : wkbLineString);
+    const std::string name = m_output.layerName.empty() ? stemOf(m_path) : m_output.layerName;
+    m_layer = dataset->CreateLayer(name.c_str(), crs.get(), type, layerOptions.List());
+    if (m_layer == nullptr)
+        return gdalReason("the layer could not be created");
+
+    // Columns: the source's (less those a result replaces), then the results.
+    auto replacedByResult = [this](const std::string &name) {
+        return std::ranges::any_of(m_output.results,
+                                   [&](const ResultColumn &r) { return sameColumnName(r.name, name); });
+    };
+    std::vector<const AttributeColumn *> carried;
+    if (m_output.source != nullptr) {
+        for (const AttributeColumn &column : m_output.source->columns) {
+            if (replacedByResult(column.name) || (m_format.lineTable && isCoordinateName(column.name, points)))
+                continue;
+            carried.push_back(&column);
+        }
+    }
+    std::vector<const ResultColumn *> results;
+    for (const ResultColumn &column : m_output.results) {
+        // The exchange form's coordinates come from the geometry, whatever a table holds.
+        if (!(m_format.lineTable && isCoordinateName(column.name, points)))
+            results.push_back(&column);
+    }
+    auto addCarried = [this](const AttributeColumn &column) {
+        FieldSource source;
+        source.column = &column;
+        return addField(column.name, fieldTypeOf(column.kind), column.width, source);
+    };
+    auto addResult = [this](const ResultColumn &column) {
+        FieldSource source;
+        source.result = &column;
+        return addField(column.name, column.whole ? OFTInteger64 : OFTReal, 0, source);
+    };
+    if (m_format.lineTable) {
+        // The exchange form: Ref first when there is one, then the coordinates.
+        const auto isRef = [](const auto *c) { return sameColumnName(c->name, "Ref"); };
+        if (const auto ref = std::ranges::find_if(results, isRef); ref != results.end()) {
+            addResult(**ref);
+            results.erase(ref);
+        } else if (const auto carriedRef = std::ranges::find_if(carried, isRef); carriedRef != carried.end()) {
+            addCarried(**carriedRef);
+            carried.erase(carriedRef);
+        }
+        const char *names[] = {"x1", "y1", "x2", "y2"};
+        for (int c = 0; c < (points ? 2 : 4); ++c) {
+            FieldSource source;
+            source.coordinate = c;
+            if (!addField(points ? (c == 0 ? "x" : "y") : names[c], OFTReal, 0, source))
+                return gdalReason("the coordinate columns could not be created");
+        }
+    }
+    for (const AttributeColumn *column : carried)
+        addCarried(*column);
+    for (const ResultColumn *column : results)
+        addResult(*column);
+    if (!m_lostColumns.empty() && m_sources.empty()) {
+        m_result.notes.push_back(m_path + ": " + m_format.driver
+                                 + " holds no attribute columns; only the geometry was written");
+    } else if (!m_lostColumns.empty()) {
+        std::string list;
+        for (const std::string &name : m_lostColumns)
+            list += (list.empty() ? "" : ", ") + name;
+        m_result.notes.push_back(m_path + ": " + m_format.driver + " would not take the columns " + list
+                                 + "; they were not written");
+    }
+
+    const bool transaction = dataset->StartTransaction() == OGRERR_NONE;
+    if (std::string failed = writeFeatures(); !failed.empty()) {
+        if (transaction)
+            dataset->RollbackTransaction();
+        return failed;
+    }
+    if (transaction && dataset->CommitTransaction() != OGRERR_NONE)
+        return gdalReason("the features could not be stored");
+
+    CPLErrorReset();
+    dataset.reset();   // closing writes what the driver still holds
+    if (CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal)
+        return gdalReason("the file could not be finished");
+    return {};
+}
+
+LayerWriteResult LayerWriter::run()
+{
+    ensureGdal();
+    // The staged files are flushed to disk once, whole, before they replace anything:
+    // SQLite's own syncs on every step (a GeoPackage) would only slow the writing.
+    CPLSetThreadLocalConfigOption("OGR_SQLITE_SYNCHRONOUS", "OFF");
+    StagedFiles staged;
+    if (std::string failed = staged.open(m_path); !failed.empty()) {
+        m_result.error = failed;
+        return m_result;
+    }
+    if (std::string failed = write(staged.stagedPath()); !failed.empty()) {
+        CPLSetThreadLocalConfigOption("OGR_SQLITE_SYNCHRONOUS", nullptr);
+        m_result.error = failed;
+        m_result.notes.clear();
+        return m_result;
+    }
+    CPLSetThreadLocalConfigOption("OGR_SQLITE_SYNCHRONOUS", nullptr);
+    if (std::string failed = staged.commit(companionsOf(m_format.driver)); !failed.empty()) {
+        m_result.error = failed;
+        m_result.notes.clear();
+    }
+    return m_result;
+}
+
+} // namespace
+
+LayerWriteResult writeLayer(const std::string &path, const LayerFormat &format, const LayerOutput &output)
+{
+    return LayerWriter(path, format, output).run();
+}
+
+} // namespace vesk

@@ -1,0 +1,156 @@
+#include "staged_files.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string lower(std::string text)
+{
+    std::ranges::transform(text, text.begin(), [](unsigned char c) { return std::tolower(c); });
+    return text;
+}
+
+// "name.shp.xml" belongs to "name" with the extension "shp.xml".
+bool companionOf(const std::string &file, const std::string &stem, const std::vector<std::string> &extensions,
+                 bool &matched)
+{
+    matched = false;
+    if (file.size() <= stem.size() + 1 || file.compare(0, stem.size(), stem) != 0 || file[stem.size()] != '.')
+        return false;
+    const std::string extension = lower(file.substr(stem.size() + 1));
+    matched = std::ranges::find(extensions, extension) != extensions.end();
+    return matched;
+}
+
+} // namespace
+
+StagedFiles::~StagedFiles()
+{
+    removeFolder();
+}
+
+void StagedFiles::removeFolder()
+{
+    if (m_staging.empty())
+        return;
+    std::error_code ignored;
+    fs::remove_all(m_staging, ignored);
+    m_staging.clear();
+}
+
+std::string StagedFiles::open(const std::string &target)
+{
+    removeFolder();
+    m_committed = false;
+    if (target.empty())
+        return std::strerror(ENOENT);
+    if (target.back() == '/')
+        return std::strerror(EISDIR);
+
+    std::string resolved = target;
+    if (char *real = ::realpath(target.c_str(), nullptr)) {
+        resolved = real;
+        std::free(real);
+    }
+    struct stat existing {};
+    if (::stat(resolved.c_str(), &existing) == 0) {
+        if (S_ISDIR(existing.st_mode))
+            return std::strerror(EISDIR);
+        if (!S_ISREG(existing.st_mode))
+            return "not a regular file";
+        if (::access(resolved.c_str(), W_OK) != 0)
+            return std::strerror(errno);
+    }
+
+    const std::size_t slash = resolved.rfind('/');
+    m_folder = slash == std::string::npos ? "." : (slash == 0 ? "/" : resolved.substr(0, slash));
+    const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    m_stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+
+    std::string pattern = m_folder + "/.vesk-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr)
+        return std::strerror(errno);
+    m_staging = pattern;
+    m_staged = m_staging + '/' + name;
+    return {};
+}
+
+std::string StagedFiles::commit(const std::vector<std::string> &companions)
+{
+    if (m_staging.empty())
+        return std::strerror(ENOENT);
+    std::error_code error;
+
+    // The new files, and the old target files they replace or leave stale.
+    std::vector<std::string> made;
+    for (const auto &entry : fs::directory_iterator(m_staging, error))
+        made.push_back(entry.path().filename().string());
+    if (error)
+        return error.message();
+    if (made.empty())
+        return "the writer made no file";
+    // On disk before the names change, so a crash leaves the old files or the new ones.
+    for (const std::string &file : made) {
+        const int fd = ::open((m_staging + '/' + file).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            return std::strerror(errno);
+        const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
+        const int reason = errno;
+        ::close(fd);
+        if (!synced)
+            return std::strerror(reason);
+    }
+    std::vector<std::string> old;
+    for (const auto &entry : fs::directory_iterator(m_folder, error)) {
+        const std::string file = entry.path().filename().string();
+        bool matched = false;
+        const bool replaced = std::ranges::find(made, file) != made.end();
+        if (replaced || companionOf(file, m_stem, companions, matched))
+            old.push_back(file);
+    }
+    if (error)
+        return error.message();
+
+    const std::string keep = m_staging + "/.old";
+    if (!old.empty() && ::mkdir(keep.c_str(), 0700) != 0)
+        return std::strerror(errno);
+
+    std::vector<std::string> keptAway;
+    std::vector<std::string> placed;
+    auto undo = [&](int reason) {
+        for (const std::string &file : placed)
+            ::rename((m_folder + '/' + file).c_str(), (m_staging + '/' + file).c_str());
+        for (const std::string &file : keptAway)
+            ::rename((keep + '/' + file).c_str(), (m_folder + '/' + file).c_str());
+        return std::string(std::strerror(reason));
+    };
+    for (const std::string &file : old) {
+        if (::rename((m_folder + '/' + file).c_str(), (keep + '/' + file).c_str()) != 0)
+            return undo(errno);
+        keptAway.push_back(file);
+    }
+    for (const std::string &file : made) {
+        if (::rename((m_staging + '/' + file).c_str(), (m_folder + '/' + file).c_str()) != 0)
+            return undo(errno);
+        placed.push_back(file);
+    }
+    m_committed = true;
+    removeFolder();
+    return {};
+}
+
+} // namespace vesk

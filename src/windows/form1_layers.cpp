@@ -1,0 +1,145 @@
+// The menu commands that bring in a GIS or CAD layer and write the drawing back to one.
+
+#include "windows/form1.h"
+
+#include "io/layer_formats.h"
+#include "io/layer_writer.h"
+#include "platform/picture_box.h"
+#include "windows/imported_map.h"
+#include "windows/main_layout.h"
+#include "windows/picture_store.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
+
+#include <limits>
+
+namespace vesk {
+
+namespace {
+
+const QString LayerOpenFilter =
+    QStringLiteral("GIS and CAD layers (*.gpkg, *.shp, *.geojson, *.dxf, *.mif, *.csv)|*.gpkg; *.shp; *.geojson; "
+                   "*.json; *.dxf; *.mif; *.tab; *.csv; *.tsv; *.fgb; *.gml; *.kml; *.sqlite");
+const QString LayerSaveFilter =
+    QStringLiteral("GeoPackage (*.gpkg)|*.gpkg|Shapefile (*.shp)|*.shp|GeoJSON (*.geojson)|*.geojson|"
+                   "DXF (*.dxf)|*.dxf|MapInfo (*.mif)|*.mif|CSV (*.csv)|*.csv");
+
+// The map keeps this many pixels clear around an imported map.
+constexpr double ImportMarginPixels = 15;
+
+QString cannotWrite(const QString &file, const std::string &reason)
+{
+    return QStringLiteral("The file \"%1\" could not be written: %2.")
+        .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(reason.c_str()));
+}
+
+} // namespace
+
+void Form1::mnuImportLines_Click()
+{
+    const QString title = QStringLiteral("Importing Lines");
+    menuMessage(title, QStringLiteral("This lets you bring in the lines of a GIS layer or a CAD drawing (GeoPackage, "
+                                      "Shapefile, GeoJSON, DXF, MapInfo or CSV), fitted into the map window."));
+    CommonDialog1.filter = LayerOpenFilter;
+    const std::optional<QString> chosen = m_dialogs.showOpen(this, CommonDialog1);
+    if (!chosen)
+        return;
+    LayerReadResult read = readLayerLines(QFile::encodeName(*chosen).toStdString());
+    if (!read.error.empty()) {
+        m_dialogs.fileError(this, title, QString::fromStdString(read.error));
+        return;
+    }
+    if (m_state.LineCount() > 0
+        && !m_dialogs.askYesNo(this, title,
+                               QStringLiteral("Replace the axial lines of the map with those of the file?"))) {
+        return;
+    }
+
+    // A plain white map the size of the window, until a base map is opened.
+    const int border = Picture1->borderPixels();
+    QImage blank(Picture1->widthTwips() / 15 - 2 * border, Picture1->heightTwips() / 15 - 2 * border,
+                 QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    Picture1->setPicture(blank);
+    m_state.PreviewScale = previewScaleFor(Picture2->widthTwips(), Picture1->widthTwips());
+    frmBasicMap->clear();
+    frmBasicMap->put(*Picture1);
+
+    // A new project holding the file's lines.
+    Command5_Click();
+    auto imported = std::make_shared<ImportedMap>();
+    imported->placement = fitMapInto(read.layer.lines, blank.width() * 15.0, blank.height() * 15.0,
+                                     ImportMarginPixels * 15);
+    imported->worldLines = std::move(read.layer.lines);
+    imported->source = std::move(read.layer);
+    for (const PreciseLine &line : imported->worldLines)
+        imported->mapLines.push_back(imported->placement.toMap(line));
+    imported->index();
+    m_state.Lines = imported->mapLines;
+    m_importedMap = std::move(imported);
+
+    Picture1->setDrawWidth(1);
+    for (const AxialLine &line : m_state.Lines)
+        drawLineOnMapAndPreview(line, QColor(0, 0, 0), QColor(255, 255, 255));
+    if (m_state.LineCount() > 0)
+        Text1->setText(countText(m_state.LineCount()));
+    lineCountChanged();
+}
+
+void Form1::mnuLinesMeasures_Click()
+{
+    const QString title = QStringLiteral("Saving the Lines with Measures");
+    menuMessage(title, QStringLiteral("This lets you save the axial lines with the values of the last axial analysis "
+                                      "as a GIS layer or CAD drawing, on the coordinates of the imported map."));
+    CommonDialog1.filter = LayerSaveFilter;
+    const std::optional<QString> chosen = m_dialogs.showSave(this, CommonDialog1);
+    if (!chosen)
+        return;
+    // A name without a layer extension becomes a GeoPackage.
+    QString target = *chosen;
+    std::optional<LayerFormat> format = layerFormatForName(QFile::encodeName(target).toStdString());
+    if (!format) {
+        target += QFileInfo(target).fileName().endsWith(QLatin1Char('.')) ? QStringLiteral("gpkg")
+                                                                             : QStringLiteral(".gpkg");
+        format = layerFormatForName(QFile::encodeName(target).toStdString());
+    }
+    CommonDialog1.fileName = target;
+
+    // Imported lines go out on their own coordinates with their own attributes; lines
+    // drawn since are placed back through the import's transform (or kept in twips
+    // when nothing was imported).
+    LayerOutput output;
+    const ImportedMap *imported = m_importedMap.get();
+    for (const AxialLine &line : m_state.Lines) {
+        const std::ptrdiff_t index = imported ? imported->importedIndexOf(line) : -1;
+        if (index >= 0) {
+            output.lines.push_back(imported->worldLines[index]);
+            output.sourceRow.push_back(imported->source.rowOfLine[index]);
+        } else {
+            output.lines.push_back(imported ? imported->placement.toWorld(line)
+                                            : PreciseLine{line.x1, line.y1, line.x2, line.y2});
+            output.sourceRow.push_back(std::numeric_limits<std::size_t>::max());
+        }
+    }
+    if (imported) {
+        output.source = &imported->source.attributes;
+        output.crsWkt = imported->source.crsWkt;
+    }
+    // The values of the last axial analysis, while it covers every line drawn.
+    if (m_state.LineCount() > 0 && m_state.LineAccess.size() >= static_cast<std::size_t>(m_state.LineCount())) {
+        ResultColumn access{"Access", {}, false};
+        for (int i = 1; i <= m_state.LineCount(); ++i)
+            access.values.push_back(valueAt(m_state.LineAccess, i));
+        output.results.push_back(std::move(access));
+    }
+
+    const LayerWriteResult written = writeLayer(QFile::encodeName(target).toStdString(), *format, output);
+    if (!written.error.empty())
+        m_dialogs.fileError(this, title, cannotWrite(target, written.error));
+}
+
+} // namespace vesk

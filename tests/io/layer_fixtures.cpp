@@ -1,0 +1,103 @@
+#include "layer_fixtures.h"
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <stdexcept>
+
+namespace vesk::test {
+namespace {
+
+OGRwkbGeometryType typeNamed(const std::string &name)
+{
+    if (name.empty())
+        return wkbUnknown;
+    for (OGRwkbGeometryType type : {wkbPoint, wkbLineString, wkbPolygon, wkbMultiLineString, wkbMultiPoint,
+                                    wkbLineString25D, wkbCompoundCurve, wkbMultiPolygon})
+        if (name == OGRGeometryTypeToName(type))
+            return type;
+    throw std::runtime_error("unknown geometry type " + name);
+}
+
+void fill(OGRLayer &layer, const std::vector<FixtureFeature> &features)
+{
+    // A drawing takes no fields of its own: its features go without a name.
+    OGRFieldDefn name("Name", OFTString);
+    CPLPushErrorHandler(CPLQuietErrorHandler);
+    layer.CreateField(&name);
+    CPLPopErrorHandler();
+    for (const FixtureFeature &f : features) {
+        OGRFeature feature(layer.GetLayerDefn());
+        if (layer.GetLayerDefn()->GetFieldCount() > 0 && layer.GetLayerDefn()->GetFieldIndex("Name") >= 0)
+            feature.SetField("Name", f.name.c_str());
+        if (!f.wkt.empty()) {
+            OGRGeometry *geometry = nullptr;
+            if (OGRGeometryFactory::createFromWkt(f.wkt.c_str(), nullptr, &geometry) != OGRERR_NONE)
+                throw std::runtime_error("bad WKT " + f.wkt);
+            feature.SetGeometryDirectly(geometry);
+        }
+        if (layer.CreateFeature(&feature) != OGRERR_NONE)
+            throw std::runtime_error("feature not written: " + std::string(CPLGetLastErrorMsg()));
+    }
+}
+
+} // namespace
+
+void writeFixtureLayer(const std::filesystem::path &path, const std::string &driverName, const std::string &layerName,
+                       const std::string &geometryType, int epsg, const std::vector<FixtureFeature> &features)
+{
+    GDALAllRegister();
+    GDALDriver *driver = GetGDALDriverManager()->GetDriverByName(driverName.c_str());
+    if (driver == nullptr)
+        throw std::runtime_error("no driver " + driverName);
+    GDALDatasetUniquePtr dataset(driver->Create(path.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+    if (!dataset)
+        throw std::runtime_error("cannot create " + path.string() + ": " + CPLGetLastErrorMsg());
+    OGRSpatialReference crs;
+    crs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    if (epsg != 0)
+        crs.importFromEPSG(epsg);
+    OGRLayer *layer = dataset->CreateLayer(layerName.c_str(), epsg != 0 ? &crs : nullptr, typeNamed(geometryType),
+                                           nullptr);
+    if (layer == nullptr)
+        throw std::runtime_error("cannot create layer " + layerName);
+    fill(*layer, features);
+}
+
+void addGeoPackageLayer(const std::filesystem::path &path, const std::string &layerName, const std::string &geometryType,
+                        const std::vector<FixtureFeature> &features)
+{
+    GDALAllRegister();
+    GDALDatasetUniquePtr dataset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE));
+    if (!dataset)
+        throw std::runtime_error("cannot open " + path.string());
+    OGRLayer *layer = dataset->CreateLayer(layerName.c_str(), nullptr, typeNamed(geometryType), nullptr);
+    if (layer == nullptr)
+        throw std::runtime_error("cannot create layer " + layerName);
+    fill(*layer, features);
+}
+
+bool sameCrs(const std::string &a, const std::string &b)
+{
+    if (a.empty() || b.empty())
+        return a.empty() && b.empty();
+    OGRSpatialReference first, second;
+    if (first.importFromWkt(a.c_str()) != OGRERR_NONE || second.importFromWkt(b.c_str()) != OGRERR_NONE)
+        return false;
+    const char *options[] = {"IGNORE_DATA_AXIS_TO_SRS_AXIS_MAPPING=YES", "CRITERION=EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS",
+                             nullptr};
+    return first.IsSame(&second, options);
+}
+
+std::string crsOfEpsg(int epsg)
+{
+    OGRSpatialReference crs;
+    crs.importFromEPSG(epsg);
+    char *wkt = nullptr;
+    crs.exportToWkt(&wkt);
+    std::string text = wkt;
+    CPLFree(wkt);
+    return text;
+}
+
+} // namespace vesk::test

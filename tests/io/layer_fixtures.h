@@ -1,0 +1,31 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace vesk::test {
+
+// A feature of a fixture layer: its geometry as WKT ("" for none) and its "Name".
+struct FixtureFeature {
+    std::string wkt;
+    std::string name;
+};
+
+// Writes a one-layer file with GDAL directly (not through the code under test): the
+// given driver, layer name, geometry type (an OGR type name such as "LineString", or ""
+// for any), EPSG code (0: no CRS) and features with a text field "Name".
+void writeFixtureLayer(const std::filesystem::path &path, const std::string &driver, const std::string &layer,
+                       const std::string &geometryType, int epsg, const std::vector<FixtureFeature> &features);
+
+// Adds a further layer to an existing GeoPackage.
+void addGeoPackageLayer(const std::filesystem::path &path, const std::string &layer, const std::string &geometryType,
+                        const std::vector<FixtureFeature> &features);
+
+// Whether two CRS texts describe the same system, as GDAL compares them.
+bool sameCrs(const std::string &a, const std::string &b);
+
+// The CRS of an EPSG code as WKT.
+std::string crsOfEpsg(int epsg);
+
+} // namespace vesk::test

@@ -1,0 +1,414 @@
+#include "layer_fixtures.h"
+
+#include "io/layer_formats.h"
+#include "io/layer_reader.h"
+#include "io/layer_writer.h"
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class LayerFiles : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::temp_directory_path()
+                   / ("vesk-io-" + std::to_string(::getpid()) + '-'
+                      + testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+
+    std::string at(const std::string &name) const { return (m_folder / name).string(); }
+    void writeText(const std::string &name, const std::string &text) const
+    {
+        std::ofstream(m_folder / name, std::ios::binary) << text;
+    }
+    std::vector<std::string> leftovers() const
+    {
+        std::vector<std::string> found;
+        for (const auto &entry : fs::directory_iterator(m_folder))
+            if (entry.path().filename().string().starts_with(".vesk-"))
+                found.push_back(entry.path().filename().string());
+        return found;
+    }
+
+    fs::path m_folder;
+};
+
+std::string bytesOf(const fs::path &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+// A value as text, so that a format that stores 4 as 4.0 still compares equal; fifteen
+// digits, as many as a Shapefile's decimal text keeps.
+std::string shown(const AttributeValue &value)
+{
+    if (std::holds_alternative<std::monostate>(value))
+        return "null";
+    if (const auto *text = std::get_if<std::string>(&value))
+        return '"' + *text + '"';
+    const double number = std::holds_alternative<long long>(value) ? static_cast<double>(std::get<long long>(value))
+                                                                   : std::get<double>(value);
+    char buffer[40];
+    std::snprintf(buffer, sizeof buffer, "%.15g", number);
+    return buffer;
+}
+
+// The value of column `name` for line i of a read layer.
+std::string valueOf(const LayerLines &layer, const std::string &name, std::size_t line)
+{
+    const AttributeColumn *column = layer.attributes.find(name);
+    if (column == nullptr)
+        return "no column " + name;
+    return shown(column->values.at(layer.rowOfLine.at(line)));
+}
+
+// Three lines on the British grid, with coordinates as surveys give them and one that
+// needs all seventeen digits of a double.
+LayerOutput sampleOutput(const AttributeTable &source)
+{
+    LayerOutput output;
+    output.lines = {{529000.125, 181000.5, 529100.75, 181050.25},
+                    {529050.123456, 180990.654321, 529050.123456, 181100.000001},
+                    {530000.1234567891, 181234.98765432109, 529000.0, 181000.0}};
+    output.source = &source;
+    output.sourceRow = {0, 1, 2};
+    output.results = {{"Access", {0.7035205, 0.5, 1}, false}, {"Depth", {3, 4, 12345678901}, true}};
+    output.crsWkt = test::crsOfEpsg(27700);
+    return output;
+}
+
+AttributeTable sampleAttributes()
+{
+    AttributeTable table;
+    table.rowCount = 3;
+    table.columns.push_back({"Name", AttributeKind::Text, 0, 0, {"High St", "Mews, \"The\"", std::monostate{}}});
+    table.columns.push_back({"Lanes", AttributeKind::Integer, 0, 0, {2LL, std::monostate{}, 4LL}});
+    table.columns.push_back({"Width", AttributeKind::Real, 0, 0, {7.25, 3.5, std::monostate{}}});
+    return table;
+}
+
+TEST_F(LayerFiles, LinesAttributesAndCrsComeBackFromEveryFormat)
+{
+    const struct {
+        const char *file;
+        bool attributes;   // the format holds columns
+        bool nulls;        // ... and tells an empty value from none
+        bool crs;          // the format holds a CRS
+        bool exact;        // coordinates come back to the last bit; else to 15 digits
+    } cases[] = {
+        {"out.gpkg", true, true, true, true},    {"out.shp", true, true, true, true},
+        {"out.geojson", true, true, true, true}, {"out.mif", true, false, true, false},
+        {"out.csv", true, true, false, true},    {"out.fgb", true, true, true, true},
+        {"out.dxf", false, false, false, false},
+    };
+    const AttributeTable source = sampleAttributes();
+    const LayerOutput output = sampleOutput(source);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const auto format = layerFormatForName(c.file);
+        ASSERT_TRUE(format);
+        const LayerWriteResult written = writeLayer(at(c.file), *format, output);
+        ASSERT_EQ(written.error, "");
+        EXPECT_EQ(written.notes.size(), c.attributes ? 0u : 1u);
+
+        const LayerReadResult read = readLayerLines(at(c.file));
+        ASSERT_EQ(read.error, "");
+        if (c.exact) {
+            EXPECT_EQ(read.layer.lines, output.lines);
+        } else {
+            ASSERT_EQ(read.layer.lines.size(), output.lines.size());
+            for (std::size_t i = 0; i < output.lines.size(); ++i) {
+                const PreciseLine &a = read.layer.lines[i], &b = output.lines[i];
+                for (auto [got, want] : {std::pair{a.x1, b.x1}, {a.y1, b.y1}, {a.x2, b.x2}, {a.y2, b.y2}})
+                    EXPECT_NEAR(got, want, std::abs(want) * 1e-15) << "line " << i + 1;
+            }
+        }
+        EXPECT_EQ(read.layer.crsWkt.empty(), !c.crs);
+        if (c.crs) {
+            EXPECT_TRUE(test::sameCrs(read.layer.crsWkt, output.crsWkt)) << read.layer.crsWkt;
+        }
+        if (!c.attributes)
+            continue;
+        const std::vector<std::vector<std::string>> expected = {
+            {"\"High St\"", "2", "7.25", "0.7035205", "3"},
+            {"\"Mews, \"The\"\"", c.nulls ? "null" : "0", "3.5", "0.5", "4"},
+            {c.nulls ? "null" : "\"\"", "4", c.nulls ? "null" : "0", "1", "12345678901"},
+        };
+        for (std::size_t line = 0; line < 3; ++line) {
+            std::vector<std::string> got;
+            for (const char *name : {"Name", "Lanes", "Width", "Access", "Depth"})
+                got.push_back(valueOf(read.layer, name, line));
+            EXPECT_EQ(got, expected[line]) << "line " << line + 1;
+        }
+    }
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(LayerFiles, ATableOfMeasuresGoesOutInTheExchangeForm)
+{
+    // A table of named columns as an analysis gives it, with its own Ref and coordinates.
+    LayerOutput output;
+    output.lines = {{0, 0, 10, 0}, {5, -5, 5, 5.5}};
+    output.results = {{"Ref", {0, 1}, true},
+                      {"x1", {0, 5}, false},
+                      {"Connectivity", {1, 1}, true},
+                      {"Integration [HH]", {1.4183632, 0.1}, false}};
+    ASSERT_EQ(writeLayer(at("measures.csv"), *layerFormatForName("measures.csv"), output).error, "");
+    EXPECT_EQ(bytesOf(m_folder / "measures.csv"), "Ref,x1,y1,x2,y2,Connectivity,Integration [HH]\n"
+                                                  "0,0,0,10,0,1,1.4183632\n"
+                                                  "1,5,-5,5,5.5,1,0.1\n");
+}
+
+TEST_F(LayerFiles, FeaturesBecomeLinesOrAreRefusedWithFileLayerAndFeature)
+{
+    using test::FixtureFeature;
+    const struct {
+        const char *name;
+        std::vector<FixtureFeature> features;
+        std::vector<PreciseLine> lines;   // when read
+        std::string error;                // when refused ("" read)
+        std::string note;                 // a note that must be given
+    } cases[] = {
+        {"two points make one line", {{"LINESTRING (0 0,3 4)", "a"}}, {{0, 0, 3, 4}}, "", ""},
+        {"a polyline is split per segment, repeated points skipped",
+         {{"LINESTRING (0 0,1 0,1 0,1 1)", "a"}},
+         {{0, 0, 1, 0}, {1, 0, 1, 1}},
+         "",
+         "1 feature of more than one segment split into one line per segment"},
+        {"every part of a multiline", {{"MULTILINESTRING ((0 0,1 0),(2 0,2 1))", "a"}}, {{0, 0, 1, 0}, {2, 0, 2, 1}}, "",
+         "split"},
+        {"Z is dropped", {{"LINESTRING Z (0 0 5,3 4 6)", "a"}}, {{0, 0, 3, 4}}, "", "Z or M coordinates of 1 feature dropped"},
+        {"a point", {{"LINESTRING (0 0,1 1)", "a"}, {"POINT (1 1)", "b"}}, {}, ": layer roads, feature 2: a point, not a line", ""},
+        {"a polygon", {{"POLYGON ((0 0,1 0,1 1,0 0))", "a"}}, {}, ": layer roads, feature 1: a polygon, not a line", ""},
+        {"no geometry", {{"LINESTRING (0 0,1 1)", "a"}, {"", "b"}}, {}, ": layer roads, feature 2: no geometry", ""},
+        {"an empty geometry", {{"LINESTRING EMPTY", "a"}}, {}, ": layer roads, feature 1: empty geometry", ""},
+        {"a coordinate beyond float", {{"LINESTRING (0 0,1e39 1)", "a"}}, {},
+         ": layer roads, feature 1: a coordinate beyond the range of a 32-bit float", ""},
+        {"a single point line", {{"MULTILINESTRING ((0 0,1 1),(2 2))", "a"}}, {}, "", ""},
+    };
+    int index = 0;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = at("case" + std::to_string(index++) + ".gpkg");
+        try {
+            test::writeFixtureLayer(file, "GPKG", "roads", "", 0, c.features);
+        } catch (const std::exception &failed) {
+            // GDAL itself refuses to store some broken geometries: nothing to read then.
+            ADD_FAILURE() << failed.what();
+            continue;
+        }
+        const LayerReadResult read = readLayerLines(file);
+        if (std::string(c.name) == "a single point line") {
+            // GDAL may keep or refuse a part of one point; when kept, it is refused here.
+            if (read.error.empty())
+                ADD_FAILURE() << "a part of one point was read";
+            else
+                EXPECT_EQ(read.error, file + ": layer roads, feature 1: a line of fewer than two points");
+            continue;
+        }
+        if (!c.error.empty()) {
+            EXPECT_EQ(read.error, file + c.error);
+            EXPECT_TRUE(read.layer.lines.empty());
+            continue;
+        }
+        ASSERT_EQ(read.error, "");
+        EXPECT_EQ(read.layer.lines, c.lines);
+        EXPECT_EQ(read.layer.crsWkt, "");
+        EXPECT_EQ(read.layer.rowOfLine, std::vector<std::size_t>(c.lines.size(), 0));
+        EXPECT_EQ(read.layer.attributes.find("Name")->values.at(0), AttributeValue(std::string("a")));
+        if (!c.note.empty()) {
+            ASSERT_EQ(read.layer.notes.size(), 1u);
+            EXPECT_NE(read.layer.notes[0].find(c.note), std::string::npos) << read.layer.notes[0];
+        }
+    }
+}
+
+TEST_F(LayerFiles, CurvesAreMadeOfStraightSegments)
+{
+    test::writeFixtureLayer(at("arc.gpkg"), "GPKG", "roads", "", 27700,
+                            {{"COMPOUNDCURVE (CIRCULARSTRING (0 0,1 1,2 0),(2 0,3 0))", "arc"}});
+    const LayerReadResult read = readLayerLines(at("arc.gpkg"));
+    ASSERT_EQ(read.error, "");
+    ASSERT_GT(read.layer.lines.size(), 3u);
+    EXPECT_EQ(read.layer.lines.front().x1, 0);
+    EXPECT_EQ(read.layer.lines.back(), (PreciseLine{2, 0, 3, 0}));
+    for (std::size_t i = 1; i < read.layer.lines.size(); ++i) {
+        EXPECT_EQ(read.layer.lines[i].x1, read.layer.lines[i - 1].x2);
+        EXPECT_EQ(read.layer.lines[i].y1, read.layer.lines[i - 1].y2);
+    }
+    EXPECT_TRUE(test::sameCrs(read.layer.crsWkt, test::crsOfEpsg(27700)));
+    ASSERT_EQ(read.layer.notes.size(), 2u);
+    EXPECT_NE(read.layer.notes[1].find("1 curve replaced by straight segments"), std::string::npos);
+}
+
+TEST_F(LayerFiles, LayersAreChosenByGeometryOrName)
+{
+    test::writeFixtureLayer(at("city.gpkg"), "GPKG", "stops", "Point", 0, {{"POINT (5 5)", "stop"}});
+    EXPECT_EQ(readLayerLines(at("city.gpkg")).error, at("city.gpkg") + ": no layer of lines (layers: stops (Point))");
+    test::addGeoPackageLayer(at("city.gpkg"), "axial", "Line String", {{"LINESTRING (0 0,1 0)", "first"}});
+    test::addGeoPackageLayer(at("city.gpkg"), "segments", "Line String", {{"LINESTRING (0 0,0 1)", "second"}});
+
+    EXPECT_EQ(readLayerLines(at("city.gpkg")).layer.lines, (std::vector<PreciseLine>{{0, 0, 1, 0}}));
+    const LayerReadResult named = readLayerLines(at("city.gpkg"), "segments");
+    EXPECT_EQ(named.layer.layerName, "segments");
+    EXPECT_EQ(named.layer.lines, (std::vector<PreciseLine>{{0, 0, 0, 1}}));
+    EXPECT_EQ(readLayerLines(at("city.gpkg"), "streets").error,
+              at("city.gpkg")
+                  + ": no layer named 'streets' (layers: stops (Point), axial (Line String), segments (Line String))");
+}
+
+TEST_F(LayerFiles, DrawingsGiveTheirLineAndPolylineEntities)
+{
+    // A drawing as CAD programs save it, with subclass markers: a LINE and an
+    // LWPOLYLINE on layer AXIAL, a circle and a text on others.
+    writeText("plan.dxf", "0\nSECTION\n2\nENTITIES\n"
+                          "0\nLINE\n5\n10\n100\nAcDbEntity\n8\nAXIAL\n100\nAcDbLine\n10\n0.0\n20\n0.0\n30\n0.0\n11\n10.5\n21\n0.0\n31\n0.0\n"
+                          "0\nLWPOLYLINE\n5\n11\n100\nAcDbEntity\n8\nAXIAL\n100\nAcDbPolyline\n90\n3\n70\n0\n"
+                          "10\n0.0\n20\n5.0\n10\n5.0\n20\n5.0\n10\n5.0\n20\n10.0\n"
+                          "0\nCIRCLE\n5\n12\n100\nAcDbEntity\n8\nTREES\n100\nAcDbCircle\n10\n3.0\n20\n3.0\n30\n0.0\n40\n1.0\n"
+                          "0\nTEXT\n5\n13\n100\nAcDbEntity\n8\nNOTES\n100\nAcDbText\n10\n1.0\n20\n1.0\n30\n0.0\n40\n1.0\n1\nHigh Street\n"
+                          "0\nENDSEC\n0\nEOF\n");
+    const LayerReadResult read = readLayerLines(at("plan.dxf"));
+    ASSERT_EQ(read.error, "");
+    EXPECT_EQ(read.layer.lines, (std::vector<PreciseLine>{{0, 0, 10.5, 0}, {0, 5, 5, 5}, {5, 5, 5, 10}}));
+    EXPECT_EQ(read.layer.rowOfLine, (std::vector<std::size_t>{0, 1, 1}));
+    ASSERT_EQ(read.layer.notes.size(), 2u);
+    EXPECT_NE(read.layer.notes[1].find("2 entities that are not LINE or polyline entities skipped"), std::string::npos)
+        << read.layer.notes[1];
+
+    EXPECT_EQ(readLayerLines(at("plan.dxf"), "AXIAL").layer.lines.size(), 3u);
+    EXPECT_EQ(readLayerLines(at("plan.dxf"), "TREES").error, at("plan.dxf") + ": no lines on the drawing layer 'TREES'");
+}
+
+TEST_F(LayerFiles, TheExchangeCsvGivesLinesAndItsOtherColumns)
+{
+    writeText("lines.csv", "Ref,x1,y1,x2,y2,Integration [HH]\n0,0,0,10,0,1.5\n1,5,-5,5,5,2.25\n");
+    writeText("lines.txt", "Ref\tx1\ty1\tx2\ty2\n7\t0\t0\t10\t0\n");
+    writeText("lines.tsv", "X1\tY1\tX2\tY2\n0\t0\t10\t0\n");
+    const LayerReadResult comma = readLayerLines(at("lines.csv"));
+    ASSERT_EQ(comma.error, "");
+    EXPECT_EQ(comma.layer.lines, (std::vector<PreciseLine>{{0, 0, 10, 0}, {5, -5, 5, 5}}));
+    EXPECT_EQ(valueOf(comma.layer, "Ref", 1), "1");
+    EXPECT_EQ(valueOf(comma.layer, "Integration [HH]", 1), "2.25");
+    EXPECT_EQ(comma.layer.attributes.columns.size(), 2u);
+
+    EXPECT_TRUE(isTabSeparatedLineTable(at("lines.txt")));
+    const LayerReadResult tab = readLayerLines(at("lines.txt"));
+    ASSERT_EQ(tab.error, "");
+    EXPECT_EQ(tab.layer.lines, (std::vector<PreciseLine>{{0, 0, 10, 0}}));
+    EXPECT_EQ(valueOf(tab.layer, "Ref", 0), "7");
+    EXPECT_EQ(readLayerLines(at("lines.tsv")).layer.lines.size(), 1u);
+
+    const struct {
+        const char *text;
+        const char *error;
+    } faults[] = {
+        {"x1,y1,x2\n0,0,1\n", ":1: the header has no y2 column"},
+        {"x1,y1,x2,y2\n0,0,1,1\n0,0,one,1\n", ":3: x2 is not a number"},
+        {"x1,y1,x2,y2\n0,0,1,1\n0,,1,1\n", ":3: y1 is empty"},
+        {"x1,y1,x2,y2\n0,0,1,1e39\n", ":2: y2 is out of range"},
+    };
+    for (const auto &fault : faults) {
+        writeText("fault.csv", fault.text);
+        EXPECT_EQ(readLayerLines(at("fault.csv")).error, at("fault.csv") + fault.error) << fault.text;
+    }
+}
+
+TEST_F(LayerFiles, UnreadableFilesNameTheFileAndReason)
+{
+    writeText("garbage.gpkg", "this is not a GeoPackage\n");
+    fs::create_directories(m_folder / "folder.csv");
+    EXPECT_EQ(readLayerLines(at("missing.gpkg")).error, at("missing.gpkg") + ": No such file or directory");
+    EXPECT_EQ(readLayerLines(at("folder.csv")).error, at("folder.csv") + ": Is a directory");
+    const std::string garbage = readLayerLines(at("garbage.gpkg")).error;
+    EXPECT_TRUE(garbage.starts_with(at("garbage.gpkg") + ": ")) << garbage;
+    EXPECT_GT(garbage.size(), at("garbage.gpkg").size() + 2);
+}
+
+TEST_F(LayerFiles, AShapefileIsReplacedWholeOrNotAtAll)
+{
+    const AttributeTable source = sampleAttributes();
+    LayerOutput output = sampleOutput(source);
+    const LayerFormat shapefile = *layerFormatForName("roads.shp");
+    ASSERT_EQ(writeLayer(at("roads.shp"), shapefile, output).error, "");
+    writeText("roads.qix", "a spatial index of the old lines");
+    ASSERT_TRUE(fs::exists(m_folder / "roads.prj"));
+
+    // A failure leaves every old file as it was, and nothing beside them.
+    const std::string oldShp = bytesOf(m_folder / "roads.shp");
+    LayerOutput broken = output;
+    broken.crsWkt = "not a CRS";
+    EXPECT_EQ(writeLayer(at("roads.shp"), shapefile, broken).error, "the coordinate reference system cannot be read");
+    EXPECT_EQ(bytesOf(m_folder / "roads.shp"), oldShp);
+    EXPECT_TRUE(fs::exists(m_folder / "roads.prj"));
+    EXPECT_TRUE(fs::exists(m_folder / "roads.qix"));
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+
+    // A new map without a CRS and one line fewer: no stale .prj or index survives.
+    output.lines.pop_back();
+    output.crsWkt.clear();
+    ASSERT_EQ(writeLayer(at("roads.shp"), shapefile, output).error, "");
+    EXPECT_FALSE(fs::exists(m_folder / "roads.prj"));
+    EXPECT_FALSE(fs::exists(m_folder / "roads.qix"));
+    const LayerReadResult read = readLayerLines(at("roads.shp"));
+    EXPECT_EQ(read.layer.lines, output.lines);
+    EXPECT_EQ(read.layer.crsWkt, "");
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+
+    // A GeoPackage without a CRS is a plane of unknown units, and reads back without one.
+    ASSERT_EQ(writeLayer(at("plane.gpkg"), *layerFormatForName("x.gpkg"), output).error, "");
+    EXPECT_EQ(readLayerLines(at("plane.gpkg")).layer.crsWkt, "");
+    {
+        GDALDatasetUniquePtr plane(GDALDataset::Open(at("plane.gpkg").c_str(), GDAL_OF_VECTOR));
+        ASSERT_TRUE(plane);
+        const OGRSpatialReference *crs = plane->GetLayer(0)->GetSpatialRef();
+        ASSERT_NE(crs, nullptr);
+        EXPECT_STREQ(crs->GetName(), "Undefined Cartesian SRS");
+        EXPECT_FALSE(crs->IsGeographic());
+    }
+
+    fs::create_directories(m_folder / "a folder.gpkg");
+    EXPECT_EQ(writeLayer(at("a folder.gpkg"), *layerFormatForName("x.gpkg"), output).error, "Is a directory");
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+}
+
+TEST_F(LayerFiles, FormatsFollowTheNameOrTheDriver)
+{
+    EXPECT_EQ(layerFormatForName("a/b.GPKG")->driver, "GPKG");
+    EXPECT_EQ(layerFormatForName("b.shp")->driver, "ESRI Shapefile");
+    EXPECT_EQ(layerFormatForName("b.json")->driver, "GeoJSON");
+    EXPECT_EQ(layerFormatForName("b.mif")->datasetOptions, std::vector<std::string>{"FORMAT=MIF"});
+    EXPECT_TRUE(layerFormatForName("b.csv")->lineTable);
+    EXPECT_FALSE(layerFormatForName("b.txt"));
+    EXPECT_FALSE(layerFormatForName("a.gpkg/b"));
+    EXPECT_EQ(layerFormatForDriver("gpkg")->driver, "GPKG");
+    EXPECT_EQ(layerFormatForDriver("ESRI Shapefile")->driver, "ESRI Shapefile");
+    EXPECT_FALSE(layerFormatForDriver("GTiff"));   // rasters hold no lines
+    EXPECT_FALSE(layerFormatForDriver("NoSuchDriver"));
+    EXPECT_TRUE(readsAsLayer("x.tsv"));
+    EXPECT_FALSE(readsAsLayer("x.txt"));
+}
+
+} // namespace
+} // namespace vesk

@@ -1,0 +1,128 @@
+#include "form1_test_fixture.h"
+
+#include "io/layer_reader.h"
+#include "layer_fixtures.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include <algorithm>
+
+namespace vesk::test {
+namespace {
+
+class Form1LayersTest : public Form1Test
+{
+protected:
+    void SetUp() override
+    {
+        Form1Test::SetUp();
+        // Three streets on the British grid, 200 m square: High St across the middle,
+        // Cross Rd down the middle, the Mews to the right.
+        writeFixtureLayer(path("roads.gpkg"), "GPKG", "roads", "Line String", 27700,
+                          {{"LINESTRING (529000 181000,529200 181000)", "High St"},
+                           {"LINESTRING (529100 180900,529100 181100)", "Cross Rd"},
+                           {"LINESTRING (529150 180950,529150 181050)", "Mews"}});
+        form->Check1->setChecked(true);   // no menu messages
+    }
+
+    std::string path(const char *name) const { return folder.filePath(QString::fromLatin1(name)).toStdString(); }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(Form1LayersTest, AnImportedMapFillsTheWindowAndGoesBackOnItsCoordinatesWithTheScores)
+{
+    drawLines({{300, 1500, 3000, 1500}});
+    dialogs.chooseOpen(QString::fromStdString(path("roads.gpkg"))).answerYes();
+    form->mnuImportLines_Click();
+    // The open dialog, then the replace question.
+    ASSERT_EQ(dialogs.titles(), (QStringList{"", "Importing Lines"}));
+
+    // The window's picture: plain white, as large as the window.
+    const int border = form->Picture1->borderPixels();
+    const QSize window(form->Picture1->widthTwips() / 15 - 2 * border, form->Picture1->heightTwips() / 15 - 2 * border);
+    EXPECT_EQ(form->Picture1->picture().size(), window);
+    EXPECT_EQ(form->Picture1->picture().pixel(0, 0), White);
+
+    // The 200 m square fills the shorter side less a 15 pixel margin, centred, y down.
+    const double side = std::min(window.width(), window.height()) * 15.0 - 2 * 225;
+    const double scale = side / 200;
+    const double left = (window.width() * 15.0 - side) / 2, top = (window.height() * 15.0 - side) / 2;
+    const auto x = [&](double world) { return static_cast<float>(left + (world - 529000) * scale); };
+    const auto y = [&](double world) { return static_cast<float>(top + (181100 - world) * scale); };
+    const ProjectState &s = form->state();
+    EXPECT_EQ(s.Lines, (std::vector<AxialLine>{{x(529000), y(181000), x(529200), y(181000)},
+                                               {x(529100), y(180900), x(529100), y(181100)},
+                                               {x(529150), y(180950), x(529150), y(181050)}}));
+    EXPECT_EQ(form->Text1->text(), QStringLiteral(" 3"));
+    // High St drawn in black across the white map, within a pixel of where it lies.
+    const auto blackNear = [&](float xTwips, float yTwips) {
+        for (int d : {-15, 0, 15})
+            if (mapPixel(xTwips, yTwips + d) == Black)
+                return true;
+        return false;
+    };
+    EXPECT_TRUE(blackNear(x(529050), y(181000)));
+    EXPECT_FALSE(blackNear(x(529050), y(181050)));
+
+    // Analysed, one line drawn by hand, then saved: the imported lines keep their
+    // coordinates, names and CRS; the new one is placed back through the import.
+    form->Command3_Click();
+    const std::vector<float> scores = s.LineAccess;
+    ASSERT_EQ(scores.size(), 3u);
+    drawLines({{x(529020), y(181080), x(529020), y(180920)}});
+    dialogs.clearShown();
+    dialogs.chooseSave(QString::fromStdString(path("scored")));
+    form->mnuLinesMeasures_Click();
+    EXPECT_EQ(dialogs.shown().size(), 1u);   // the save dialog alone: nothing went wrong
+
+    const LayerReadResult saved = readLayerLines(path("scored.gpkg"));
+    ASSERT_EQ(saved.error, "");
+    ASSERT_EQ(saved.layer.lines.size(), 4u);
+    const std::vector<PreciseLine> imported = {{529000, 181000, 529200, 181000},
+                                               {529100, 180900, 529100, 181100},
+                                               {529150, 180950, 529150, 181050}};
+    EXPECT_EQ(std::vector<PreciseLine>(saved.layer.lines.begin(), saved.layer.lines.begin() + 3), imported);
+    const PreciseLine drawn = saved.layer.lines[3];
+    for (auto [got, want] : {std::pair{drawn.x1, 529020.0}, {drawn.y1, 181080.0}, {drawn.x2, 529020.0}, {drawn.y2, 180920.0}})
+        EXPECT_NEAR(got, want, 7.5 / scale);   // the mouse moves by whole pixels
+    EXPECT_TRUE(sameCrs(saved.layer.crsWkt, crsOfEpsg(27700)));
+    const AttributeColumn *names = saved.layer.attributes.find("Name");
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->values, (std::vector<AttributeValue>{std::string("High St"), std::string("Cross Rd"),
+                                                           std::string("Mews"), std::monostate{}}));
+    // The scores of the last analysis: it covered the three imported lines only.
+    EXPECT_EQ(saved.layer.attributes.find("Access"), nullptr);
+}
+
+TEST_F(Form1LayersTest, SavedScoresAreTheLastAnalysisAndABadFileChangesNothing)
+{
+    dialogs.chooseOpen(QString::fromStdString(path("roads.gpkg")));
+    form->mnuImportLines_Click();
+    form->Command3_Click();
+    dialogs.chooseSave(QString::fromStdString(path("scored.shp")));
+    form->mnuLinesMeasures_Click();
+    const LayerReadResult saved = readLayerLines(path("scored.shp"));
+    ASSERT_EQ(saved.error, "");
+    const AttributeColumn *access = saved.layer.attributes.find("Access");
+    ASSERT_NE(access, nullptr);
+    ASSERT_EQ(access->values.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(std::get<double>(access->values[i]), static_cast<double>(form->state().LineAccess[i]));
+
+    writeFixtureLayer(path("stops.gpkg"), "GPKG", "stops", "Point", 0, {{"POINT (1 1)", "stop"}});
+    const std::vector<AxialLine> before = form->state().Lines;
+    dialogs.clearShown();
+    dialogs.chooseOpen(QString::fromStdString(path("stops.gpkg")));
+    form->mnuImportLines_Click();
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_EQ(dialogs.shown()[1].kind, ScriptedDialogs::Kind::FileError);
+    EXPECT_EQ(dialogs.shown()[1].text,
+              QString::fromStdString(path("stops.gpkg") + ": no layer of lines (layers: stops (Point))"));
+    EXPECT_EQ(form->state().Lines, before);
+}
+
+} // namespace
+} // namespace vesk::test
