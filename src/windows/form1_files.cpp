@@ -21,6 +21,7 @@
 #include <QTextEdit>
 
 #include <algorithm>
+#include <filesystem>
 
 namespace vesk {
 
@@ -42,6 +43,22 @@ QString cannotWrite(const QString &file, const std::string &reason)
         .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(reason.c_str()));
 }
 
+// "PATH: reason" in the reader's form for anything that exists and is neither
+// a regular file nor a folder (the reader reports folders and missing files
+// itself); empty otherwise. Looks at the file without opening it.
+std::string notARegularFile(const std::string &path)
+{
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (error || !std::filesystem::exists(status) || std::filesystem::is_regular_file(status)
+        || std::filesystem::is_directory(status))
+        return std::string();
+    const char *what = std::filesystem::is_fifo(status) ? "a named pipe"
+                       : std::filesystem::is_socket(status) ? "a socket"
+                                                             : "a device";
+    return path + ": it is " + what + ", not a regular file";
+}
+
 // The incidence file can run to millions of records: it goes out in pieces of
 // this many lines.
 constexpr int IncidenceLinesPerPiece = 64;
@@ -53,10 +70,10 @@ bool Form1::saveTextExport(const QString &title, const QString &text,
 {
     menuMessage(title, text);
     CommonDialog1.filter = TextFilter;
-    const std::optional<QString> chosen = m_dialogs.showSave(this, CommonDialog1);
+    const std::optional<QString> chosen = m_dialogs.chooseSaveTarget(this, CommonDialog1, textFileName);
     if (!chosen)
         return false;
-    const QString target = textFileName(*chosen);
+    const QString target = *chosen;
     CommonDialog1.fileName = target;
 
     ReplacingFile file;
@@ -203,10 +220,21 @@ void Form1::mnuOpenLines_Click()
     menuMessage(title, QStringLiteral("This lets you open axial lines saved earlier as a text file and draw them "
                                       "on the current map."));
     CommonDialog1.filter = QStringLiteral("Text (*.txt)|*.txt|Comma separated (*.csv)|*.csv");
+    // The file opened here is the user's drawing: the save dialogs must not
+    // propose it, or Enter on the next export would replace it.
+    const QString proposed = CommonDialog1.fileName;
     const std::optional<QString> chosen = m_dialogs.showOpen(this, CommonDialog1);
+    CommonDialog1.fileName = proposed;
     if (!chosen)
         return;
-    const LineReadResult read = readLinesFile(QFile::encodeName(*chosen).toStdString());
+    const std::string path = QFile::encodeName(*chosen).toStdString();
+    // Only a regular file is read: a named pipe with no writer would hold the
+    // window in open() for good, and a device never ends.
+    if (const std::string refusal = notARegularFile(path); !refusal.empty()) {
+        m_dialogs.fileError(this, title, QString::fromLocal8Bit(refusal.c_str()));
+        return;
+    }
+    const LineReadResult read = readLinesFile(path);
     if (!read.error.empty()) {
         m_dialogs.fileError(this, title, QString::fromStdString(read.error));
         return;

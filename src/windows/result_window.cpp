@@ -150,10 +150,10 @@ void ResultWindow::mnuAccessData_Click()
                             : QStringLiteral("This let's you save the junction/node "
                                              "integration/access values to a  text file"));
     CommonDialog1.filter = QStringLiteral("Text (*.txt)|*.txt");
-    const std::optional<QString> chosen = m_dialogs.showSave(this, CommonDialog1);
+    const std::optional<QString> chosen = m_dialogs.chooseSaveTarget(this, CommonDialog1, scoreFileName);
     if (!chosen)
         return;
-    const QString target = scoreFileName(*chosen);
+    const QString target = *chosen;
     const std::string content = m_scoreRecords ? m_scoreRecords() : std::string();
     const std::string reason = writeFileReplacing(QFile::encodeName(target).toStdString(), content);
     if (!reason.empty()) {

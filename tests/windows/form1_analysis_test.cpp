@@ -187,7 +187,7 @@ TEST_F(Form1AnalysisTest, ResultWindowsAreMadeAfreshAfterClosingAndSaveTheirScor
 
     // A line drawn since the analysis has no value yet: 0.
     drag({{6000, 300}, {6000, 600}});
-    dialogs.chooseSave(file);
+    dialogs.chooseSave(file).allowReplace();
     form->Form3->mnuAccessData_Click();
     written.close();
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
