@@ -3,6 +3,7 @@
 #include "windows/form1.h"
 
 #include "export/file_writer.h"
+#include "geometry/line_check.h"
 #include "export/line_reader.h"
 #include "export/records.h"
 #include "platform/picture_box.h"
@@ -262,8 +263,7 @@ void Form1::mnuUndo_Click()
     // in the map's image and must be removed by its own release.
     if (m_state.LineCount() == 0 || m_state.Drawing != 0)
         return;
-    m_state.Lines.pop_back();
-    m_state.JunctionsFound = 0;
+    removeLastLine(m_state);
 
     // The clean map and an empty preview, then the lines that are left.
     frmBasicMap->take(*Picture1);
@@ -271,10 +271,16 @@ void Form1::mnuUndo_Click()
     Picture1->setDrawWidth(1);
     for (const AxialLine &line : m_state.Lines)
         drawLineOnMapAndPreview(line, QColor(0, 0, 0), QColor(255, 255, 255));
-    if (m_state.LineCount() > 0)
+    // The count boxes follow the tables; with no line left both are empty,
+    // as before the first line.
+    if (m_state.LineCount() > 0) {
         Text1->setText(countText(m_state.LineCount()));
-    else
+        if (!Text2->text().isEmpty())
+            Text2->setText(countText(m_state.JunctionCount()));
+    } else {
         Text1->clear();
+        Text2->clear();
+    }
     lineCountChanged();
 }
 
