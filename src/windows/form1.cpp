@@ -1,6 +1,7 @@
 #include "windows/form1.h"
 
 #include "platform/picture_box.h"
+#include "platform/shortcut_pass_through.h"
 #include "platform/wrapping_button.h"
 #include "platform/wrapping_check_box.h"
 #include "resources/artwork.h"
@@ -251,6 +252,11 @@ void Form1::createMenus()
     submenu(edit, mnuEdit, "mnuEdit");
     item(edit, mnuUndo, "mnuUndo", QStringLiteral("&Undo Last Line"), &Form1::mnuUndo_Click);
     mnuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    // The focus starts, and stays while drawing, in a count box, whose own
+    // undo would take Ctrl+Z; the window's undo comes first in every box.
+    auto *undoKey = new ShortcutPassThrough({mnuUndo->shortcut()}, this);
+    for (QWidget *box : std::initializer_list<QWidget *>{Text1, Text2, Text3, Text4, Text5, Text6, Text7})
+        undoKey->installOn(box);
     mnuUndo->setEnabled(false);
     item(edit, mnuCopy, "mnuCopy", QStringLiteral("&Copy"), &Form1::mnuCopy_Click);
     item(edit, mnuPaste, "mnuPaste", QStringLiteral("&Paste"), &Form1::mnuPaste_Click);
