@@ -1,5 +1,6 @@
 #include "windows/form1.h"
 
+#include "platform/count_box.h"
 #include "platform/picture_box.h"
 #include "platform/shortcut_pass_through.h"
 #include "platform/wrapping_button.h"
@@ -47,9 +48,8 @@ void place(PictureBox *box, const TwipsRect &twips)
 
 QLineEdit *countBox(QWidget *parent, const char *name, const QString &tooltip)
 {
-    auto *box = new QLineEdit(parent);
+    auto *box = new CountBox(QFont(QStringLiteral("MS Sans Serif"), 24), parent);
     box->setObjectName(QLatin1String(name));
-    box->setFont(QFont(QStringLiteral("MS Sans Serif"), 24));
     box->setAlignment(Qt::AlignCenter);
     box->setToolTip(tooltip);
     return box;
