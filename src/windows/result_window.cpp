@@ -103,6 +103,10 @@ void ResultWindow::showAtMapSize(int mapWidthTwips, int mapHeightTwips)
     resize(pixels(Picture1->widthTwips() + ExtraWidthTwips),
            pixels(Picture1->heightTwips() + ExtraHeightTwips));
     show();
+    // A window left open by an earlier run may lie behind the main window:
+    // the new result must not look as if nothing happened.
+    raise();
+    activateWindow();
 }
 
 void ResultWindow::drawItems(const std::vector<DrawItem> &items)

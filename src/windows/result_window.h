@@ -51,7 +51,7 @@ public:
 
     // As an analysis opens the window: normal state, the picture the map
     // window's outer size, the window 350 twips wider and 1000 twips taller
-    // than the picture (menu bar included), shown.
+    // than the picture (menu bar included), shown, raised and active.
     void showAtMapSize(int mapWidthTwips, int mapHeightTwips);
 
     // Draws the items over what the picture shows, in order: segments in their

@@ -76,6 +76,22 @@ TEST_F(Form1AnalysisTest, AxialAnalysisOfAChainFindsJunctionsFirstAndDrawsWidths
     EXPECT_EQ(resultPixel(window, 1500, 3000), Red);
 }
 
+TEST_F(Form1AnalysisTest, EveryRunBringsItsResultWindowForward)
+{
+    openBothResultWindows();
+    for (int run = 0; run < 2; ++run) {
+        for (bool axial : {true, false}) {
+            SCOPED_TRACE(std::string(axial ? "axial" : "junctions") + (run == 0 ? "" : " again"));
+            form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+            axial ? form->Command3_Click() : form->Command4_Click();
+            QWidget *window = axial ? static_cast<QWidget *>(form->Form3) : form->Form4;
+            ASSERT_TRUE(window);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << "the result is left behind the main window";
+        }
+    }
+}
+
 TEST_F(Form1AnalysisTest, AxialWarningsAndGuard)
 {
     struct Case {
