@@ -6,6 +6,7 @@
 #include "export/records.h"
 #include "maps/result_drawing.h"
 #include "platform/picture_box.h"
+#include "windows/disconnected_lines_warning.h"
 #include "windows/picture_store.h"
 #include "windows/result_window.h"
 
@@ -96,11 +97,8 @@ void Form1::Command3_Click()
             n, m_state.Junctions, [this, n](std::size_t done, std::size_t total) { showProgress(done, total, n); });
         ProgressBar1->hide();
 
-        for (std::size_t i = 0; i < result.unconnected.size(); ++i) {
-            m_dialogs.message(this, InputWarning,
-                              QStringLiteral("I think you have an axial line disconnected from the rest of the "
-                                             "system, I will proceed anyway"));
-        }
+        if (!result.unconnected.empty())
+            m_dialogs.message(this, InputWarning, disconnectedLinesWarning(result.unconnected));
         storeValues(m_state.Access, result.values);
         storeValues(m_state.LineAccess, result.values);
 
