@@ -84,7 +84,7 @@ void makeBlueHeading(QWidget *widget, QPalette::ColorRole background, QPalette::
     widget->setFont(bold);
 }
 
-QPushButton *commandButton(QWidget *parent, const char *name, const QString &caption, const QString &tooltip)
+WrappingButton *commandButton(QWidget *parent, const char *name, const QString &caption, const QString &tooltip)
 {
     auto *button = new WrappingButton(caption, parent);
     button->setObjectName(QLatin1String(name));
@@ -163,12 +163,15 @@ void Form1::createControls()
                              QStringLiteral("Computes Accessibilities of Lines"));
     Command4 = commandButton(client, "Command4", QStringLiteral("Intersection Analysis"),
                              QStringLiteral("Computes Acessibilities of Junctions"));
-    Command5 = commandButton(client, "Command5", QStringLiteral("Clear and Reload"),
-                             QStringLiteral("Restarts the Project Afresh"));
     {
-        QPalette grey = Command5->palette();
+        WrappingButton *clearButton = commandButton(client, "Command5", QStringLiteral("Clear and Reload"),
+                                                    QStringLiteral("Restarts the Project Afresh"));
+        QPalette grey = clearButton->palette();
         grey.setColor(QPalette::Button, LightGrey);
-        Command5->setPalette(grey);
+        clearButton->setPalette(grey);
+        // Flat, so it reads as the one button of another kind in the column.
+        clearButton->setFaceColor(LightGrey);
+        Command5 = clearButton;
     }
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
