@@ -179,7 +179,8 @@ void Form1::createControls()
     connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
     connect(Command5, &QPushButton::clicked, this, &Form1::Command5_Click);
 
-    // Pressed in code by the result windows; never on screen.
+    // The colour map commands as hidden buttons, never on screen; the result
+    // windows ask for the colour maps by signal.
     Command9 = new QPushButton(client);
     Command9->setObjectName(QStringLiteral("Command9"));
     Command11 = new QPushButton(client);

@@ -24,19 +24,23 @@ ResultWindow &Form1::resultWindow(bool axial)
 {
     QPointer<ResultWindow> &window = axial ? Form3 : Form4;
     if (!window) {
+        // A window of the main window's own: it goes when the main window
+        // goes, and what it asks of it is disconnected then.
+        auto *made = new ResultWindow(axial ? ResultWindow::Kind::Axial : ResultWindow::Kind::Junctions, m_dialogs,
+                                      this);
+        connect(made, &ResultWindow::colourMapRequested, this, axial ? &Form1::Command9_Click : &Form1::Command11_Click);
         // The score file holds one value per item as the values stand when it
         // is saved; an item never analysed has 0.
-        auto scores = [this, axial] {
+        connect(made, &ResultWindow::scoresWanted, this, [this, made, axial] {
             const int n = axial ? m_state.LineCount() : m_state.JunctionCount();
             const std::vector<float> &stored = axial ? m_state.LineAccess : m_state.JunctionAccess;
             std::vector<float> values(static_cast<std::size_t>(n));
             for (int i = 1; i <= n; ++i)
                 values[static_cast<std::size_t>(i - 1)] = valueAt(stored, i);
-            return scoreRecords(values);
-        };
-        window = new ResultWindow(axial ? ResultWindow::Kind::Axial : ResultWindow::Kind::Junctions, m_dialogs,
-                                  axial ? Command9 : Command11, scores,
-                                  [this]() -> PictureStore & { return pictureStore(); });
+            made->provideScores(scoreRecords(values));
+        });
+        connect(made, &ResultWindow::clipboardWanted, this, [this, made] { made->useClipboard(pictureStore()); });
+        window = made;
     }
     return *window;
 }

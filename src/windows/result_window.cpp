@@ -2,6 +2,7 @@
 
 #include "export/file_writer.h"
 #include "platform/picture_box.h"
+#include "windows/picture_store.h"
 #include "windows/picture_commands.h"
 
 #include <QDir>
@@ -9,7 +10,6 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 
 namespace vesk {
 
@@ -33,15 +33,10 @@ QColor colourOf(const Rgb &rgb)
 
 } // namespace
 
-ResultWindow::ResultWindow(Kind kind, Dialogs &dialogs, QPushButton *colourMapButton,
-                           std::function<std::string()> scoreRecords,
-                           std::function<PictureStore &()> clipboardStore, QWidget *parent)
+ResultWindow::ResultWindow(Kind kind, Dialogs &dialogs, QWidget *parent)
     : QMainWindow(parent, Qt::Window)
     , m_kind(kind)
     , m_dialogs(dialogs)
-    , m_colourMapButton(colourMapButton)
-    , m_scoreRecords(std::move(scoreRecords))
-    , m_clipboardStore(std::move(clipboardStore))
 {
     const bool axial = kind == Kind::Axial;
     setObjectName(axial ? QStringLiteral("Form3") : QStringLiteral("Form4"));
@@ -158,7 +153,10 @@ void ResultWindow::mnuAccessData_Click()
     if (!chosen)
         return;
     const QString target = *chosen;
-    const std::string content = m_scoreRecords ? m_scoreRecords() : std::string();
+    m_scores.clear();
+    emit scoresWanted();
+    const std::string content = std::move(m_scores);
+    m_scores.clear();
     const std::string reason = writeFileReplacing(QFile::encodeName(target).toStdString(), content);
     if (!reason.empty()) {
         m_dialogs.fileError(this, title,
@@ -168,16 +166,33 @@ void ResultWindow::mnuAccessData_Click()
     }
 }
 
+void ResultWindow::provideScores(std::string records)
+{
+    m_scores = std::move(records);
+}
+
+void ResultWindow::useClipboard(PictureStore &store)
+{
+    m_clipboard = &store;
+}
+
+PictureStore *ResultWindow::clipboard()
+{
+    if (!m_clipboard)
+        emit clipboardWanted();
+    return m_clipboard.data();
+}
+
 void ResultWindow::mnuCopy_Click()
 {
-    if (m_clipboardStore)
-        picture_commands::copy(this, m_dialogs, *Picture1, m_clipboardStore(), true);
+    if (PictureStore *store = clipboard())
+        picture_commands::copy(this, m_dialogs, *Picture1, *store, true);
 }
 
 void ResultWindow::mnuPaste_Click()
 {
-    if (m_clipboardStore)
-        picture_commands::paste(this, m_dialogs, *Picture1, m_clipboardStore(), true);
+    if (PictureStore *store = clipboard())
+        picture_commands::paste(this, m_dialogs, *Picture1, *store, true);
 }
 
 void ResultWindow::mnuClear_Click()
@@ -187,8 +202,7 @@ void ResultWindow::mnuClear_Click()
 
 void ResultWindow::mnuSyntax_Click()
 {
-    if (m_colourMapButton)
-        m_colourMapButton->click();
+    emit colourMapRequested();
 }
 
 } // namespace vesk

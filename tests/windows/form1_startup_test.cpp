@@ -225,10 +225,7 @@ TEST(Form1LifeTest, ClosingTheMainWindowEndsTheProgram)
     form.showAfterSplash();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
-    PictureStore clipboard(QStringLiteral("frmPictureStore"));
-    auto *result = new ResultWindow(ResultWindow::Kind::Axial, dialogs, form.Command9,
-                                    [] { return std::string(); },
-                                    [&clipboard]() -> PictureStore & { return clipboard; });
+    auto *result = new ResultWindow(ResultWindow::Kind::Axial, dialogs);
     result->showAtMapSize(8955, 8955);
     form.Form3 = result;
     QPointer<ResultWindow> watch(result);
