@@ -5,9 +5,11 @@
 # First session: drags three lines in a chain, runs both analyses, saves their
 # scores and the map picture through the real menus, message boxes and file
 # dialogs, checks the files byte for byte, quits. Second session: draws seven
-# lines, saves them, quits; starts again, reopens the lines, analyses, undoes
-# two lines with Ctrl+Z, analyses again, and compares both score files with
-# what vesk-cli gives for the same lines.
+# lines and an eighth that Ctrl+Z takes back from the start-up focus, saves
+# them, quits; starts again, reopens the lines, saves them under another name
+# and answers the question before a save replaces that file, analyses, undoes
+# two lines with Ctrl+Z, saves the junctions and the incidence, analyses
+# again, and compares the files with what vesk-cli gives for the same lines.
 # Screenshots go to build/e2e-shots/; on failure the one of the moment of
 # failure is kept there and named, the program is ended and the exit status
 # is 1.
@@ -33,9 +35,9 @@ if [ "${1:-}" != "--inside" ]; then
   # The run as a whole is bounded too, in case something hangs past every
   # wait (the X server itself, say).
   status=0
-  timeout -k 10 200 bash "$0" --inside "$bin_dir" "$work" "$shots" || status=$?
+  timeout -k 10 300 bash "$0" --inside "$bin_dir" "$work" "$shots" || status=$?
   if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
-    echo "e2e: FAILED: the run did not finish within 200 s" >&2
+    echo "e2e: FAILED: the run did not finish within 300 s" >&2
   fi
   exit "$status"
 fi
@@ -249,6 +251,12 @@ map_drag 300 250 300 560
 map_drag 500 30 500 250
 map_drag 200 500 570 500
 map_drag 540 450 540 580
+# An eighth line, taken back at once with Ctrl+Z while the keyboard focus is
+# where start-up put it (the line count box).
+map_drag 20 560 200 560
+expect_screen drawn-eight 110 560 "0,0,0" "the eighth line is drawn"
+desk_keys "$main" ctrl+z
+expect_screen undone-eight 110 560 "!0,0,0" "Ctrl+Z from the start-up focus takes the eighth line back"
 
 lines="$work/drawn-lines.txt"
 desk_menu "$main" "Saving the Axial Lines" alt+f s a
@@ -268,6 +276,36 @@ desk_focus "$main"
 expect_screen reopened 385 500 "0,0,0" "line 6 is drawn again"
 expect_screen reopened 540 530 "0,0,0" "line 7 is drawn again"
 
+# The opened file is never what a save dialog proposes: after the lines are
+# saved under another name, Enter on the next save's proposal asks before
+# replacing that file; No (the default) leaves it and shows the dialog again,
+# Yes replaces it, and the opened file stays as it was.
+resaved="$work/resaved-lines.txt"
+desk_menu "$main" "Saving the Axial Lines" alt+f s a
+desk_answer "Saving the Axial Lines"
+desk_file_dialog "Save As" "$resaved"
+desk_wait_file "$resaved" 20
+cmp -s "$resaved" "$lines" || desk_fail "the reopened lines were saved other than they were read"
+desk_menu "$main" "Saving the Junctions-Nodes" alt+f s j
+desk_answer "Saving the Junctions-Nodes"
+for answer in Return alt+y; do
+  desk_wait_window "Save As" 30
+  desk_keys "$DESK_WINDOW" Return
+  desk_wait_window "Confirm Save As" 10
+  box="$DESK_WINDOW"
+  desk_keys "$box" "$answer"
+  desk_wait_gone "$box" 10 "the question before replacing a file"
+  if [ "$answer" = Return ]; then
+    cmp -s "$resaved" "$lines" || desk_fail "No to replacing a file replaced it"
+  fi
+done
+deadline=$((SECONDS + 20))
+while [ -s "$resaved" ]; do
+  [ "$SECONDS" -lt "$deadline" ] || desk_fail "Yes to replacing $resaved did not replace it with the (empty) junctions"
+  sleep 0.3
+done
+cmp -s "$lines" "$work/drawn-lines.txt.expected" || desk_fail "the opened lines file was changed by a save"
+
 "$cli" axial "$lines" -o "$work/cli-all.txt" 2>>"$DESK_LOG" || desk_fail "vesk-cli axial failed on the saved lines"
 analyse "$AxialButtonY" "$AxialTitle"
 save_scores "$AxialTitle" "Saving the Axial Integration Values" "$work/reopened-axial.txt"
@@ -279,6 +317,17 @@ expect_screen undone 540 530 "!0,0,0" "line 7 is gone from the map after two und
 expect_screen undone 500 150 "0,0,0" "line 5 is still on the map after two undos"
 
 head -n 5 "$lines" >"$work/first-five.txt"
+# The junction data after the undos name only the lines still drawn.
+for export in "Saving the Junctions-Nodes:j:junctions" "Saving the Data Matrix:d:incidence"; do
+  IFS=: read -r title key command <<<"$export"
+  desk_menu "$main" "$title" alt+f s "$key"
+  desk_answer "$title"
+  desk_file_dialog "Save As" "$work/undone-$command.txt"
+  desk_wait_file "$work/undone-$command.txt" 20
+  "$cli" "$command" "$work/first-five.txt" -o "$work/cli-five-$command.txt" 2>>"$DESK_LOG" ||
+    desk_fail "vesk-cli $command failed on the first five lines"
+  expect_same "$work/undone-$command.txt" "$work/cli-five-$command.txt" "the $command after undoing two lines"
+done
 "$cli" axial "$work/first-five.txt" -o "$work/cli-five.txt" 2>>"$DESK_LOG" || desk_fail "vesk-cli axial failed on the first five lines"
 analyse "$AxialButtonY" "$AxialTitle"
 save_scores "$AxialTitle" "Saving the Axial Integration Values" "$work/undone-axial.txt"
@@ -286,5 +335,6 @@ expect_same "$work/undone-axial.txt" "$work/cli-five.txt" "the axial scores afte
 quit_program
 
 echo "e2e: passed: chain scores 1,0 2,1 3,0 and junctions 1,1 2,1, 24-bit BMP map;" \
-  "7 lines saved, reopened and analysed as vesk-cli does, 2 undone, 5 analysed as vesk-cli does" \
+  "7 lines saved (an eighth undone from the start-up focus), reopened, a replace asked before and refused," \
+  "analysed as vesk-cli does, 2 undone, their junctions and 5 analysed as vesk-cli does" \
   "(screenshots in ${DESK_SHOTS#"$root"/})"

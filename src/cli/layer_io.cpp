@@ -24,8 +24,8 @@ bool endsWithTxt(const std::string &path)
 MapPoint crossingPoint(const Junction &junction, std::span<const PreciseLine> lines)
 {
     const MapPoint found{junction.x, junction.y};
-    const int first = lineNumberOf(junction.firstLine);
-    const int second = lineNumberOf(junction.secondLine);
+    const int first = junction.firstLine;
+    const int second = junction.secondLine;
     if (first < 1 || second < 1 || first > static_cast<int>(lines.size())
         || second > static_cast<int>(lines.size()))
         return found;
@@ -115,8 +115,8 @@ LayerOutput junctionLayer(std::span<const Junction> junctions, std::span<const P
     ResultColumn second{"SecondLine", {}, true};
     for (const Junction &junction : junctions) {
         layer.points.push_back(crossingPoint(junction, lines));
-        first.values.push_back(lineNumberOf(junction.firstLine));
-        second.values.push_back(lineNumberOf(junction.secondLine));
+        first.values.push_back(junction.firstLine);
+        second.values.push_back(junction.secondLine);
     }
     if (source != nullptr)
         layer.crsWkt = source->crsWkt;

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <utility>
+#include <vector>
 
 namespace vesk {
 
@@ -16,6 +17,20 @@ void deleteRejectedLines(ProjectState &state, const std::vector<bool> &keep)
     if (kept.size() == state.Lines.size())
         return;
     state.Lines = std::move(kept);
+    state.JunctionsFound = 0;
+}
+
+void removeLastLine(ProjectState &state)
+{
+    if (state.Lines.empty())
+        return;
+    state.Lines.pop_back();
+    const int lines = state.LineCount();
+    std::erase_if(state.Junctions, [lines](const Junction &junction) {
+        const int first = lineNumberOf(junction.firstLine);
+        const int second = lineNumberOf(junction.secondLine);
+        return first < 1 || first > lines || second < 1 || second > lines;
+    });
     state.JunctionsFound = 0;
 }
 

@@ -13,4 +13,12 @@ namespace vesk {
 // stands). Cannot fail.
 void deleteRejectedLines(ProjectState &state, const std::vector<bool> &keep);
 
+// Undo of the newest line: it goes, and with it every junction that names it
+// or any other line beyond the new count, so no record names a line that is
+// not drawn. The junctions left keep their order, which for a table found on
+// these lines is the order a new search would give. Clears JunctionsFound (the
+// marks of the junctions are gone from the map). Nothing happens without a
+// line. Cannot fail.
+void removeLastLine(ProjectState &state);
+
 } // namespace vesk

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QString>
+
+#include <functional>
 #include <optional>
 
 class QWidget;
@@ -39,6 +41,19 @@ public:
     // settings as they were.
     virtual std::optional<QString> showOpen(QWidget *parent, CommonDialog &dialog) = 0;
     virtual std::optional<QString> showSave(QWidget *parent, CommonDialog &dialog) = 0;
+
+    // A box with a warning icon, Yes and No (No the default), asking whether
+    // the existing file may be replaced; true for Yes.
+    virtual bool confirmReplace(QWidget *parent, const QString &fileName) = 0;
+
+    // Every save command's way to its file: the save dialog, then the name
+    // the file is written under (fileNameFor applied to the chosen name, for
+    // the command's extension rule). When a file of that name exists, it is
+    // replaced only after a Yes to confirmReplace; No shows the dialog again.
+    // The dialog keeps the name as chosen, as showSave() leaves it. Cancel
+    // gives nothing.
+    std::optional<QString> chooseSaveTarget(QWidget *parent, CommonDialog &dialog,
+                                            const std::function<QString(const QString &)> &fileNameFor);
 };
 
 } // namespace vesk

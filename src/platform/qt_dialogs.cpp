@@ -1,5 +1,6 @@
 #include "platform/qt_dialogs.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QRegularExpression>
@@ -17,8 +18,9 @@ std::optional<QString> runFileDialog(QWidget *parent, CommonDialog &dialog, QFil
         fileDialog.setFileMode(QFileDialog::ExistingFile);
     } else {
         fileDialog.setFileMode(QFileDialog::AnyFile);
-        // The caller replaces files only by a complete new one and asks
-        // nothing more, as every save command of the program does.
+        // The question comes after the command's extension rule, from
+        // chooseSaveTarget(), about the name that is really written: asking
+        // here too would ask about another name, or twice.
         fileDialog.setOption(QFileDialog::DontConfirmOverwrite);
     }
     const QStringList filters = qtNameFilters(dialog.filter);
@@ -55,6 +57,16 @@ void QtDialogs::fileError(QWidget *parent, const QString &title, const QString &
 {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Ok, parent);
     box.exec();
+}
+
+bool QtDialogs::confirmReplace(QWidget *parent, const QString &fileName)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Confirm Save As"),
+                    QStringLiteral("\"%1\" already exists.\nDo you want to replace it?")
+                        .arg(QDir::toNativeSeparators(fileName)),
+                    QMessageBox::Yes | QMessageBox::No, parent);
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
 }
 
 std::optional<QString> QtDialogs::showOpen(QWidget *parent, CommonDialog &dialog)

@@ -5,9 +5,19 @@
 
 namespace vesk {
 
+namespace {
+constexpr int FaceInset = 2; // pixels of the style's frame kept around a flat face
+} // namespace
+
 WrappingButton::WrappingButton(const QString &caption, QWidget *parent)
     : QPushButton(caption, parent)
 {
+}
+
+void WrappingButton::setFaceColor(const QColor &colour)
+{
+    m_faceColor = colour;
+    update();
 }
 
 void WrappingButton::paintEvent(QPaintEvent *)
@@ -18,6 +28,11 @@ void WrappingButton::paintEvent(QPaintEvent *)
     const QString caption = option.text;
     option.text.clear();
     painter.drawControl(QStyle::CE_PushButtonBevel, option);
+    if (m_faceColor.isValid()) {
+        // Inside the frame's outline and its inner light edge.
+        painter.fillRect(rect().adjusted(FaceInset, FaceInset, -FaceInset, -FaceInset),
+                         isDown() ? m_faceColor.darker(110) : m_faceColor);
+    }
 
     QRect textRect = style()->subElementRect(QStyle::SE_PushButtonContents, &option, this);
     if (isDown())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QPushButton>
 
 namespace vesk {
@@ -14,8 +15,15 @@ class WrappingButton : public QPushButton
 public:
     explicit WrappingButton(const QString &caption, QWidget *parent = nullptr);
 
+    // A face of one flat colour inside the style's frame, instead of the
+    // style's shading (a little darker while pressed). Invalid: the style's.
+    void setFaceColor(const QColor &colour);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
+
+private:
+    QColor m_faceColor;
 };
 
 } // namespace vesk

@@ -1,6 +1,8 @@
 #include "windows/form1.h"
 
+#include "platform/count_box.h"
 #include "platform/picture_box.h"
+#include "platform/shortcut_pass_through.h"
 #include "platform/wrapping_button.h"
 #include "platform/wrapping_check_box.h"
 #include "resources/artwork.h"
@@ -41,9 +43,8 @@ void place(PictureBox *box, const TwipsRect &twips)
 
 QLineEdit *countBox(QWidget *parent, const char *name, const QString &tooltip)
 {
-    auto *box = new QLineEdit(parent);
+    auto *box = new CountBox(QFont(QStringLiteral("MS Sans Serif"), 24), parent);
     box->setObjectName(QLatin1String(name));
-    box->setFont(QFont(QStringLiteral("MS Sans Serif"), 24));
     box->setAlignment(Qt::AlignCenter);
     box->setToolTip(tooltip);
     return box;
@@ -78,7 +79,7 @@ void makeBlueHeading(QWidget *widget, QPalette::ColorRole background, QPalette::
     widget->setFont(bold);
 }
 
-QPushButton *commandButton(QWidget *parent, const char *name, const QString &caption, const QString &tooltip)
+WrappingButton *commandButton(QWidget *parent, const char *name, const QString &caption, const QString &tooltip)
 {
     auto *button = new WrappingButton(caption, parent);
     button->setObjectName(QLatin1String(name));
@@ -157,12 +158,15 @@ void Form1::createControls()
                              QStringLiteral("Computes Accessibilities of Lines"));
     Command4 = commandButton(client, "Command4", QStringLiteral("Intersection Analysis"),
                              QStringLiteral("Computes Acessibilities of Junctions"));
-    Command5 = commandButton(client, "Command5", QStringLiteral("Clear and Reload"),
-                             QStringLiteral("Restarts the Project Afresh"));
     {
-        QPalette grey = Command5->palette();
+        WrappingButton *clearButton = commandButton(client, "Command5", QStringLiteral("Clear and Reload"),
+                                                    QStringLiteral("Restarts the Project Afresh"));
+        QPalette grey = clearButton->palette();
         grey.setColor(QPalette::Button, colours::LightGrey);
-        Command5->setPalette(grey);
+        clearButton->setPalette(grey);
+        // Flat, so it reads as the one button of another kind in the column.
+        clearButton->setFaceColor(colours::LightGrey);
+        Command5 = clearButton;
     }
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
     connect(Command2, &QPushButton::clicked, this, &Form1::Command2_Click);
@@ -170,7 +174,8 @@ void Form1::createControls()
     connect(Command4, &QPushButton::clicked, this, &Form1::Command4_Click);
     connect(Command5, &QPushButton::clicked, this, &Form1::Command5_Click);
 
-    // Pressed in code by the result windows; never on screen.
+    // The colour map commands as hidden buttons, never on screen; the result
+    // windows ask for the colour maps by signal.
     Command9 = new QPushButton(client);
     Command9->setObjectName(QStringLiteral("Command9"));
     Command11 = new QPushButton(client);
@@ -249,6 +254,11 @@ void Form1::createMenus()
     submenu(edit, mnuEdit, "mnuEdit");
     item(edit, mnuUndo, "mnuUndo", QStringLiteral("&Undo Last Line"), &Form1::mnuUndo_Click);
     mnuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    // The focus starts, and stays while drawing, in a count box, whose own
+    // undo would take Ctrl+Z; the window's undo comes first in every box.
+    auto *undoKey = new ShortcutPassThrough({mnuUndo->shortcut()}, this);
+    for (QWidget *box : std::initializer_list<QWidget *>{Text1, Text2, Text3, Text4, Text5, Text6, Text7})
+        undoKey->installOn(box);
     mnuUndo->setEnabled(false);
     item(edit, mnuCopy, "mnuCopy", QStringLiteral("&Copy"), &Form1::mnuCopy_Click);
     item(edit, mnuPaste, "mnuPaste", QStringLiteral("&Paste"), &Form1::mnuPaste_Click);

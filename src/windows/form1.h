@@ -74,8 +74,8 @@ public:
     void Command3_Click();  // Axial Line Analysis
     void Command4_Click();  // Intersection Analysis
     void Command5_Click();  // Clear and Reload
-    void Command9_Click();  // axial colour map, pressed from Form3
-    void Command11_Click(); // junction colour map, pressed from Form4
+    void Command9_Click();  // axial colour map, asked for by Form3
+    void Command11_Click(); // junction colour map, asked for by Form4
 
     void mnuOpen_Click();
     void mnuOpenLines_Click();
@@ -159,8 +159,9 @@ public:
     QAction *mnuAbout = nullptr;
     QAction *mnuProgram = nullptr;
 
-    // The other windows; the result and auxiliary windows exist only while
-    // open (a closed window is destroyed and made afresh when next needed).
+    // The other windows, all children of this one; the result and auxiliary
+    // windows exist only while open (a closed window is destroyed and made
+    // afresh when next needed).
     PictureStore *frmBasicMap = nullptr;
     PictureStore *frmPictureStore = nullptr;
     QPointer<ResultWindow> Form3;

@@ -7,6 +7,7 @@
 #include "export/measure_records.h"
 #include "export/records.h"
 #include "platform/picture_box.h"
+#include "windows/disconnected_lines_warning.h"
 #include "windows/picture_store.h"
 #include "windows/result_window.h"
 
@@ -31,15 +32,21 @@ ResultWindow &Form1::resultWindow(bool axial)
 {
     QPointer<ResultWindow> &window = axial ? Form3 : Form4;
     if (!window) {
+        // A window of the main window's own: it goes when the main window
+        // goes, and what it asks of it is disconnected then.
+        auto *made = new ResultWindow(axial ? ResultWindow::Kind::Axial : ResultWindow::Kind::Junctions, m_dialogs,
+                                      this);
+        connect(made, &ResultWindow::colourMapRequested, this, axial ? &Form1::Command9_Click : &Form1::Command11_Click);
         // The score file holds one value per item as the values stand when it
         // is saved; an item never analysed has 0.
-        auto scores = [this, axial] {
-            return scoreRecords(storedScores(m_state, axial ? AnalysisKind::Axial : AnalysisKind::Junctions));
-        };
-        window = new ResultWindow(axial ? ResultWindow::Kind::Axial : ResultWindow::Kind::Junctions, m_dialogs,
-                                  axial ? Command9 : Command11, scores,
-                                  [this]() -> PictureStore & { return pictureStore(); });
-        window->setMeasureRecords([this, axial] { return measureTableRecords(axial); });
+        connect(made, &ResultWindow::scoresWanted, this, [this, made, axial] {
+            made->provideScores(
+                scoreRecords(storedScores(m_state, axial ? AnalysisKind::Axial : AnalysisKind::Junctions)));
+        });
+        connect(made, &ResultWindow::measuresWanted, this,
+                [this, made, axial] { made->provideMeasures(measureTableRecords(axial)); });
+        connect(made, &ResultWindow::clipboardWanted, this, [this, made] { made->useClipboard(pictureStore()); });
+        window = made;
     }
     return *window;
 }
@@ -131,8 +138,8 @@ void Form1::Command3_Click()
     if (const auto refusal = analysisRefusal(m_state, AnalysisKind::Axial)) {
         m_dialogs.message(this, InputWarning, textOf(*refusal));
     } else if (const std::optional<AnalysisRun> run = analyseShowingProgress(AnalysisKind::Axial)) {
-        for (std::size_t i = 0; i < run->unconnected.size(); ++i)
-            m_dialogs.message(this, InputWarning, textOf(DisconnectedLine));
+        if (!run->unconnected.empty())
+            m_dialogs.message(this, InputWarning, disconnectedLinesWarning(run->unconnected));
 
         ResultWindow &window = resultWindow(true);
         window.showAtMapSize(Picture1->widthTwips(), Picture1->heightTwips());

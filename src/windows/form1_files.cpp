@@ -3,6 +3,7 @@
 #include "windows/form1.h"
 
 #include "export/file_writer.h"
+#include "geometry/line_check.h"
 #include "export/line_reader.h"
 #include "export/records.h"
 #include "platform/file_messages.h"
@@ -36,10 +37,10 @@ bool Form1::saveTextExport(const QString &title, const QString &text,
 {
     menuMessage(title, text);
     CommonDialog1.filter = TextFilter;
-    const std::optional<QString> chosen = m_dialogs.showSave(this, CommonDialog1);
+    const std::optional<QString> chosen = m_dialogs.chooseSaveTarget(this, CommonDialog1, textFileName);
     if (!chosen)
         return false;
-    const QString target = textFileName(*chosen);
+    const QString target = *chosen;
     CommonDialog1.fileName = target;
 
     ReplacingFile file;
@@ -182,10 +183,17 @@ void Form1::mnuOpenLines_Click()
     menuMessage(title, QStringLiteral("This lets you open axial lines saved earlier as a text file and draw them "
                                       "on the current map."));
     CommonDialog1.filter = QStringLiteral("Text (*.txt)|*.txt|Comma separated (*.csv)|*.csv");
+    // The file opened here is the user's drawing: the save dialogs must not
+    // propose it, or Enter on the next export would replace it.
+    const QString proposed = CommonDialog1.fileName;
     const std::optional<QString> chosen = m_dialogs.showOpen(this, CommonDialog1);
+    CommonDialog1.fileName = proposed;
     if (!chosen)
         return;
-    const LineReadResult read = readLinesFile(QFile::encodeName(*chosen).toStdString());
+    // Only a regular file is read: a named pipe with no writer would hold the
+    // window in open() for good, and a device never ends.
+    const LineReadResult read =
+        readLinesFile(QFile::encodeName(*chosen).toStdString(), LineSources::RegularFilesOnly);
     if (!read) {
         m_dialogs.fileError(this, title, QString::fromStdString(read.error()));
         return;
@@ -213,8 +221,7 @@ void Form1::mnuUndo_Click()
     // in the map's image and must be removed by its own release.
     if (m_state.LineCount() == 0 || m_state.Drawing != 0)
         return;
-    m_state.Lines.pop_back();
-    m_state.JunctionsFound = 0;
+    removeLastLine(m_state);
 
     // The clean map and an empty preview, then the lines that are left.
     frmBasicMap->take(*Picture1);
@@ -222,10 +229,16 @@ void Form1::mnuUndo_Click()
     Picture1->setDrawWidth(1);
     for (const AxialLine &line : m_state.Lines)
         drawLineOnMapAndPreview(line, colours::Black, colours::White);
-    if (m_state.LineCount() > 0)
+    // The count boxes follow the tables; with no line left both are empty,
+    // as before the first line.
+    if (m_state.LineCount() > 0) {
         Text1->setText(countText(m_state.LineCount()));
-    else
+        if (!Text2->text().isEmpty())
+            Text2->setText(countText(m_state.JunctionCount()));
+    } else {
         Text1->clear();
+        Text2->clear();
+    }
     lineCountChanged();
 }
 

@@ -36,10 +36,10 @@ QString save(QWidget *window, Dialogs &dialogs, CommonDialog &dialog, const Pict
                                              "jpeg file"));
     }
     dialog.filter = pictureFilter();
-    const std::optional<QString> chosen = dialogs.showSave(window, dialog);
+    const std::optional<QString> chosen = dialogs.chooseSaveTarget(window, dialog, pictureSaveName);
     if (!chosen)
         return QString();
-    const QString target = pictureSaveName(*chosen);
+    const QString target = *chosen;
     const Result<void, QString> written = writePictureFile(picture.image(), target);
     if (!written) {
         dialogs.fileError(window, SaveTitle, written.error());

@@ -5,6 +5,7 @@
 #include "platform/picture_box.h"
 #include "platform/twips.h"
 #include "windows/colours.h"
+#include "windows/picture_store.h"
 #include "windows/picture_commands.h"
 #include "windows/text_file_name.h"
 
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
-#include <QPushButton>
 
 namespace vesk {
 
@@ -30,15 +30,10 @@ QColor colourOf(const Rgb &rgb)
 
 } // namespace
 
-ResultWindow::ResultWindow(Kind kind, Dialogs &dialogs, QPushButton *colourMapButton,
-                           std::function<std::string()> scoreRecords,
-                           std::function<PictureStore &()> clipboardStore, QWidget *parent)
+ResultWindow::ResultWindow(Kind kind, Dialogs &dialogs, QWidget *parent)
     : QMainWindow(parent, Qt::Window)
     , m_kind(kind)
     , m_dialogs(dialogs)
-    , m_colourMapButton(colourMapButton)
-    , m_scoreRecords(std::move(scoreRecords))
-    , m_clipboardStore(std::move(clipboardStore))
 {
     const bool axial = kind == Kind::Axial;
     setObjectName(axial ? QStringLiteral("Form3") : QStringLiteral("Form4"));
@@ -102,6 +97,10 @@ void ResultWindow::showAtMapSize(int mapWidthTwips, int mapHeightTwips)
     resize(pixelsFromTwips(Picture1->widthTwips() + ExtraWidthTwips),
            pixelsFromTwips(Picture1->heightTwips() + ExtraHeightTwips));
     show();
+    // A window left open by an earlier run may lie behind the main window:
+    // the new result must not look as if nothing happened.
+    raise();
+    activateWindow();
 }
 
 void ResultWindow::drawItems(const std::vector<DrawItem> &items)
@@ -141,11 +140,14 @@ void ResultWindow::mnuAccessData_Click()
                             : QStringLiteral("This let's you save the junction/node "
                                              "integration/access values to a  text file"));
     CommonDialog1.filter = QStringLiteral("Text (*.txt)|*.txt");
-    const std::optional<QString> chosen = m_dialogs.showSave(this, CommonDialog1);
+    const std::optional<QString> chosen = m_dialogs.chooseSaveTarget(this, CommonDialog1, textFileName);
     if (!chosen)
         return;
-    const QString target = textFileName(*chosen);
-    const std::string content = m_scoreRecords ? m_scoreRecords() : std::string();
+    const QString target = *chosen;
+    m_scores.clear();
+    emit scoresWanted();
+    const std::string content = std::move(m_scores);
+    m_scores.clear();
     const Result<> written = writeFileReplacing(QFile::encodeName(target).toStdString(), content);
     if (!written) {
         m_dialogs.fileError(this, title,
@@ -166,13 +168,17 @@ void ResultWindow::mnuAllMeasures_Click()
                                              "(integration, mean depth, choice and the rest, at radius n and 3) "
                                              "to a CSV file"));
     CommonDialog1.filter = QStringLiteral("CSV (*.csv)|*.csv");
-    const std::optional<QString> chosen = m_dialogs.showSave(this, CommonDialog1);
-    if (!chosen || !m_measureRecords)
+    const std::optional<QString> chosen = m_dialogs.chooseSaveTarget(this, CommonDialog1, csvFileName);
+    if (!chosen)
         return;
-    QString target = *chosen;
-    if (QFileInfo(target).suffix().isEmpty())
-        target += target.endsWith(QLatin1Char('.')) ? QStringLiteral("csv") : QStringLiteral(".csv");
-    const Result<> written = writeFileReplacing(QFile::encodeName(target).toStdString(), m_measureRecords());
+    const QString target = *chosen;
+    m_measures.clear();
+    emit measuresWanted();
+    const std::string content = std::move(m_measures);
+    m_measures.clear();
+    if (content.empty())
+        return;
+    const Result<> written = writeFileReplacing(QFile::encodeName(target).toStdString(), content);
     if (!written) {
         m_dialogs.fileError(this, title,
                             notWrittenMessage(SavedThing::File, target,
@@ -180,16 +186,38 @@ void ResultWindow::mnuAllMeasures_Click()
     }
 }
 
+void ResultWindow::provideScores(std::string records)
+{
+    m_scores = std::move(records);
+}
+
+void ResultWindow::provideMeasures(std::string records)
+{
+    m_measures = std::move(records);
+}
+
+void ResultWindow::useClipboard(PictureStore &store)
+{
+    m_clipboard = &store;
+}
+
+PictureStore *ResultWindow::clipboard()
+{
+    if (!m_clipboard)
+        emit clipboardWanted();
+    return m_clipboard.data();
+}
+
 void ResultWindow::mnuCopy_Click()
 {
-    if (m_clipboardStore)
-        picture_commands::copy(this, m_dialogs, *Picture1, m_clipboardStore(), true);
+    if (PictureStore *store = clipboard())
+        picture_commands::copy(this, m_dialogs, *Picture1, *store, true);
 }
 
 void ResultWindow::mnuPaste_Click()
 {
-    if (m_clipboardStore)
-        picture_commands::paste(this, m_dialogs, *Picture1, m_clipboardStore(), true);
+    if (PictureStore *store = clipboard())
+        picture_commands::paste(this, m_dialogs, *Picture1, *store, true);
 }
 
 void ResultWindow::mnuClear_Click()
@@ -199,8 +227,7 @@ void ResultWindow::mnuClear_Click()
 
 void ResultWindow::mnuSyntax_Click()
 {
-    if (m_colourMapButton)
-        m_colourMapButton->click();
+    emit colourMapRequested();
 }
 
 } // namespace vesk

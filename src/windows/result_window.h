@@ -6,12 +6,10 @@
 #include <QMainWindow>
 #include <QPointer>
 
-#include <functional>
 #include <string>
 #include <vector>
 
 class QAction;
-class QPushButton;
 
 namespace vesk {
 
@@ -21,11 +19,12 @@ class PictureStore;
 // A result window: Form3 shows the axial analysis, Form4 the junction analysis.
 // A grey window with one black result picture (Picture1, in the map window's
 // twips), its own file dialog and the File, Edit and View menus. It reads no
-// project state: what it draws comes from its caller, its scores from the
-// scoreRecords callback, and its colour map from the main window's hidden
-// button that it presses. The window deletes itself when closed, so the next
-// analysis makes a fresh one. File failures show one box naming the file and
-// the reason; Cancel is silent.
+// project state: what it draws comes from its owner, and what it needs of the
+// owner it asks by signal (the colour map, the scores, the picture store), so
+// a window whose owner is gone simply gets no answer. The main window owns it
+// as a child top-level window, so it never outlives the main window; it
+// deletes itself when closed, and the next analysis makes a fresh one. File
+// failures show one box naming the file and the reason; Cancel is silent.
 class ResultWindow : public QMainWindow
 {
     Q_OBJECT
@@ -38,20 +37,14 @@ public:
     static constexpr int ExtraWidthTwips = 350;
     static constexpr int ExtraHeightTwips = 1000;
 
-    // colourMapButton: pressed by View, Syntax_Color_Map (Command9 or
-    // Command11 of the main window; may be null or go away first).
-    // scoreRecords: the score file's whole content, asked for at each export.
-    // clipboardStore: the program's picture store, made on first use.
-    // dialogs must outlive the window.
-    ResultWindow(Kind kind, Dialogs &dialogs, QPushButton *colourMapButton,
-                 std::function<std::string()> scoreRecords,
-                 std::function<PictureStore &()> clipboardStore, QWidget *parent = nullptr);
+    // dialogs must outlive the window; parent is its owner (the main window).
+    ResultWindow(Kind kind, Dialogs &dialogs, QWidget *parent = nullptr);
 
     Kind kind() const { return m_kind; }
 
     // As an analysis opens the window: normal state, the picture the map
     // window's outer size, the window 350 twips wider and 1000 twips taller
-    // than the picture (menu bar included), shown.
+    // than the picture (menu bar included), shown, raised and active.
     void showAtMapSize(int mapWidthTwips, int mapHeightTwips);
 
     // Draws the items over what the picture shows, in order: segments in their
@@ -69,12 +62,13 @@ public:
     void mnuClear_Click();
     void mnuSyntax_Click();
 
-    // The content of File, Save, All Measures: the measure table as CSV, asked
-    // for at each save. Without it the command writes nothing.
-    void setMeasureRecords(std::function<std::string()> measureRecords)
-    {
-        m_measureRecords = std::move(measureRecords);
-    }
+    // The owner's answers, given while the signal that asks for them is
+    // being handled: the score file's whole content, and the program's
+    // picture store for Copy and Paste (held until the store goes).
+    void provideScores(std::string records);
+    // The measure table of File, Save, All Measures..., as CSV.
+    void provideMeasures(std::string records);
+    void useClipboard(PictureStore &store);
 
     PictureBox *Picture1 = nullptr;
     CommonDialog CommonDialog1;
@@ -93,15 +87,28 @@ public:
     QAction *mnuSyntax = nullptr;
     QAction *mnuSurface = nullptr;
 
+signals:
+    // View, Syntax_Color_Map: the owner draws the colour map into the window.
+    void colourMapRequested();
+    // File, Save, AccessibilityScores is about to write: the owner answers
+    // with provideScores(); without an answer the file is empty.
+    void scoresWanted();
+    // Edit, Copy or Paste needs the picture store: the owner answers with
+    // useClipboard(); without one the command does nothing.
+    void clipboardWanted();
+    // File, Save, All Measures... is about to write: the owner answers with
+    // provideMeasures(); without an answer nothing is written.
+    void measuresWanted();
+
 private:
     void createMenus();
+    PictureStore *clipboard();
 
     Kind m_kind;
     Dialogs &m_dialogs;
-    QPointer<QPushButton> m_colourMapButton;
-    std::function<std::string()> m_scoreRecords;
-    std::function<std::string()> m_measureRecords;
-    std::function<PictureStore &()> m_clipboardStore;
+    std::string m_scores;
+    std::string m_measures;
+    QPointer<PictureStore> m_clipboard;
 };
 
 } // namespace vesk

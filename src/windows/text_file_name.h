@@ -8,4 +8,7 @@ namespace vesk {
 // it has no extension ("txt" after a trailing dot).
 QString textFileName(const QString &chosen);
 
+// The same for a CSV export: ".csv" added when the name has none.
+QString csvFileName(const QString &chosen);
+
 } // namespace vesk

@@ -92,9 +92,9 @@ TEST_F(LayerTool, RealMapsGiveTheSameScoresFromAGeoPackageAndADrawing)
         SCOPED_TRACE(map);
         const fs::path text = peers / (std::string(map) + ".txt");
         const LineReadResult read = readLinesFile(text.string());
-        ASSERT_EQ(read.error, "");
+        ASSERT_TRUE(read.ok()) << read.error();
         std::vector<FixtureFeature> features;
-        for (const PreciseLine &line : read.lines)
+        for (const PreciseLine &line : *read)
             features.push_back({lineString(line), ""});
         test::writeFixtureLayer(m_folder / "map.gpkg", "GPKG", "axial", "Line String", 27700, features);
         test::writeFixtureLayer(m_folder / "map.dxf", "DXF", "entities", "", 0, features);
@@ -193,7 +193,7 @@ TEST_F(LayerTool, TheExchangeCsvOfMeasuresReadsBackWithEveryColumn)
     std::map<std::tuple<double, double, double, double>, std::string> expected;
     std::istringstream records(text.out);
     std::string record;
-    for (const PreciseLine &line : lines.lines) {
+    for (const PreciseLine &line : *lines) {
         std::getline(records, record);
         record.pop_back();   // CR
         expected[{line.x1, line.y1, line.x2, line.y2}] = record.substr(record.find(',') + 1);

@@ -1,5 +1,7 @@
 #include "geometry/line_check.h"
 
+#include "geometry/junction_finder.h"
+
 #include <gtest/gtest.h>
 
 #include <ostream>
@@ -66,6 +68,42 @@ TEST(DeleteRejectedLinesOnEmpty, ChangesNothing)
     deleteRejectedLines(s, {});
     EXPECT_EQ(s.LineCount(), 0);
     EXPECT_EQ(s.JunctionsFound, 1);
+}
+
+TEST(RemoveLastLine, LeavesTheJunctionsANewSearchWouldFind)
+{
+    // Across and down streets drawn in turn, and a diagonal through them.
+    ProjectState s;
+    s.Lines = {{0, 100, 1000, 100},  {200, 0, 200, 1000}, {0, 500, 1000, 500}, {600, 0, 600, 1000},
+               {0, 900, 1000, 900},  {0, 0, 1000, 1000},  {900, 0, 900, 1000}};
+    s.Junctions = findJunctions(s.Lines);
+    s.JunctionsFound = 1;
+    s.LineAccess = {0.5f, 1.0f};
+    ASSERT_GT(s.JunctionCount(), 10);
+    while (s.LineCount() > 0) {
+        const int before = s.LineCount();
+        removeLastLine(s);
+        SCOPED_TRACE(before);
+        EXPECT_EQ(s.LineCount(), before - 1);
+        EXPECT_EQ(s.Junctions, findJunctions(s.Lines));
+        EXPECT_EQ(s.JunctionsFound, 0);
+    }
+    EXPECT_TRUE(s.Junctions.empty());
+    EXPECT_EQ(s.LineAccess, (std::vector<float>{0.5f, 1.0f})) << "values stay for the score files";
+    removeLastLine(s);
+    EXPECT_EQ(s.LineCount(), 0);
+}
+
+TEST(RemoveLastLine, DropsJunctionsLeftNamingDeletedLines)
+{
+    // After the line check deleted lines, the table may name numbers beyond
+    // the count; an undo leaves none of them.
+    ProjectState s;
+    s.Lines = {L1, L2, L3};
+    s.Junctions = {{1, 2, 500, 0}, {2, 5, 1, 1}, {1, 4, 2, 2}, {2, 3, 500, 100}, {1, 3, 3, 3}};
+    removeLastLine(s);
+    EXPECT_EQ(s.Lines, (std::vector<AxialLine>{L1, L2}));
+    EXPECT_EQ(s.Junctions, (std::vector<Junction>{{1, 2, 500, 0}}));
 }
 
 } // namespace

@@ -12,6 +12,7 @@ const char *kindName(ScriptedDialogs::Kind kind)
     case ScriptedDialogs::Kind::FileError: return "file error box";
     case ScriptedDialogs::Kind::Open: return "open dialog";
     case ScriptedDialogs::Kind::Save: return "save dialog";
+    case ScriptedDialogs::Kind::Replace: return "replace question";
     }
     return "?";
 }
@@ -64,6 +65,18 @@ ScriptedDialogs &ScriptedDialogs::cancelOpen()
 ScriptedDialogs &ScriptedDialogs::cancelSave()
 {
     m_answers.push_back({Kind::Save, false, std::nullopt, {}});
+    return *this;
+}
+
+ScriptedDialogs &ScriptedDialogs::allowReplace()
+{
+    m_answers.push_back({Kind::Replace, true, std::nullopt, {}});
+    return *this;
+}
+
+ScriptedDialogs &ScriptedDialogs::refuseReplace()
+{
+    m_answers.push_back({Kind::Replace, false, std::nullopt, {}});
     return *this;
 }
 
@@ -147,6 +160,13 @@ std::optional<QString> ScriptedDialogs::showOpen(QWidget *, CommonDialog &dialog
 std::optional<QString> ScriptedDialogs::showSave(QWidget *, CommonDialog &dialog)
 {
     return fileDialog(Kind::Save, dialog);
+}
+
+bool ScriptedDialogs::confirmReplace(QWidget *, const QString &fileName)
+{
+    m_shown.push_back({Kind::Replace, QString(), fileName, fileName});
+    const auto answer = take(Kind::Replace, QString(), fileName);
+    return answer && answer->yes;
 }
 
 } // namespace vesk::test

@@ -21,13 +21,14 @@ namespace vesk::test {
 class ScriptedDialogs : public Dialogs
 {
 public:
-    enum class Kind { Message, YesNo, FileError, Open, Save };
+    enum class Kind { Message, YesNo, FileError, Open, Save, Replace };
 
     struct Shown {
         Kind kind;
         QString title;
         QString text;      // message text, or the filter of a file dialog
-        QString fileName;  // file dialogs: the name proposed when it opened
+        QString fileName;  // file dialogs: the name proposed when it opened;
+                           // replace questions: the file asked about
     };
 
     ScriptedDialogs() = default;
@@ -43,6 +44,9 @@ public:
     ScriptedDialogs &chooseSave(const QString &fileName);
     ScriptedDialogs &cancelOpen();
     ScriptedDialogs &cancelSave();
+    // The answer to "replace the existing file?".
+    ScriptedDialogs &allowReplace();
+    ScriptedDialogs &refuseReplace();
     // Runs while the box answered by the last queued answer is open, to look
     // at the windows at that moment.
     ScriptedDialogs &whileShown(std::function<void()> look);
@@ -59,6 +63,7 @@ public:
     void fileError(QWidget *parent, const QString &title, const QString &text) override;
     std::optional<QString> showOpen(QWidget *parent, CommonDialog &dialog) override;
     std::optional<QString> showSave(QWidget *parent, CommonDialog &dialog) override;
+    bool confirmReplace(QWidget *parent, const QString &fileName) override;
 
 private:
     struct Answer {

@@ -15,6 +15,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -147,6 +148,8 @@ TEST_F(FilePathsTest, EverySaveTakesAwkwardNamesAndFailsWithoutHarm)
             const QImage map = form->Picture1->image();
             dialogs.clearShown();
             dialogs.chooseSave(f.target);
+            if (QFileInfo(f.target).isFile())
+                dialogs.allowReplace();
             if (f.diskRefuses) {
                 TinyFileSizeLimit limit;
                 ASSERT_TRUE(limit.isSet());

@@ -78,6 +78,22 @@ TEST_F(Form1AnalysisTest, AxialAnalysisOfAChainFindsJunctionsFirstAndDrawsWidths
     EXPECT_EQ(resultPixel(window, 1500, 3000), Red);
 }
 
+TEST_F(Form1AnalysisTest, EveryRunBringsItsResultWindowForward)
+{
+    openBothResultWindows();
+    for (int run = 0; run < 2; ++run) {
+        for (bool axial : {true, false}) {
+            SCOPED_TRACE(std::string(axial ? "axial" : "junctions") + (run == 0 ? "" : " again"));
+            form->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+            axial ? form->Command3_Click() : form->Command4_Click();
+            QWidget *window = axial ? static_cast<QWidget *>(form->Form3) : form->Form4;
+            ASSERT_TRUE(window);
+            EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << "the result is left behind the main window";
+        }
+    }
+}
+
 TEST_F(Form1AnalysisTest, AxialWarningsAndGuard)
 {
     struct Case {
@@ -92,7 +108,12 @@ TEST_F(Form1AnalysisTest, AxialWarningsAndGuard)
     const Case cases[] = {
         {"one line", {A}, {"Only one axial line - enter more"}, false, {}},
         {"two cross, one alone", {A, B, D}, {disconnected}, true, {1, 1, 0}},
-        {"none crosses", {A, C, Alone}, {disconnected, disconnected, disconnected}, true, {1, 1, 1}},
+        {"none crosses",
+         {A, C, Alone},
+         {"I think you have 3 axial lines disconnected from the rest of the system (lines 1, 2, 3), I will proceed "
+          "anyway"},
+         true,
+         {1, 1, 1}},
         {"no lines", {}, {}, true, {}},
     };
     for (const Case &c : cases) {
@@ -109,6 +130,46 @@ TEST_F(Form1AnalysisTest, AxialWarningsAndGuard)
         EXPECT_EQ(static_cast<bool>(form->Form3), c.windowOpens);
         EXPECT_EQ(form->state().LineAccess, c.values);
         EXPECT_EQ(form->Picture1->drawWidth(), 1);
+    }
+}
+
+TEST_F(Form1AnalysisTest, OneWarningCountsAndNamesTheUnconnectedLines)
+{
+    // Short parallel streets that cross nothing, numbered first, then a
+    // crossing pair.
+    const auto map = [](int alone) {
+        std::vector<AxialLine> lines;
+        for (int k = 0; k < alone; ++k) {
+            const float y = 30 + 15 * static_cast<float>(k);
+            lines.push_back({6000, y, 6300, y});
+        }
+        lines.push_back(A);
+        lines.push_back(B);
+        return lines;
+    };
+    const struct {
+        int alone;
+        QString text;
+    } cases[] = {
+        {1, "I think you have an axial line disconnected from the rest of the system, I will proceed anyway"},
+        {2, "I think you have 2 axial lines disconnected from the rest of the system (lines 1, 2), I will proceed "
+            "anyway"},
+        {300, "I think you have 300 axial lines disconnected from the rest of the system (lines 1, 2, 3, 4, 5, 6, "
+              "7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 and 280 more), I will proceed anyway"},
+    };
+    form->Check1->setChecked(true);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.alone);
+        form->Command5_Click();
+        dialogs.clearShown();
+        form->state().Lines = map(c.alone);
+        form->Command3_Click();
+        ASSERT_EQ(dialogs.shown().size(), 1u);
+        EXPECT_EQ(dialogs.shown()[0].kind, ScriptedDialogs::Kind::Message);
+        EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Data Input Warning"));
+        EXPECT_EQ(dialogs.shown()[0].text, c.text);
+        ASSERT_TRUE(form->Form3) << "the analysis goes on";
+        EXPECT_EQ(form->state().LineAccess.size(), static_cast<std::size_t>(c.alone + 2));
     }
 }
 
@@ -189,7 +250,7 @@ TEST_F(Form1AnalysisTest, ResultWindowsAreMadeAfreshAfterClosingAndSaveTheirScor
 
     // A line drawn since the analysis has no value yet: 0.
     drag({{6000, 300}, {6000, 600}});
-    dialogs.chooseSave(file);
+    dialogs.chooseSave(file).allowReplace();
     form->Form3->mnuAccessData_Click();
     written.close();
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));

@@ -106,7 +106,7 @@ TEST_F(Form1FilesTest, EmptyProjectGivesEmptyFiles)
     }
     // Lines but no junctions: the incidence file is empty too.
     form->state().Lines = {{0, 0, 100, 0}};
-    dialogs.chooseSave(path("matrix.txt"));
+    dialogs.chooseSave(path("matrix.txt")).allowReplace();
     form->mnuData_Click();
     EXPECT_EQ(contentOf(path("matrix.txt")), QByteArray());
 }

@@ -264,10 +264,7 @@ TEST_F(Form1GeometryTest, ClearAndReloadStartsANewProject)
     form->Picture1->setWidthTwips(3000);
     form->Picture1->setHeightTwips(2000);
 
-    PictureStore clipboard(QStringLiteral("frmPictureStore"));
-    auto *result = new ResultWindow(ResultWindow::Kind::Axial, dialogs, form->Command9,
-                                    [] { return std::string(); },
-                                    [&clipboard]() -> PictureStore & { return clipboard; });
+    auto *result = new ResultWindow(ResultWindow::Kind::Axial, dialogs);
     result->showAtMapSize(8955, 8955);
     form->Form3 = result;
     QPointer<ResultWindow> watch(result);

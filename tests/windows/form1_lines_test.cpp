@@ -3,6 +3,7 @@
 #include "windows/result_window.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
@@ -168,6 +169,35 @@ TEST_F(Form1LinesTest, ControlZUndoesButNotDuringADrag)
     EXPECT_EQ(form->state().Lines, std::vector<AxialLine>{A});
     QTest::mouseRelease(form->Picture1, Qt::LeftButton, Qt::NoModifier, at(2400, 2400));
     EXPECT_EQ(form->Picture1->image(), mapWith({A, {600, 600, 2400, 2400}}));
+}
+
+TEST_F(Form1LinesTest, ControlZUndoesWhereverTheFocusIs)
+{
+    form->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
+    QWidget *const startUpFocus = QApplication::focusWidget();
+    ASSERT_TRUE(startUpFocus);
+    EXPECT_EQ(startUpFocus, form->Text1);
+    drawLines({A, B});
+    ASSERT_EQ(QApplication::focusWidget(), startUpFocus) << "drawing leaves the focus where it was";
+    // The key as the window system delivers it, to whatever has the focus.
+    QTest::keyClick(form->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form->state().Lines, std::vector<AxialLine>{A});
+
+    const std::vector<QWidget *> boxes{form->Text1, form->Text2, form->Text3, form->Text4,
+                                       form->Text5, form->Text6, form->Text7};
+    for (QWidget *box : boxes) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        drawLines({B});
+        box->setFocus();
+        ASSERT_EQ(QApplication::focusWidget(), box);
+        QTest::keyClick(form->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(form->state().Lines, std::vector<AxialLine>{A});
+    }
+    // The count boxes still take typing.
+    form->Text1->setFocus();
+    QTest::keyClick(form->windowHandle(), Qt::Key_7);
+    EXPECT_TRUE(form->Text1->text().endsWith(QLatin1Char('7')));
 }
 
 } // namespace

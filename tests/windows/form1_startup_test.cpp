@@ -17,6 +17,9 @@
 #include <QTextEdit>
 #include <QTimer>
 
+#include <map>
+#include <tuple>
+
 namespace vesk::test {
 namespace {
 
@@ -225,10 +228,7 @@ TEST(Form1LifeTest, ClosingTheMainWindowEndsTheProgram)
     form.showAfterSplash();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
 
-    PictureStore clipboard(QStringLiteral("frmPictureStore"));
-    auto *result = new ResultWindow(ResultWindow::Kind::Axial, dialogs, form.Command9,
-                                    [] { return std::string(); },
-                                    [&clipboard]() -> PictureStore & { return clipboard; });
+    auto *result = new ResultWindow(ResultWindow::Kind::Axial, dialogs);
     result->showAtMapSize(8955, 8955);
     form.Form3 = result;
     QPointer<ResultWindow> watch(result);
@@ -243,6 +243,31 @@ TEST(Form1LifeTest, ClosingTheMainWindowEndsTheProgram)
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(!watch || !watch->isVisible()) << "the result window closes with it";
     delete watch.data();
+}
+
+TEST_F(Form1StartupTest, ClearAndReloadIsFlatGreyAmongShadedButtons)
+{
+    constexpr int FaceGrey = 224;
+    // Inside the frame, where the style shades the other buttons' faces.
+    const auto faceGreys = [](QWidget *button) {
+        const QImage face = button->grab().toImage();
+        std::map<int, int> greys;
+        for (int y = 3; y < face.height() - 3; ++y)
+            for (int x = 3; x < face.width() - 3; ++x)
+                ++greys[qGray(face.pixel(x, y))];
+        return greys;
+    };
+    // Clear and Reload: one grey, 224, save the darker pixels of its caption.
+    const std::map<int, int> flat = faceGreys(form->Command5);
+    ASSERT_FALSE(flat.empty());
+    EXPECT_EQ(flat.rbegin()->first, FaceGrey) << "nothing lighter than the face";
+    int most = 0, mostGrey = -1;
+    for (const auto &[grey, count] : flat)
+        if (count > most)
+            std::tie(most, mostGrey) = std::tie(count, grey);
+    EXPECT_EQ(mostGrey, FaceGrey);
+    // The others keep the style's lighter shading.
+    EXPECT_GT(faceGreys(form->Command3).rbegin()->first, FaceGrey);
 }
 
 } // namespace

@@ -46,8 +46,13 @@ protected:
     // A window as the main window makes it, owned by the test until closed.
     QPointer<ResultWindow> make(Kind kind, std::function<std::string()> records = {})
     {
-        return new ResultWindow(kind, m_dialogs, &m_colourMap, std::move(records),
-                                [this]() -> PictureStore & { return m_store; });
+        auto *window = new ResultWindow(kind, m_dialogs);
+        QObject::connect(window, &ResultWindow::colourMapRequested, [this] { ++m_colourMaps; });
+        if (records)
+            QObject::connect(window, &ResultWindow::scoresWanted,
+                             [window, records] { window->provideScores(records()); });
+        QObject::connect(window, &ResultWindow::clipboardWanted, [this, window] { window->useClipboard(m_store); });
+        return window;
     }
 
     void TearDown() override
@@ -71,7 +76,7 @@ protected:
     }
 
     ScriptedDialogs m_dialogs;
-    QPushButton m_colourMap;
+    int m_colourMaps = 0; // colour maps asked for
     PictureStore m_store{QStringLiteral("frmPictureStore")};
     QTemporaryDir m_dir;
     std::vector<QPointer<ResultWindow>> m_windows;
@@ -191,21 +196,21 @@ TEST_F(ResultWindowTest, DrawsSegmentsAndDiscsInOrderWithTheirPensAndFills)
     EXPECT_EQ(countIn(150, 60, Qt::blue), 1);
 }
 
-TEST_F(ResultWindowTest, SyntaxColourMapPressesTheMainWindowsButton)
+TEST_F(ResultWindowTest, SyntaxColourMapAsksItsOwnerForTheMap)
 {
-    int pressed = 0;
-    QObject::connect(&m_colourMap, &QPushButton::clicked, [&] { ++pressed; });
-    m_colourMap.hide();
     auto window = keep(make(Kind::Axial));
     window->mnuSyntax->trigger();
-    EXPECT_EQ(pressed, 1);
+    EXPECT_EQ(m_colourMaps, 1);
     EXPECT_TRUE(m_dialogs.shown().empty()) << "the colour map command has no message";
 
-    // A window whose button has gone does nothing.
-    auto orphan = keep(new ResultWindow(Kind::Junctions, m_dialogs, nullptr, {},
-                                        [this]() -> PictureStore & { return m_store; }));
+    // A window that nobody answers does nothing, and its scores are empty.
+    auto orphan = keep(new ResultWindow(Kind::Junctions, m_dialogs));
     orphan->mnuSyntax->trigger();
-    EXPECT_EQ(pressed, 1);
+    orphan->mnuCopy_Click();
+    EXPECT_EQ(m_colourMaps, 1);
+    m_dialogs.chooseSave(path(QStringLiteral("orphan.txt")));
+    orphan->mnuAccessData_Click();
+    EXPECT_EQ(contents(path(QStringLiteral("orphan.txt"))), QByteArray());
 }
 
 TEST_F(ResultWindowTest, ScoreExportWritesTheRecordsAndAddsTxtToANameWithoutExtension)

@@ -7,7 +7,9 @@
 #include "windows/result_window.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -17,7 +19,19 @@ namespace {
 
 #ifdef VESK_CLI_PATH
 
-using WindowToolIdentityTest = Form1Test;
+class WindowToolIdentityTest : public Form1Test
+{
+protected:
+    // vesk-cli COMMAND LINES -o OUTPUT, which must succeed.
+    static void runTool(const char *command, const QString &lines, const QString &output)
+    {
+        QProcess tool;
+        tool.start(QStringLiteral(VESK_CLI_PATH), {QString::fromLatin1(command), lines, "-o", output, "--quiet"});
+        ASSERT_TRUE(tool.waitForFinished(60000)) << qPrintable(tool.errorString());
+        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    }
+};
 
 QByteArray bytesOf(const QString &path)
 {
@@ -72,16 +86,59 @@ TEST_F(WindowToolIdentityTest, TheBatchToolReproducesEveryExportOfADrawnMap)
     for (const auto &r : runs) {
         SCOPED_TRACE(r.command);
         const QString output = file("tool ") + QString::fromLatin1(r.command) + ".txt";
-        QProcess tool;
-        tool.start(QStringLiteral(VESK_CLI_PATH),
-                   {QString::fromLatin1(r.command), file("Straßen plan é 中.txt"), "-o", output, "--quiet"});
-        ASSERT_TRUE(tool.waitForFinished(60000)) << qPrintable(tool.errorString());
-        EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+        runTool(r.command, file("Straßen plan é 中.txt"), output);
         const QByteArray fromWindow = bytesOf(file(r.windowFile));
         EXPECT_FALSE(fromWindow.isEmpty());
         EXPECT_EQ(bytesOf(output), fromWindow);
     }
+}
+
+TEST_F(WindowToolIdentityTest, AfterAnUndoTheJunctionExportsMatchTheLinesLeft)
+{
+    // Five streets across and five down, and a diagonal through them all.
+    for (int k = 0; k < 5; ++k) {
+        const float at = 600 + 900 * static_cast<float>(k);
+        drawLines({{300, at, 4500, at}, {at, 300, at, 4500}});
+    }
+    drawLines({{300, 300, 4500, 4500}});
+    form->Command2_Click();
+    ASSERT_EQ(form->state().LineCount(), 11);
+    const int found = form->state().JunctionCount();
+    ASSERT_EQ(form->Text2->text(), Form1::countText(found));
+
+    for (int i = 0; i < 4; ++i)
+        form->mnuUndo->trigger();
+    ASSERT_EQ(form->state().LineCount(), 7);
+    const int left = form->state().JunctionCount();
+    EXPECT_LT(left, found);
+    EXPECT_EQ(form->Text2->text(), Form1::countText(left));
+
+    QTemporaryDir folder;
+    const auto file = [&](const char *name) { return folder.filePath(QString::fromUtf8(name)); };
+    form->Check1->setChecked(true);
+    dialogs.chooseSave(file("lines.txt"));
+    form->mnuAxial->trigger();
+    dialogs.chooseSave(file("window junctions.txt"));
+    form->mnuJunctions->trigger();
+    dialogs.chooseSave(file("window incidence.txt"));
+    form->mnuData->trigger();
+    for (const char *command : {"junctions", "incidence"}) {
+        SCOPED_TRACE(command);
+        const QString output = file("tool ") + QString::fromLatin1(command) + ".txt";
+        runTool(command, file("lines.txt"), output);
+        const QByteArray fromWindow = bytesOf(file("window ") + QString::fromLatin1(command) + ".txt");
+        EXPECT_FALSE(fromWindow.isEmpty());
+        EXPECT_EQ(bytesOf(output), fromWindow);
+    }
+
+    // Down to no line: no junction is left and both count boxes are empty.
+    for (int i = 0; i < 7; ++i)
+        form->mnuUndo->trigger();
+    EXPECT_EQ(form->state().JunctionCount(), 0);
+    EXPECT_EQ(form->Text2->text(), QString());
+    dialogs.chooseSave(file("window junctions.txt")).allowReplace();
+    form->mnuJunctions->trigger();
+    EXPECT_EQ(bytesOf(file("window junctions.txt")), QByteArray());
 }
 
 #endif
