@@ -9,6 +9,7 @@
 #include "windows/frm_splash.h"
 #include "windows/picture_store.h"
 #include "windows/result_window.h"
+#include "windows/zoom_commands.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -261,6 +262,7 @@ void Form1::createMenus()
     mnuNot = view->addAction(QStringLiteral("&Not_Available_Yet"));
     mnuNot->setObjectName(QStringLiteral("mnuNot"));
     mnuNot->setEnabled(false);
+    addZoomCommands(view, Picture1);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     submenu(help, mnuHelp, "mnuHelp");

@@ -107,6 +107,7 @@ void Form1::Command3_Click()
         ResultWindow &window = resultWindow(true);
         window.showAtMapSize(Picture1->widthTwips(), Picture1->heightTwips());
         window.drawItems(axialAnalysisDrawing(m_state.Lines, result.values));
+        window.Picture1->showWholeMap();
     }
     Picture1->setDrawWidth(1);
 }
@@ -143,6 +144,7 @@ void Form1::Command4_Click()
         ResultWindow &window = resultWindow(false);
         window.showAtMapSize(Picture1->widthTwips(), Picture1->heightTwips());
         window.drawItems(junctionAnalysisDrawing(m_state.Lines, m_state.Junctions, result.values));
+        window.Picture1->showWholeMap();
     }
     Picture1->setDrawWidth(1);
 }

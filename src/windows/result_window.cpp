@@ -3,6 +3,7 @@
 #include "export/file_writer.h"
 #include "platform/picture_box.h"
 #include "windows/picture_commands.h"
+#include "windows/zoom_commands.h"
 
 #include <QDir>
 #include <QFile>
@@ -93,6 +94,9 @@ void ResultWindow::createMenus()
     mnuSurface = view->addAction(axial ? QStringLiteral("&Smoothed_Surface")
                                        : QStringLiteral("&Smoothed-Surface"));
     mnuSurface->setEnabled(false);
+    addZoomCommands(view, Picture1);
+    // Nothing is drawn here with the mouse: the middle button pans.
+    Picture1->setMiddleButtonPans(true);
 }
 
 void ResultWindow::showAtMapSize(int mapWidthTwips, int mapHeightTwips)
