@@ -353,6 +353,13 @@ void PictureBox::paintEvent(QPaintEvent *event)
     const QImage &shown = m_view.isIdentity() ? m_image : m_viewImage;
     if (!dirty.isEmpty())
         painter.drawImage(dirty, shown, dirty.translated(-inner.topLeft()));
+    if (m_overlay && !dirty.isEmpty()) {
+        painter.save();
+        painter.setClipRect(dirty);
+        painter.translate(inner.topLeft());
+        m_overlay(painter, inner.size());
+        painter.restore();
+    }
 
     if (m_border <= 0 || inner.contains(event->rect()))
         return;
@@ -521,7 +528,28 @@ void PictureBox::renderMap(QPainter &painter, const ViewTransform &view, const Q
 
 QImage PictureBox::shownImage() const
 {
-    return m_view.isIdentity() ? m_image : m_viewImage;
+    QImage shown = m_view.isIdentity() ? m_image : m_viewImage;
+    if (m_overlay && !shown.isNull()) {
+        QPainter painter(&shown);
+        m_overlay(painter, shown.size());
+    }
+    return shown;
+}
+
+QImage PictureBox::imageWithOverlay() const
+{
+    QImage image = m_image;
+    if (m_overlay && !image.isNull()) {
+        QPainter painter(&image);
+        m_overlay(painter, image.size());
+    }
+    return image;
+}
+
+void PictureBox::setOverlay(Overlay overlay)
+{
+    m_overlay = std::move(overlay);
+    update();
 }
 
 void PictureBox::renderView()

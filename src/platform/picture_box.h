@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QWidget>
 
+#include <functional>
+
 class QScrollBar;
 
 namespace vesk {
@@ -116,6 +118,14 @@ public:
     // drawing at the view, at the inner size.
     QImage shownImage() const;
 
+    // Something drawn over the map but not part of it (a legend), at the
+    // inner area's size in pixels; on screen, in shownImage() and in
+    // imageWithOverlay(). An empty function removes it.
+    using Overlay = std::function<void(QPainter &painter, const QSize &size)>;
+    void setOverlay(Overlay overlay);
+    // The persistent image with the overlay over it, as a saved picture.
+    QImage imageWithOverlay() const;
+
 signals:
     // Mouse events in twips from the inner top-left corner, unrounded and
     // unclipped; button and shift as bit masks (left 1, right 2, middle 4).
@@ -153,6 +163,7 @@ private:
     QScrollBar *m_vertical = nullptr;
     bool m_settingScrollBars = false;
     QPoint m_scrolledTo;
+    Overlay m_overlay;
 
     QImage m_image;
     QImage m_picture;

@@ -4,6 +4,7 @@
 
 #include "analysis/accessibility_analysis.h"
 #include "export/records.h"
+#include "maps/colour_legend.h"
 #include "maps/result_drawing.h"
 #include "platform/picture_box.h"
 #include "windows/picture_store.h"
@@ -16,6 +17,15 @@ namespace vesk {
 
 namespace {
 const QString InputWarning = QStringLiteral("Data Input Warning");
+
+// The values a colour map of n items draws: 0 for any never analysed.
+std::vector<float> valuesOfItems(const std::vector<float> &stored, int n)
+{
+    std::vector<float> values(static_cast<std::size_t>(std::max(n, 0)));
+    for (int i = 1; i <= n; ++i)
+        values[static_cast<std::size_t>(i - 1)] = valueAt(stored, i);
+    return values;
+}
 constexpr int ProgressThreshold = 30; // items beyond which the bar shows
 } // namespace
 
@@ -154,6 +164,7 @@ void Form1::Command9_Click()
     if (Form3) {
         const std::span<const float> values(m_state.LineAccess);
         Form3->drawItems(axialColourMap(m_state.Lines, values));
+        Form3->setLegend(colourLegend("Integration of Axial Lines", valuesOfItems(m_state.LineAccess, m_state.LineCount())));
     }
     Picture1->setDrawWidth(1);
 }
@@ -163,6 +174,8 @@ void Form1::Command11_Click()
     if (Form4) {
         const std::span<const float> values(m_state.JunctionAccess);
         Form4->drawItems(junctionColourMap(m_state.Lines, m_state.Junctions, values));
+        Form4->setLegend(colourLegend("Integration of Junctions",
+                                      valuesOfItems(m_state.JunctionAccess, m_state.JunctionCount())));
     }
     Picture1->setDrawWidth(1);
 }

@@ -40,7 +40,7 @@ QString save(QWidget *window, Dialogs &dialogs, CommonDialog &dialog, const Pict
     if (!chosen)
         return QString();
     const QString target = pictureSaveName(*chosen);
-    const QString error = writePictureFile(picture.image(), target);
+    const QString error = writePictureFile(picture.imageWithOverlay(), target);
     if (!error.isEmpty()) {
         dialogs.fileError(window, SaveTitle, error);
         return QString();

@@ -2,6 +2,7 @@
 
 #include "export/file_writer.h"
 #include "platform/picture_box.h"
+#include "windows/legend_painter.h"
 #include "windows/picture_commands.h"
 #include "windows/zoom_commands.h"
 
@@ -95,6 +96,10 @@ void ResultWindow::createMenus()
                                        : QStringLiteral("&Smoothed-Surface"));
     mnuSurface->setEnabled(false);
     addZoomCommands(view, Picture1);
+    mnuLegend = view->addAction(QStringLiteral("&Legend"), this, &ResultWindow::mnuLegend_Click);
+    mnuLegend->setObjectName(QStringLiteral("mnuLegend"));
+    mnuLegend->setCheckable(true);
+    mnuLegend->setEnabled(false);
     // Nothing is drawn here with the mouse: the middle button pans.
     Picture1->setMiddleButtonPans(true);
 }
@@ -189,6 +194,22 @@ void ResultWindow::mnuSyntax_Click()
 {
     if (m_colourMapButton)
         m_colourMapButton->click();
+}
+
+void ResultWindow::setLegend(const ColourLegend &legend)
+{
+    m_legend = legend;
+    mnuLegend->setEnabled(true);
+    mnuLegend_Click();
+}
+
+void ResultWindow::mnuLegend_Click()
+{
+    if (mnuLegend->isChecked() && !m_legend.entries.empty()) {
+        Picture1->setOverlay([this](QPainter &painter, const QSize &size) { paintLegend(painter, m_legend, size); });
+    } else {
+        Picture1->setOverlay({});
+    }
 }
 
 } // namespace vesk

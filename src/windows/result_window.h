@@ -1,5 +1,6 @@
 #pragma once
 
+#include "maps/colour_legend.h"
 #include "maps/draw_item.h"
 #include "platform/dialogs.h"
 
@@ -67,6 +68,12 @@ public:
     void mnuPaste_Click();
     void mnuClear_Click();
     void mnuSyntax_Click();
+    void mnuLegend_Click();
+
+    // The legend of the colour map just drawn; View, Legend shows it over
+    // the picture (and in saved pictures) and is offered once there is one.
+    void setLegend(const ColourLegend &legend);
+    const ColourLegend &legend() const { return m_legend; }
 
     // The score file's name for a chosen one: ".txt" added when it has no
     // extension.
@@ -87,6 +94,7 @@ public:
     QAction *mnuView = nullptr;
     QAction *mnuSyntax = nullptr;
     QAction *mnuSurface = nullptr;
+    QAction *mnuLegend = nullptr;
 
 private:
     void createMenus();
@@ -96,6 +104,7 @@ private:
     QPointer<QPushButton> m_colourMapButton;
     std::function<std::string()> m_scoreRecords;
     std::function<PictureStore &()> m_clipboardStore;
+    ColourLegend m_legend;
 };
 
 } // namespace vesk

@@ -100,7 +100,7 @@ TEST_F(ResultWindowTest, CaptionsAndMenuTreesDifferOnlyWhereTheyShould)
             "&File",  "  &Open", "  &Save", "    &MapWindow", "    &AccessibilityScores",
             "&Edit",  "  &Copy", "  &Paste", "  &Clear",
             "&View",  "  &Syntax_Color_Map", "  " + QString::fromLatin1(c.surface) + " (off)",
-            "  Zoom &In", "  Zoom &Out", "  &Whole Map",
+            "  Zoom &In", "  Zoom &Out", "  &Whole Map", "  &Legend (off)",
         };
         EXPECT_EQ(tree, expected) << c.objectName;
         // Only the zoom commands have keys.
