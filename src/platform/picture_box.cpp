@@ -546,6 +546,12 @@ QImage PictureBox::imageWithOverlay() const
     return image;
 }
 
+void PictureBox::paintOverlay(QPainter &painter, const QSize &size) const
+{
+    if (m_overlay)
+        m_overlay(painter, size);
+}
+
 void PictureBox::setOverlay(Overlay overlay)
 {
     m_overlay = std::move(overlay);

@@ -125,6 +125,8 @@ public:
     void setOverlay(Overlay overlay);
     // The persistent image with the overlay over it, as a saved picture.
     QImage imageWithOverlay() const;
+    // Draws the overlay, if any, through painter at the given size.
+    void paintOverlay(QPainter &painter, const QSize &size) const;
 
 signals:
     // Mouse events in twips from the inner top-left corner, unrounded and

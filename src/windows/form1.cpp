@@ -9,6 +9,7 @@
 #include "windows/frm_splash.h"
 #include "windows/picture_store.h"
 #include "windows/result_window.h"
+#include "windows/vector_map.h"
 #include "windows/zoom_commands.h"
 
 #include <QCloseEvent>
@@ -246,6 +247,9 @@ void Form1::createMenus()
     item(save, mnuAxial, "mnuAxial", QStringLiteral("&AxialLines"), &Form1::mnuAxial_Click);
     item(save, mnuJunctions, "mnuJunctions", QStringLiteral("&Junction-Nodes"), &Form1::mnuJunctions_Click);
     item(save, mnuData, "mnuData", QStringLiteral("&Data-Matrix"), &Form1::mnuData_Click);
+    save->addAction(QStringLiteral("Map as S&VG/PDF..."), this, [this] {
+        vector_map::save(this, m_dialogs, CommonDialog1, *Picture1, QStringLiteral("Axial Map"));
+    })->setObjectName(QStringLiteral("mnuDrawing"));
     item(file, mnuQuit, "mnuQuit", QStringLiteral("&Quit"), &Form1::mnuQuit_Click);
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));

@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPainterPath>
 
 namespace vesk {
 
@@ -9,6 +10,19 @@ namespace {
 constexpr int Margin = 6;   // from the corner and inside the panel
 constexpr int Swatch = 12;  // a colour's square
 constexpr int RowPitch = 15;
+// Text as filled outlines, so a vector drawing needs no font to show it.
+void drawTextIn(QPainter &painter, const QRect &row, const QFont &font, const QString &text)
+{
+    const QFontMetricsF metrics(font);
+    const double baseline = row.top() + (row.height() + metrics.ascent() - metrics.descent()) / 2;
+    QPainterPath outline;
+    outline.addText(QPointF(row.left(), baseline), font, text);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, true);
+    painter.fillPath(outline, Qt::black);
+    painter.restore();
+}
+
 } // namespace
 
 void paintLegend(QPainter &painter, const ColourLegend &legend, const QSize &area)
@@ -36,17 +50,15 @@ void paintLegend(QPainter &painter, const ColourLegend &legend, const QSize &are
     painter.drawRect(panel);
 
     int y = panel.top() + Margin;
-    painter.setFont(title);
-    painter.drawText(QRect(panel.left() + Margin, y, textWidth, RowPitch), Qt::AlignLeft | Qt::AlignVCenter, name);
-    painter.setFont(font);
+    drawTextIn(painter, QRect(panel.left() + Margin, y, textWidth, RowPitch), title, name);
     for (const LegendEntry &entry : legend.entries) {
         y += RowPitch;
         const QRect swatch(panel.left() + Margin, y + (RowPitch - Swatch) / 2, Swatch, Swatch);
         painter.setPen(QPen(Qt::black, 1));
         painter.setBrush(QColor(entry.colour.red, entry.colour.green, entry.colour.blue));
         painter.drawRect(swatch);
-        painter.drawText(QRect(swatch.right() + Margin, y, textWidth, RowPitch), Qt::AlignLeft | Qt::AlignVCenter,
-                         QString::fromStdString(legendRangeText(entry)));
+        drawTextIn(painter, QRect(swatch.right() + 1 + Margin, y, textWidth, RowPitch), font,
+                   QString::fromStdString(legendRangeText(entry)));
     }
     painter.restore();
 }

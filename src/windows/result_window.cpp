@@ -4,6 +4,7 @@
 #include "platform/picture_box.h"
 #include "windows/legend_painter.h"
 #include "windows/picture_commands.h"
+#include "windows/vector_map.h"
 #include "windows/zoom_commands.h"
 
 #include <QDir>
@@ -82,6 +83,10 @@ void ResultWindow::createMenus()
     mnuMap = save->addAction(QStringLiteral("&MapWindow"), this, &ResultWindow::mnuMap_Click);
     mnuAccessData = save->addAction(QStringLiteral("&AccessibilityScores"), this,
                                     &ResultWindow::mnuAccessData_Click);
+    QAction *drawing = save->addAction(QStringLiteral("Map as S&VG/PDF..."), this, [this] {
+        vector_map::save(this, m_dialogs, CommonDialog1, *Picture1, windowTitle());
+    });
+    drawing->setObjectName(QStringLiteral("mnuDrawing"));
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     mnuEdit = edit->menuAction();

@@ -183,7 +183,7 @@ TEST_F(Form1StartupTest, MenuBarItemsWithAccessLetters)
     };
     EXPECT_EQ(captions(form->mnuFile), (QStringList{"&Open", "Open Axial &Lines...", "&Save", "&Quit"}));
     EXPECT_EQ(captions(form->mnuSave),
-              (QStringList{"&MapWindow", "&AxialLines", "&Junction-Nodes", "&Data-Matrix"}));
+              (QStringList{"&MapWindow", "&AxialLines", "&Junction-Nodes", "&Data-Matrix", "Map as S&VG/PDF..."}));
     EXPECT_EQ(captions(form->mnuEdit), (QStringList{"&Undo Last Line", "&Copy", "&Paste", "&Clear"}));
 
     // The greyed items do nothing when chosen.

@@ -97,7 +97,7 @@ TEST_F(ResultWindowTest, CaptionsAndMenuTreesDifferOnlyWhereTheyShould)
         QStringList tree;
         describeMenu(window->menuBar()->actions(), 0, tree);
         const QStringList expected = {
-            "&File",  "  &Open", "  &Save", "    &MapWindow", "    &AccessibilityScores",
+            "&File",  "  &Open", "  &Save", "    &MapWindow", "    &AccessibilityScores", "    Map as S&VG/PDF...",
             "&Edit",  "  &Copy", "  &Paste", "  &Clear",
             "&View",  "  &Syntax_Color_Map", "  " + QString::fromLatin1(c.surface) + " (off)",
             "  Zoom &In", "  Zoom &Out", "  &Whole Map", "  &Legend (off)",
