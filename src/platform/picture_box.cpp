@@ -357,7 +357,7 @@ void PictureBox::paintEvent(QPaintEvent *event)
         painter.save();
         painter.setClipRect(dirty);
         painter.translate(inner.topLeft());
-        m_overlay(painter, inner.size());
+        m_overlay(painter, inner.size(), m_view);
         painter.restore();
     }
 
@@ -531,7 +531,7 @@ QImage PictureBox::shownImage() const
     QImage shown = m_view.isIdentity() ? m_image : m_viewImage;
     if (m_overlay && !shown.isNull()) {
         QPainter painter(&shown);
-        m_overlay(painter, shown.size());
+        m_overlay(painter, shown.size(), m_view);
     }
     return shown;
 }
@@ -541,7 +541,7 @@ QImage PictureBox::imageWithOverlay() const
     QImage image = m_image;
     if (m_overlay && !image.isNull()) {
         QPainter painter(&image);
-        m_overlay(painter, image.size());
+        m_overlay(painter, image.size(), ViewTransform());
     }
     return image;
 }
@@ -549,7 +549,7 @@ QImage PictureBox::imageWithOverlay() const
 void PictureBox::paintOverlay(QPainter &painter, const QSize &size) const
 {
     if (m_overlay)
-        m_overlay(painter, size);
+        m_overlay(painter, size, m_view);
 }
 
 void PictureBox::setOverlay(Overlay overlay)

@@ -118,10 +118,11 @@ public:
     // drawing at the view, at the inner size.
     QImage shownImage() const;
 
-    // Something drawn over the map but not part of it (a legend), at the
-    // inner area's size in pixels; on screen, in shownImage() and in
-    // imageWithOverlay(). An empty function removes it.
-    using Overlay = std::function<void(QPainter &painter, const QSize &size)>;
+    // Something drawn over the map but not part of it (a legend, a mark), at
+    // the inner area's size in pixels and the view it is drawn over; on
+    // screen, in shownImage() and in imageWithOverlay() (at 1:1). An empty
+    // function removes it.
+    using Overlay = std::function<void(QPainter &painter, const QSize &size, const ViewTransform &view)>;
     void setOverlay(Overlay overlay);
     // The persistent image with the overlay over it, as a saved picture.
     QImage imageWithOverlay() const;

@@ -5,6 +5,7 @@
 #include "analysis/accessibility_analysis.h"
 #include "export/records.h"
 #include "maps/colour_legend.h"
+#include "maps/plot_columns.h"
 #include "maps/result_drawing.h"
 #include "platform/picture_box.h"
 #include "windows/picture_store.h"
@@ -46,6 +47,8 @@ ResultWindow &Form1::resultWindow(bool axial)
         window = new ResultWindow(axial ? ResultWindow::Kind::Axial : ResultWindow::Kind::Junctions, m_dialogs,
                                   axial ? Command9 : Command11, scores,
                                   [this]() -> PictureStore & { return pictureStore(); });
+        if (axial)
+            window->setPlotData([this] { return ResultWindow::PlotData{axialPlotColumns(m_state), m_state.Lines}; });
     }
     return *window;
 }

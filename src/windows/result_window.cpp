@@ -4,10 +4,12 @@
 #include "platform/picture_box.h"
 #include "windows/legend_painter.h"
 #include "windows/picture_commands.h"
+#include "windows/scatter_plot_window.h"
 #include "windows/vector_map.h"
 #include "windows/zoom_commands.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -105,6 +107,11 @@ void ResultWindow::createMenus()
     mnuLegend->setObjectName(QStringLiteral("mnuLegend"));
     mnuLegend->setCheckable(true);
     mnuLegend->setEnabled(false);
+    if (axial) {
+        mnuScatter = view->addAction(QStringLiteral("Scatter &Plot..."), this, &ResultWindow::mnuScatter_Click);
+        mnuScatter->setObjectName(QStringLiteral("mnuScatter"));
+        mnuScatter->setEnabled(false);
+    }
     // Nothing is drawn here with the mouse: the middle button pans.
     Picture1->setMiddleButtonPans(true);
 }
@@ -210,11 +217,68 @@ void ResultWindow::setLegend(const ColourLegend &legend)
 
 void ResultWindow::mnuLegend_Click()
 {
-    if (mnuLegend->isChecked() && !m_legend.entries.empty()) {
-        Picture1->setOverlay([this](QPainter &painter, const QSize &size) { paintLegend(painter, m_legend, size); });
-    } else {
+    updateOverlay();
+}
+
+void ResultWindow::markLine(const std::optional<AxialLine> &line)
+{
+    m_markedLine = line;
+    updateOverlay();
+}
+
+void ResultWindow::updateOverlay()
+{
+    const bool legend = mnuLegend->isChecked() && !m_legend.entries.empty();
+    if (!legend && !m_markedLine) {
         Picture1->setOverlay({});
+        return;
     }
+    Picture1->setOverlay([this, legend](QPainter &painter, const QSize &size, const ViewTransform &view) {
+        if (m_markedLine) {
+            // A white line with a black rim shows on every colour of the map.
+            const QLineF line(view.toWidget(QPointF(m_markedLine->x1, m_markedLine->y1) / PictureBox::TwipsPerPixel),
+                              view.toWidget(QPointF(m_markedLine->x2, m_markedLine->y2) / PictureBox::TwipsPerPixel));
+            painter.save();
+            painter.setPen(QPen(Qt::black, 7, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(line);
+            painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(line);
+            painter.restore();
+        }
+        if (legend)
+            paintLegend(painter, m_legend, size);
+    });
+}
+
+void ResultWindow::mnuScatter_Click()
+{
+    if (!m_plotData)
+        return;
+    const PlotData data = m_plotData();
+    m_plotLines = data.lines;
+    if (!m_scatterPlot) {
+        m_scatterPlot = new ScatterPlotWindow(m_dialogs, data.columns, this);
+        connect(m_scatterPlot, &ScatterPlotWindow::lineChosen, this, [this](int line) {
+            if (line >= 1 && line <= static_cast<int>(m_plotLines.size()))
+                markLine(m_plotLines[static_cast<std::size_t>(line - 1)]);
+        });
+    } else {
+        m_scatterPlot->setColumns(data.columns);
+    }
+    m_scatterPlot->show();
+    m_scatterPlot->raise();
+}
+
+ScatterPlotWindow *ResultWindow::scatterPlot() const
+{
+    return m_scatterPlot.data();
+}
+
+void ResultWindow::setPlotData(std::function<PlotData()> plotData)
+{
+    m_plotData = std::move(plotData);
+    if (mnuScatter)
+        mnuScatter->setEnabled(static_cast<bool>(m_plotData));
 }
 
 } // namespace vesk

@@ -2,12 +2,15 @@
 
 #include "maps/colour_legend.h"
 #include "maps/draw_item.h"
+#include "maps/named_column.h"
+#include "state/project_state.h"
 #include "platform/dialogs.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@ namespace vesk {
 
 class PictureBox;
 class PictureStore;
+class ScatterPlotWindow;
 
 // A result window: Form3 shows the axial analysis, Form4 the junction analysis.
 // A grey window with one black result picture (Picture1, in the map window's
@@ -69,6 +73,19 @@ public:
     void mnuClear_Click();
     void mnuSyntax_Click();
     void mnuLegend_Click();
+    void mnuScatter_Click();
+
+    // What the axial window's scatter plot offers: per-line columns and the
+    // lines, so a dot chosen in the plot marks its line on the map. View,
+    // Scatter Plot is offered once this is set.
+    struct PlotData {
+        std::vector<NamedColumn> columns;
+        std::vector<AxialLine> lines;
+    };
+    void setPlotData(std::function<PlotData()> plotData);
+    ScatterPlotWindow *scatterPlot() const;
+    // A line marked over the map (not part of it); none removes the mark.
+    void markLine(const std::optional<AxialLine> &line);
 
     // The legend of the colour map just drawn; View, Legend shows it over
     // the picture (and in saved pictures) and is offered once there is one.
@@ -95,9 +112,11 @@ public:
     QAction *mnuSyntax = nullptr;
     QAction *mnuSurface = nullptr;
     QAction *mnuLegend = nullptr;
+    QAction *mnuScatter = nullptr;
 
 private:
     void createMenus();
+    void updateOverlay();
 
     Kind m_kind;
     Dialogs &m_dialogs;
@@ -105,6 +124,10 @@ private:
     std::function<std::string()> m_scoreRecords;
     std::function<PictureStore &()> m_clipboardStore;
     ColourLegend m_legend;
+    std::optional<AxialLine> m_markedLine;
+    std::function<PlotData()> m_plotData;
+    std::vector<AxialLine> m_plotLines;
+    QPointer<ScatterPlotWindow> m_scatterPlot;
 };
 
 } // namespace vesk

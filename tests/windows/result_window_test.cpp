@@ -96,12 +96,14 @@ TEST_F(ResultWindowTest, CaptionsAndMenuTreesDifferOnlyWhereTheyShould)
 
         QStringList tree;
         describeMenu(window->menuBar()->actions(), 0, tree);
-        const QStringList expected = {
+        QStringList expected = {
             "&File",  "  &Open", "  &Save", "    &MapWindow", "    &AccessibilityScores", "    Map as S&VG/PDF...",
             "&Edit",  "  &Copy", "  &Paste", "  &Clear",
             "&View",  "  &Syntax_Color_Map", "  " + QString::fromLatin1(c.surface) + " (off)",
             "  Zoom &In", "  Zoom &Out", "  &Whole Map", "  &Legend (off)",
         };
+        if (c.kind == Kind::Axial)
+            expected << "  Scatter &Plot... (off)";
         EXPECT_EQ(tree, expected) << c.objectName;
         // Only the zoom commands have keys.
         for (QAction *action : window->findChildren<QAction *>()) {
