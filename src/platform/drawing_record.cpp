@@ -154,6 +154,26 @@ void DrawingRecord::render(QPainter &painter, const ViewTransform &view, const Q
                 painter.drawLine(l);
             for (const QPointF &p : dots)
                 painter.drawPoint(p);
+        } else if (raster && batchPen->penWidth > 1 && batchPen->penWidth <= 5) {
+            // On screen a narrow wide line is drawn as parallel one-pixel
+            // lines side by side across it: the same pixels but for the
+            // rounding of its ends, at a fraction of the cost of stroking.
+            painter.setPen(QPen(batchPen->colour, 0));
+            const int w = batchPen->penWidth;
+            QList<QLineF> strands;
+            strands.reserve(batch.size() * w);
+            for (const QLineF &l : batch) {
+                const bool steep = std::abs(l.dy()) > std::abs(l.dx());
+                for (int k = 0; k < w; ++k) {
+                    const double shift = k - (w - 1) / 2.0;
+                    strands.append(l.translated(steep ? QPointF(shift, 0) : QPointF(0, shift)));
+                }
+            }
+            painter.drawLines(strands);
+            if (!dots.isEmpty()) {
+                painter.setPen(mapPen(batchPen->colour, batchPen->penWidth));
+                painter.drawPoints(dots.constData(), int(dots.size()));
+            }
         } else {
             if (!batch.isEmpty())
                 painter.drawLines(batch);
