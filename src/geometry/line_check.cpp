@@ -27,8 +27,8 @@ void removeLastLine(ProjectState &state)
     state.Lines.pop_back();
     const int lines = state.LineCount();
     std::erase_if(state.Junctions, [lines](const Junction &junction) {
-        const int first = lineNumberOf(junction.firstLine);
-        const int second = lineNumberOf(junction.secondLine);
+        const int first = junction.firstLine;
+        const int second = junction.secondLine;
         return first < 1 || first > lines || second < 1 || second > lines;
     });
     state.JunctionsFound = 0;

@@ -4,6 +4,8 @@
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -49,71 +51,6 @@ int shiftMask(Qt::KeyboardModifiers modifiers)
     return mask;
 }
 
-// How far outside the image, in pixels, a point may lie and still be handed to
-// Qt's raster engine as it is. Every drag and every usual line stays far
-// inside this; beyond it (a line read with an end at 1e30) the engine
-// silently draws the visible part wrong.
-constexpr double RasterRoom = 1 << 20;
-// Where a far end is brought in to: this far from the image's corner along
-// its line, beyond every point that is kept as it is.
-constexpr double FarEndReach = 4 * RasterRoom;
-
-bool withinRoom(const QPointF &p, const QSize &size)
-{
-    return p.x() >= -RasterRoom && p.x() <= size.width() + RasterRoom && p.y() >= -RasterRoom
-           && p.y() <= size.height() + RasterRoom;
-}
-
-// Brings the ends of a segment that lie beyond the room in along the segment
-// to FarEndReach from the image's corner; ends within the room stay exactly
-// as they are. False when nothing of the segment comes that near, or an end
-// is not a finite number. The line is placed by its distance from the
-// corner, worked out from the cross product of the two ends rather than by
-// stepping from one end, so that a segment from -1e30 to 1e30 keeps its
-// place to the pixel instead of losing it to rounding at 1e30.
-bool bringFarEndsIn(QPointF &from, QPointF &to, const QSize &size)
-{
-    if (!std::isfinite(from.x()) || !std::isfinite(from.y()) || !std::isfinite(to.x()) || !std::isfinite(to.y()))
-        return false;
-    const bool fromKept = withinRoom(from, size);
-    const bool toKept = withinRoom(to, size);
-    if (fromKept && toKept)
-        return true;
-    const double dx = to.x() - from.x();
-    const double dy = to.y() - from.y();
-    const double length = std::hypot(dx, dy);
-    if (!(length > 0) || !std::isfinite(length))
-        return false;
-    const double ux = dx / length;
-    const double uy = dy / length;
-    // The foot of the perpendicular from the corner, and the ends' places
-    // along the line from it.
-    const double distance = from.x() * uy - from.y() * ux;
-    if (std::abs(distance) > FarEndReach)
-        return false;
-    const double footX = distance * uy;
-    const double footY = -distance * ux;
-    const double fromAlong = from.x() * ux + from.y() * uy;
-    const double toAlong = to.x() * ux + to.y() * uy;
-    if (toAlong < -FarEndReach || fromAlong > FarEndReach)
-        return false;
-    if (!fromKept) {
-        const double along = std::max(fromAlong, -FarEndReach);
-        from = QPointF(footX + along * ux, footY + along * uy);
-    }
-    if (!toKept) {
-        const double along = std::min(toAlong, FarEndReach);
-        to = QPointF(footX + along * ux, footY + along * uy);
-    }
-    return true;
-}
-
-// Wide pens end in round caps and joins, as the map window's pens always did.
-QPen mapPen(const QColor &colour, int width)
-{
-    return QPen(colour, qMax(1, width), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin);
-}
-
 } // namespace
 
 PictureBox::PictureBox(QWidget *parent)
@@ -122,6 +59,12 @@ PictureBox::PictureBox(QWidget *parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    m_horizontal = new QScrollBar(Qt::Horizontal, this);
+    m_vertical = new QScrollBar(Qt::Vertical, this);
+    m_horizontal->hide();
+    m_vertical->hide();
+    connect(m_horizontal, &QScrollBar::valueChanged, this, &PictureBox::scrollBarMoved);
+    connect(m_vertical, &QScrollBar::valueChanged, this, &PictureBox::scrollBarMoved);
     ensureImageSize();
 }
 
@@ -178,6 +121,8 @@ void PictureBox::setBackColor(const QColor &colour)
         QPainter painter(&m_image);
         painter.drawImage(0, 0, m_picture);
     }
+    m_strokes.clear();
+    renderView();
     update();
 }
 
@@ -189,15 +134,25 @@ void PictureBox::setPicture(const QImage &picture)
     }
     m_picture = picture.convertToFormat(QImage::Format_RGB32);
     m_image = m_picture;
+    m_pictureBase = m_picture;
+    m_pictureStrokes.clear();
+    m_strokes.clear();
+    // A new picture arrives at 1:1, filling the box.
+    m_view = ViewTransform();
     resize(m_picture.width() + 2 * m_border, m_picture.height() + 2 * m_border);
     ensureImageSize();
+    renderView();
     update();
 }
 
 void PictureBox::clearPicture()
 {
     m_picture = QImage();
+    m_pictureBase = QImage();
+    m_pictureStrokes.clear();
+    m_strokes.clear();
     m_image.fill(m_backColor);
+    renderView();
     update();
 }
 
@@ -214,6 +169,7 @@ QImage PictureBox::picture() const
 void PictureBox::makeImageThePicture()
 {
     m_picture = m_image;
+    m_pictureStrokes.take(m_strokes);
 }
 
 QImage PictureBox::image() const
@@ -228,6 +184,15 @@ void PictureBox::paintPicture(const QImage &picture, float xTwips, float yTwips)
     const QPointF at = pixelPoint(xTwips, yTwips);
     QPainter painter(&m_image);
     painter.drawImage(at, picture);
+    painter.end();
+    // A picture over the whole image hides every stroke before it.
+    if (QRectF(at, QSizeF(picture.size())).contains(QRectF(m_image.rect())))
+        m_strokes.clear();
+    DrawingRecord::Stroke stroke;
+    stroke.kind = DrawingRecord::Stroke::Kind::Picture;
+    stroke.from = at;
+    stroke.picture = picture;
+    record(std::move(stroke));
     update(QRectF(at, QSizeF(picture.size())).toAlignedRect().translated(m_border, m_border));
 }
 
@@ -308,6 +273,14 @@ void PictureBox::drawLine(float x1, float y1, float x2, float y2, const QColor &
         painter.drawLine(from, to);
     painter.end();
 
+    DrawingRecord::Stroke stroke;
+    stroke.from = pixelPoint(x1, y1);
+    stroke.to = pixelPoint(x2, y2);
+    stroke.colour = colour;
+    stroke.penWidth = m_drawWidth;
+    stroke.invert = m_drawMode == DrawMode::Invert;
+    record(std::move(stroke));
+
     const double margin = m_drawWidth + 2;
     const QRectF bounds = QRectF(from, to).normalized().adjusted(-margin, -margin, margin, margin)
                           & QRectF(m_image.rect());
@@ -323,7 +296,19 @@ void PictureBox::drawCircle(float cx, float cy, float r, const QColor &outline)
     const double margin = std::abs(radius) + m_drawWidth + 2;
     // A disc wholly outside the image shows nothing; one too far out or too
     // large for the raster engine is left out rather than drawn wrong.
-    if (!std::isfinite(margin) || !withinRoom(centre, m_image.size()) || margin > RasterRoom)
+    {
+        DrawingRecord::Stroke stroke;
+        stroke.kind = DrawingRecord::Stroke::Kind::Disc;
+        stroke.from = centre;
+        stroke.radius = radius;
+        stroke.colour = outline;
+        stroke.penWidth = m_drawWidth;
+        stroke.invert = m_drawMode == DrawMode::Invert;
+        stroke.filled = m_fillStyle == FillStyle::Solid;
+        stroke.fill = m_fillColor;
+        record(std::move(stroke));
+    }
+    if (!std::isfinite(margin) || !withinRasterRoom(centre, m_image.size()) || margin > RasterRoom)
         return;
     const QRectF reach(centre.x() - margin, centre.y() - margin, 2 * margin, 2 * margin);
     if (!reach.intersects(QRectF(m_image.rect())))
@@ -366,8 +351,16 @@ void PictureBox::paintEvent(QPaintEvent *event)
     QPainter painter(this);
     const QRect inner = innerRect();
     const QRect dirty = event->rect() & inner;
+    const QImage &shown = m_view.isIdentity() ? m_image : m_viewImage;
     if (!dirty.isEmpty())
-        painter.drawImage(dirty, m_image, dirty.translated(-inner.topLeft()));
+        painter.drawImage(dirty, shown, dirty.translated(-inner.topLeft()));
+    if (m_overlay && !dirty.isEmpty()) {
+        painter.save();
+        painter.setClipRect(dirty);
+        painter.translate(inner.topLeft());
+        m_overlay(painter, inner.size(), m_view);
+        painter.restore();
+    }
 
     if (m_border <= 0 || inner.contains(event->rect()))
         return;
@@ -396,23 +389,45 @@ void PictureBox::resizeEvent(QResizeEvent *event)
     ensureImageSize();
 }
 
+QPointF PictureBox::twipsAt(const QPointF &widgetPosition) const
+{
+    return m_view.toMap(widgetPosition - QPointF(m_border, m_border)) * TwipsPerPixel;
+}
+
 void PictureBox::mousePressEvent(QMouseEvent *event)
 {
-    const QPointF at = (event->position() - QPointF(m_border, m_border)) * TwipsPerPixel;
+    if (event->button() == Qt::MiddleButton
+        && (m_middleButtonPans || (event->modifiers() & Qt::ControlModifier))) {
+        m_panning = true;
+        m_panFrom = event->position();
+        return;
+    }
+    const QPointF at = twipsAt(event->position());
     emit mouseDown(buttonMask(event->button()), shiftMask(event->modifiers()),
                    static_cast<float>(at.x()), static_cast<float>(at.y()));
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent *event)
 {
-    const QPointF at = (event->position() - QPointF(m_border, m_border)) * TwipsPerPixel;
+    if (m_panning) {
+        ViewTransform panned = m_view;
+        panned.offset += event->position() - m_panFrom;
+        m_panFrom = event->position();
+        setView(panned);
+        return;
+    }
+    const QPointF at = twipsAt(event->position());
     emit mouseMove(buttonMask(event->buttons()), shiftMask(event->modifiers()),
                    static_cast<float>(at.x()), static_cast<float>(at.y()));
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent *event)
 {
-    const QPointF at = (event->position() - QPointF(m_border, m_border)) * TwipsPerPixel;
+    if (m_panning && event->button() == Qt::MiddleButton) {
+        m_panning = false;
+        return;
+    }
+    const QPointF at = twipsAt(event->position());
     emit mouseUp(buttonMask(event->button()), shiftMask(event->modifiers()),
                  static_cast<float>(at.x()), static_cast<float>(at.y()));
 }
@@ -435,6 +450,164 @@ void PictureBox::ensureImageSize()
         painter.drawImage(0, 0, m_image);
     }
     m_image = resized;
+    renderView();
+    update();
+}
+
+void PictureBox::wheelEvent(QWheelEvent *event)
+{
+    const double notches = event->angleDelta().y() / 120.0;
+    if (notches == 0) {
+        event->ignore();
+        return;
+    }
+    zoomAbout(event->position() - QPointF(m_border, m_border), std::pow(1.25, notches));
+    event->accept();
+}
+
+void PictureBox::record(DrawingRecord::Stroke stroke)
+{
+    if (!m_view.isIdentity() && !m_viewImage.isNull()) {
+        DrawingRecord one;
+        one.add(stroke);
+        QPainter painter(&m_viewImage);
+        one.render(painter, m_view, m_viewImage.size(), true);
+        update();
+    }
+    m_strokes.add(std::move(stroke));
+}
+
+void PictureBox::setView(const ViewTransform &view)
+{
+    m_view = view;
+    renderView();
+    updateScrollBars();
+    update();
+}
+
+void PictureBox::zoomBy(double factor)
+{
+    const QSize inner = innerRect().size();
+    zoomAbout(QPointF(inner.width() / 2.0, inner.height() / 2.0), factor);
+}
+
+void PictureBox::zoomAbout(const QPointF &innerPixel, double factor)
+{
+    setView(m_view.zoomedAbout(innerPixel, factor));
+}
+
+QRectF PictureBox::mapBounds() const
+{
+    QRectF bounds(QPointF(0, 0), QSizeF(m_image.size()));
+    if (!m_picture.isNull())
+        bounds |= QRectF(QPointF(0, 0), QSizeF(m_picture.size()));
+    for (const DrawingRecord *strokes : {&m_pictureStrokes, &m_strokes}) {
+        const QRectF drawn = strokes->bounds();
+        if (!drawn.isNull())
+            bounds |= drawn;
+    }
+    return bounds;
+}
+
+void PictureBox::showWholeMap()
+{
+    setView(ViewTransform::fitting(mapBounds(), QSizeF(innerRect().size())));
+}
+
+void PictureBox::renderMap(QPainter &painter, const ViewTransform &view, const QSize &size, bool raster) const
+{
+    painter.save();
+    painter.fillRect(QRect(QPoint(0, 0), size), m_backColor);
+    if (!m_pictureBase.isNull()) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, view.scale < 1);
+        painter.drawImage(view.toWidget(QRectF(QPointF(0, 0), QSizeF(m_pictureBase.size()))), m_pictureBase);
+    }
+    m_pictureStrokes.render(painter, view, size, raster);
+    m_strokes.render(painter, view, size, raster);
+    painter.restore();
+}
+
+QImage PictureBox::shownImage() const
+{
+    QImage shown = m_view.isIdentity() ? m_image : m_viewImage;
+    if (m_overlay && !shown.isNull()) {
+        QPainter painter(&shown);
+        m_overlay(painter, shown.size(), m_view);
+    }
+    return shown;
+}
+
+QImage PictureBox::imageWithOverlay() const
+{
+    QImage image = m_image;
+    if (m_overlay && !image.isNull()) {
+        QPainter painter(&image);
+        m_overlay(painter, image.size(), ViewTransform());
+    }
+    return image;
+}
+
+void PictureBox::paintOverlay(QPainter &painter, const QSize &size) const
+{
+    if (m_overlay)
+        m_overlay(painter, size, m_view);
+}
+
+void PictureBox::setOverlay(Overlay overlay)
+{
+    m_overlay = std::move(overlay);
+    update();
+}
+
+void PictureBox::renderView()
+{
+    if (m_view.isIdentity()) {
+        m_viewImage = QImage();
+        return;
+    }
+    m_viewImage = QImage(innerRect().size(), QImage::Format_RGB32);
+    if (m_viewImage.isNull())
+        return;
+    QPainter painter(&m_viewImage);
+    renderMap(painter, m_view, m_viewImage.size(), true);
+}
+
+void PictureBox::updateScrollBars()
+{
+    const QSize inner = innerRect().size();
+    const QRectF shown = m_view.toWidget(mapBounds()) | QRectF(QPointF(0, 0), QSizeF(inner));
+    const bool scroll = !m_view.isIdentity() && !QRectF(QPointF(0, 0), QSizeF(inner)).contains(shown.toAlignedRect());
+    const int thickness = 12;
+    m_settingScrollBars = true;
+    // Ranges in widget pixels: the value is how far the box's left edge lies
+    // from the left of everything there is to see.
+    m_horizontal->setVisible(scroll);
+    m_vertical->setVisible(scroll);
+    if (scroll) {
+        m_horizontal->setGeometry(m_border, height() - m_border - thickness, qMax(0, inner.width() - thickness), thickness);
+        m_vertical->setGeometry(width() - m_border - thickness, m_border, thickness, qMax(0, inner.height() - thickness));
+        const auto clampInt = [](double v) { return int(std::clamp(v, -1e9, 1e9)); };
+        m_horizontal->setRange(clampInt(shown.left()), clampInt(shown.right() - inner.width()));
+        m_horizontal->setPageStep(inner.width());
+        m_horizontal->setValue(0);
+        m_vertical->setRange(clampInt(shown.top()), clampInt(shown.bottom() - inner.height()));
+        m_vertical->setPageStep(inner.height());
+        m_vertical->setValue(0);
+    }
+    m_scrolledTo = QPoint(0, 0);
+    m_settingScrollBars = false;
+}
+
+void PictureBox::scrollBarMoved()
+{
+    if (m_settingScrollBars)
+        return;
+    // The bars were last set with the view at value 0; moving to v shows the
+    // map v pixels further on.
+    const QPoint moved(m_horizontal->value() - m_scrolledTo.x(), m_vertical->value() - m_scrolledTo.y());
+    m_scrolledTo += moved;
+    m_view.offset -= QPointF(moved);
+    renderView();
     update();
 }
 

@@ -1,10 +1,16 @@
 #pragma once
 
+#include "platform/drawing_record.h"
 #include "platform/twips.h"
+#include "platform/view_transform.h"
 
 #include <QColor>
 #include <QImage>
 #include <QWidget>
+
+#include <functional>
+
+class QScrollBar;
 
 namespace vesk {
 
@@ -13,6 +19,12 @@ namespace vesk {
 // lies an optional background picture and a background colour. Sizes are outer
 // sizes in twips, the border included (a 3D border of 2 pixels each side by
 // default). Pen widths are in pixels. The widget repaints only what changed.
+//
+// Everything drawn is also kept as strokes, so the box can show its map at any
+// scale and offset (the view): at the identity view the persistent image is
+// shown as it is; at any other the picture is scaled and the strokes drawn
+// again sharp at the scale. The image itself stays at one map pixel to the
+// pixel whatever the view, and mouse positions always arrive in map twips.
 //
 // The persistent image always covers the inner area. Assigning a background
 // picture replaces the image with it and sizes the box to the picture plus its
@@ -87,6 +99,37 @@ public:
     // image, or lies more than a million pixels out, is left out.
     void drawCircle(float cx, float cy, float r, const QColor &outline);
 
+    // The view: zoom about a widget point (inner pixels), the whole map
+    // (the inner area at 1:1 and everything drawn) fitted into the box, or a
+    // view given outright. Scroll bars show while the map reaches beyond the
+    // box; a middle-button drag pans (with Ctrl held, unless middleButtonPans).
+    const ViewTransform &view() const { return m_view; }
+    void setView(const ViewTransform &view);
+    void zoomBy(double factor);
+    void zoomAbout(const QPointF &innerPixel, double factor);
+    void showWholeMap();
+    void setMiddleButtonPans(bool pans) { m_middleButtonPans = pans; }
+    // The map pixels of the inner area at 1:1 together with all drawn.
+    QRectF mapBounds() const;
+
+    // Draws the background, the picture and every stroke at the view into a
+    // painter of the given size; a vector painter leaves out inverted marks.
+    void renderMap(QPainter &painter, const ViewTransform &view, const QSize &size, bool raster) const;
+    // What the box shows now: the image at the identity view, else the
+    // drawing at the view, at the inner size.
+    QImage shownImage() const;
+
+    // Something drawn over the map but not part of it (a legend, a mark), at
+    // the inner area's size in pixels and the view it is drawn over; on
+    // screen, in shownImage() and in imageWithOverlay() (at 1:1). An empty
+    // function removes it.
+    using Overlay = std::function<void(QPainter &painter, const QSize &size, const ViewTransform &view)>;
+    void setOverlay(Overlay overlay);
+    // The persistent image with the overlay over it, as a saved picture.
+    QImage imageWithOverlay() const;
+    // Draws the overlay, if any, through painter at the given size.
+    void paintOverlay(QPainter &painter, const QSize &size) const;
+
 signals:
     // Mouse events in twips from the inner top-left corner, unrounded and
     // unclipped; button and shift as bit masks (left 1, right 2, middle 4).
@@ -100,10 +143,31 @@ protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     QRect innerRect() const;
     void ensureImageSize();
+    QPointF twipsAt(const QPointF &widgetPosition) const;
+    // Keeps a stroke and, away from the identity view, draws it into the view.
+    void record(DrawingRecord::Stroke stroke);
+    void renderView();
+    void updateScrollBars();
+    void scrollBarMoved();
+
+    DrawingRecord m_pictureStrokes; // drawn into the picture since it was assigned
+    DrawingRecord m_strokes;        // drawn since the picture
+    QImage m_pictureBase;           // the picture as assigned, before strokes
+    ViewTransform m_view;
+    QImage m_viewImage;
+    bool m_middleButtonPans = false;
+    bool m_panning = false;
+    QPointF m_panFrom;
+    QScrollBar *m_horizontal = nullptr;
+    QScrollBar *m_vertical = nullptr;
+    bool m_settingScrollBars = false;
+    QPoint m_scrolledTo;
+    Overlay m_overlay;
 
     QImage m_image;
     QImage m_picture;

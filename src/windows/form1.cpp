@@ -12,6 +12,8 @@
 #include "windows/frm_splash.h"
 #include "windows/picture_store.h"
 #include "windows/result_window.h"
+#include "windows/vector_map.h"
+#include "windows/zoom_commands.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -248,6 +250,9 @@ void Form1::createMenus()
     item(save, mnuData, "mnuData", QStringLiteral("&Data-Matrix"), &Form1::mnuData_Click);
     item(save, mnuLinesMeasures, "mnuLinesMeasures", QStringLiteral("&Lines with Measures..."),
          &Form1::mnuLinesMeasures_Click);
+    save->addAction(QStringLiteral("Map as S&VG/PDF..."), this, [this] {
+        vector_map::save(this, m_dialogs, CommonDialog1, *Picture1, QStringLiteral("Axial Map"));
+    })->setObjectName(QStringLiteral("mnuDrawing"));
     item(file, mnuQuit, "mnuQuit", QStringLiteral("&Quit"), &Form1::mnuQuit_Click);
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
@@ -269,6 +274,7 @@ void Form1::createMenus()
     mnuNot = view->addAction(QStringLiteral("&Not_Available_Yet"));
     mnuNot->setObjectName(QStringLiteral("mnuNot"));
     mnuNot->setEnabled(false);
+    addZoomCommands(view, Picture1);
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("&Help"));
     submenu(help, mnuHelp, "mnuHelp");

@@ -6,6 +6,8 @@
 #include "analysis/axial_measures.h"
 #include "export/measure_records.h"
 #include "export/records.h"
+#include "maps/colour_legend.h"
+#include "maps/plot_columns.h"
 #include "platform/picture_box.h"
 #include "windows/disconnected_lines_warning.h"
 #include "windows/picture_store.h"
@@ -20,6 +22,15 @@ namespace vesk {
 
 namespace {
 const QString InputWarning = QStringLiteral("Data Input Warning");
+
+// The values a colour map of n items draws: 0 for any never analysed.
+std::vector<float> valuesOfItems(const std::vector<float> &stored, int n)
+{
+    std::vector<float> values(static_cast<std::size_t>(std::max(n, 0)));
+    for (int i = 1; i <= n; ++i)
+        values[static_cast<std::size_t>(i - 1)] = valueAt(stored, i);
+    return values;
+}
 constexpr int ProgressThreshold = 30; // items beyond which the bar shows
 
 QString textOf(std::string_view text)
@@ -46,6 +57,8 @@ ResultWindow &Form1::resultWindow(bool axial)
         connect(made, &ResultWindow::measuresWanted, this,
                 [this, made, axial] { made->provideMeasures(measureTableRecords(axial)); });
         connect(made, &ResultWindow::clipboardWanted, this, [this, made] { made->useClipboard(pictureStore()); });
+        if (axial)
+            made->setPlotData([this] { return ResultWindow::PlotData{axialPlotColumns(m_state), m_state.Lines}; });
         window = made;
     }
     return *window;
@@ -144,6 +157,7 @@ void Form1::Command3_Click()
         ResultWindow &window = resultWindow(true);
         window.showAtMapSize(Picture1->widthTwips(), Picture1->heightTwips());
         window.drawItems(analysisDrawing(m_state, AnalysisKind::Axial));
+        window.Picture1->showWholeMap();
     }
     Picture1->setDrawWidth(1);
 }
@@ -169,21 +183,28 @@ void Form1::Command4_Click()
         ResultWindow &window = resultWindow(false);
         window.showAtMapSize(Picture1->widthTwips(), Picture1->heightTwips());
         window.drawItems(analysisDrawing(m_state, AnalysisKind::Junctions));
+        window.Picture1->showWholeMap();
     }
     Picture1->setDrawWidth(1);
 }
 
 void Form1::Command9_Click()
 {
-    if (Form3)
+    if (Form3) {
         Form3->drawItems(colourMapDrawing(m_state, AnalysisKind::Axial));
+        Form3->setLegend(
+            colourLegend("Integration of Axial Lines", valuesOfItems(m_state.LineAccess, m_state.LineCount())));
+    }
     Picture1->setDrawWidth(1);
 }
 
 void Form1::Command11_Click()
 {
-    if (Form4)
+    if (Form4) {
         Form4->drawItems(colourMapDrawing(m_state, AnalysisKind::Junctions));
+        Form4->setLegend(colourLegend("Integration of Junctions",
+                                      valuesOfItems(m_state.JunctionAccess, m_state.JunctionCount())));
+    }
     Picture1->setDrawWidth(1);
 }
 

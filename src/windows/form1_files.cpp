@@ -210,6 +210,8 @@ void Form1::mnuOpenLines_Click()
     Picture1->setDrawWidth(1);
     for (const AxialLine &line : m_state.Lines)
         drawLineOnMapAndPreview(line, colours::Black, colours::White);
+    // A map larger than the window arrives whole.
+    Picture1->showWholeMap();
     if (m_state.LineCount() > 0)
         Text1->setText(countText(m_state.LineCount()));
     lineCountChanged();

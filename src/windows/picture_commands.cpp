@@ -40,7 +40,7 @@ QString save(QWidget *window, Dialogs &dialogs, CommonDialog &dialog, const Pict
     if (!chosen)
         return QString();
     const QString target = *chosen;
-    const Result<void, QString> written = writePictureFile(picture.image(), target);
+    const Result<void, QString> written = writePictureFile(picture.imageWithOverlay(), target);
     if (!written) {
         dialogs.fileError(window, SaveTitle, written.error());
         return QString();

@@ -5,11 +5,16 @@
 #include "platform/picture_box.h"
 #include "platform/twips.h"
 #include "windows/colours.h"
-#include "windows/picture_store.h"
+#include "windows/legend_painter.h"
 #include "windows/picture_commands.h"
+#include "windows/picture_store.h"
+#include "windows/scatter_plot_window.h"
 #include "windows/text_file_name.h"
+#include "windows/vector_map.h"
+#include "windows/zoom_commands.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
@@ -74,6 +79,10 @@ void ResultWindow::createMenus()
     mnuAccessData = save->addAction(QStringLiteral("&AccessibilityScores"), this,
                                     &ResultWindow::mnuAccessData_Click);
     mnuAllMeasures = save->addAction(QStringLiteral("All M&easures..."), this, &ResultWindow::mnuAllMeasures_Click);
+    QAction *drawing = save->addAction(QStringLiteral("Map as S&VG/PDF..."), this, [this] {
+        vector_map::save(this, m_dialogs, CommonDialog1, *Picture1, windowTitle());
+    });
+    drawing->setObjectName(QStringLiteral("mnuDrawing"));
 
     QMenu *edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     mnuEdit = edit->menuAction();
@@ -87,6 +96,18 @@ void ResultWindow::createMenus()
     mnuSurface = view->addAction(axial ? QStringLiteral("&Smoothed_Surface")
                                        : QStringLiteral("&Smoothed-Surface"));
     mnuSurface->setEnabled(false);
+    addZoomCommands(view, Picture1);
+    mnuLegend = view->addAction(QStringLiteral("&Legend"), this, &ResultWindow::mnuLegend_Click);
+    mnuLegend->setObjectName(QStringLiteral("mnuLegend"));
+    mnuLegend->setCheckable(true);
+    mnuLegend->setEnabled(false);
+    if (axial) {
+        mnuScatter = view->addAction(QStringLiteral("Scatter &Plot..."), this, &ResultWindow::mnuScatter_Click);
+        mnuScatter->setObjectName(QStringLiteral("mnuScatter"));
+        mnuScatter->setEnabled(false);
+    }
+    // Nothing is drawn here with the mouse: the middle button pans.
+    Picture1->setMiddleButtonPans(true);
 }
 
 void ResultWindow::showAtMapSize(int mapWidthTwips, int mapHeightTwips)
@@ -228,6 +249,79 @@ void ResultWindow::mnuClear_Click()
 void ResultWindow::mnuSyntax_Click()
 {
     emit colourMapRequested();
+}
+
+void ResultWindow::setLegend(const ColourLegend &legend)
+{
+    m_legend = legend;
+    mnuLegend->setEnabled(true);
+    mnuLegend_Click();
+}
+
+void ResultWindow::mnuLegend_Click()
+{
+    updateOverlay();
+}
+
+void ResultWindow::markLine(const std::optional<AxialLine> &line)
+{
+    m_markedLine = line;
+    updateOverlay();
+}
+
+void ResultWindow::updateOverlay()
+{
+    const bool legend = mnuLegend->isChecked() && !m_legend.entries.empty();
+    if (!legend && !m_markedLine) {
+        Picture1->setOverlay({});
+        return;
+    }
+    Picture1->setOverlay([this, legend](QPainter &painter, const QSize &size, const ViewTransform &view) {
+        if (m_markedLine) {
+            // A white line with a black rim shows on every colour of the map.
+            const QLineF line(view.toWidget(QPointF(m_markedLine->x1, m_markedLine->y1) / PictureBox::TwipsPerPixel),
+                              view.toWidget(QPointF(m_markedLine->x2, m_markedLine->y2) / PictureBox::TwipsPerPixel));
+            painter.save();
+            painter.setPen(QPen(Qt::black, 7, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(line);
+            painter.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::RoundCap));
+            painter.drawLine(line);
+            painter.restore();
+        }
+        if (legend)
+            paintLegend(painter, m_legend, size);
+    });
+}
+
+void ResultWindow::mnuScatter_Click()
+{
+    if (!m_plotData)
+        return;
+    const PlotData data = m_plotData();
+    m_plotLines = data.lines;
+    if (!m_scatterPlot) {
+        m_scatterPlot = new ScatterPlotWindow(m_dialogs, data.columns, this);
+        connect(m_scatterPlot, &ScatterPlotWindow::lineChosen, this, [this](int line) {
+            if (line >= 1 && line <= static_cast<int>(m_plotLines.size()))
+                markLine(m_plotLines[static_cast<std::size_t>(line - 1)]);
+        });
+    } else {
+        m_scatterPlot->setColumns(data.columns);
+    }
+    m_scatterPlot->show();
+    m_scatterPlot->raise();
+}
+
+ScatterPlotWindow *ResultWindow::scatterPlot() const
+{
+    return m_scatterPlot.data();
+}
+
+void ResultWindow::setPlotData(std::function<PlotData()> plotData)
+{
+    m_plotData = std::move(plotData);
+    if (mnuScatter)
+        mnuScatter->setEnabled(static_cast<bool>(m_plotData));
 }
 
 } // namespace vesk

@@ -1,11 +1,16 @@
 #pragma once
 
+#include "maps/colour_legend.h"
 #include "maps/draw_item.h"
+#include "maps/named_column.h"
+#include "state/project_state.h"
 #include "platform/dialogs.h"
 
 #include <QMainWindow>
 #include <QPointer>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +20,7 @@ namespace vesk {
 
 class PictureBox;
 class PictureStore;
+class ScatterPlotWindow;
 
 // A result window: Form3 shows the axial analysis, Form4 the junction analysis.
 // A grey window with one black result picture (Picture1, in the map window's
@@ -61,6 +67,25 @@ public:
     void mnuPaste_Click();
     void mnuClear_Click();
     void mnuSyntax_Click();
+    void mnuLegend_Click();
+    void mnuScatter_Click();
+
+    // What the axial window's scatter plot offers: per-line columns and the
+    // lines, so a dot chosen in the plot marks its line on the map. View,
+    // Scatter Plot is offered once this is set.
+    struct PlotData {
+        std::vector<NamedColumn> columns;
+        std::vector<AxialLine> lines;
+    };
+    void setPlotData(std::function<PlotData()> plotData);
+    ScatterPlotWindow *scatterPlot() const;
+    // A line marked over the map (not part of it); none removes the mark.
+    void markLine(const std::optional<AxialLine> &line);
+
+    // The legend of the colour map just drawn; View, Legend shows it over
+    // the picture (and in saved pictures) and is offered once there is one.
+    void setLegend(const ColourLegend &legend);
+    const ColourLegend &legend() const { return m_legend; }
 
     // The owner's answers, given while the signal that asks for them is
     // being handled: the score file's whole content, and the program's
@@ -86,6 +111,8 @@ public:
     QAction *mnuView = nullptr;
     QAction *mnuSyntax = nullptr;
     QAction *mnuSurface = nullptr;
+    QAction *mnuLegend = nullptr;
+    QAction *mnuScatter = nullptr;
 
 signals:
     // View, Syntax_Color_Map: the owner draws the colour map into the window.
@@ -103,12 +130,18 @@ signals:
 private:
     void createMenus();
     PictureStore *clipboard();
+    void updateOverlay();
 
     Kind m_kind;
     Dialogs &m_dialogs;
     std::string m_scores;
     std::string m_measures;
     QPointer<PictureStore> m_clipboard;
+    ColourLegend m_legend;
+    std::optional<AxialLine> m_markedLine;
+    std::function<PlotData()> m_plotData;
+    std::vector<AxialLine> m_plotLines;
+    QPointer<ScatterPlotWindow> m_scatterPlot;
 };
 
 } // namespace vesk

@@ -189,7 +189,7 @@ TEST_F(Form1StartupTest, MenuBarItemsWithAccessLetters)
     EXPECT_EQ(captions(form->mnuFile), (QStringList{"&Open", "Open Axial &Lines...", "&Import Lines...", "&Save", "&Quit"}));
     EXPECT_EQ(captions(form->mnuSave),
               (QStringList{"&MapWindow", "&AxialLines", "&Junction-Nodes", "&Data-Matrix",
-                           "&Lines with Measures..."}));
+                           "&Lines with Measures...", "Map as S&VG/PDF..."}));
     EXPECT_EQ(captions(form->mnuEdit), (QStringList{"&Undo Last Line", "&Copy", "&Paste", "&Clear"}));
 
     // The greyed items do nothing when chosen.

@@ -101,14 +101,22 @@ TEST_F(ResultWindowTest, CaptionsAndMenuTreesDifferOnlyWhereTheyShould)
 
         QStringList tree;
         describeMenu(window->menuBar()->actions(), 0, tree);
-        const QStringList expected = {
+        QStringList expected = {
             "&File",  "  &Open", "  &Save", "    &MapWindow", "    &AccessibilityScores", "    All M&easures...",
+            "    Map as S&VG/PDF...",
             "&Edit",  "  &Copy", "  &Paste", "  &Clear",
             "&View",  "  &Syntax_Color_Map", "  " + QString::fromLatin1(c.surface) + " (off)",
+            "  Zoom &In", "  Zoom &Out", "  &Whole Map", "  &Legend (off)",
         };
+        if (c.kind == Kind::Axial)
+            expected << "  Scatter &Plot... (off)";
         EXPECT_EQ(tree, expected) << c.objectName;
-        for (QAction *action : window->findChildren<QAction *>())
-            EXPECT_TRUE(action->shortcut().isEmpty()) << qPrintable(action->text());
+        // Only the zoom commands have keys.
+        for (QAction *action : window->findChildren<QAction *>()) {
+            if (!action->objectName().startsWith(QLatin1String("mnuZoom")) && action->objectName() != "mnuWholeMap") {
+                EXPECT_TRUE(action->shortcut().isEmpty()) << qPrintable(action->text());
+            }
+        }
         EXPECT_FALSE(window->mnuSurface->isEnabled());
         EXPECT_TRUE(window->testAttribute(Qt::WA_DeleteOnClose));
     }
