@@ -277,7 +277,7 @@ MeasureTable measures(const DepthGraph &graph, std::span<const PreciseLine> line
         plan.batchSize *= plan.sourcesPerBatch;
         std::vector<std::unique_ptr<ChoiceSearch>> searches(plan.workerCount());
         std::vector<std::vector<std::int64_t>> reached(plan.workerCount());
-        runBatches(
+        const BatchRunEnd end = runBatches(
             plan,
             [&](unsigned worker, std::uint32_t first, unsigned count) {
                 if (!searches[worker])
@@ -288,6 +288,8 @@ MeasureTable measures(const DepthGraph &graph, std::span<const PreciseLine> line
                 }
             },
             progress);
+        if (end == BatchRunEnd::Stopped)
+            return {};
         std::vector<ChoiceSearch::Wide> totals(std::size_t{graph.itemCount} * builder.radii().size(), 0);
         for (const auto &search : searches)
             if (search)
@@ -303,7 +305,7 @@ MeasureTable measures(const DepthGraph &graph, std::span<const PreciseLine> line
     } else {
         std::vector<std::unique_ptr<MultiSourceSearch>> searches(plan.workerCount());
         std::vector<std::unique_ptr<ReachedSink>> sinks(plan.workerCount());
-        runBatches(
+        const BatchRunEnd end = runBatches(
             plan,
             [&](unsigned worker, std::uint32_t first, unsigned count) {
                 if (!searches[worker]) {
@@ -317,6 +319,8 @@ MeasureTable measures(const DepthGraph &graph, std::span<const PreciseLine> line
                     builder.record(first + b, sink.reachedBy(b));
             },
             progress);
+        if (end == BatchRunEnd::Stopped)
+            return {};
         if (options.choice == ChoiceRule::OneRandomPath) {
             const std::vector<std::int64_t> counts =
                 onePathChoice(static_cast<int>(graph.lineCount), junctions, builder.radii(), options.engine);

@@ -36,7 +36,7 @@ struct MeasureOptions {
 // The depths come from the depth engine (all radii in one search per batch of 64
 // sources); with ties shared, from one search per source that also shares the pairs.
 // Line numbers in junctions outside 1..lines.size() are ignored; nothing fails
-// short of memory.
+// short of memory. A run that the progress report stops gives an empty table.
 MeasureTable axialMeasures(std::span<const PreciseLine> lines, std::span<const Junction> junctions,
                            const MeasureOptions &options, const DepthProgress &progress = {});
 

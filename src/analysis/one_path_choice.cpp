@@ -219,7 +219,7 @@ std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction>
     plan.threads = options.threads;
     plan.batchSize = (std::size_t{n} + graph.next.size()) * plan.sourcesPerBatch;
     std::vector<std::unique_ptr<OnePathSearch>> searches(plan.workerCount());
-    runBatches(
+    const BatchRunEnd end = runBatches(
         plan,
         [&](unsigned worker, std::uint32_t first, unsigned count) {
             if (!searches[worker])
@@ -229,6 +229,8 @@ std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction>
                 searches[worker]->run(s, random, radii);
         },
         progress);
+    if (end == BatchRunEnd::Stopped)
+        return {};
 
     std::vector<std::int64_t> counts(std::size_t{n} * radii.size(), 0);
     for (const auto &search : searches)

@@ -25,7 +25,8 @@ namespace vesk {
 // are whole numbers, summed exactly. Returns count[item * radii.size() + slot]
 // (items 0-based, slot as radii; radius 0 is radius n, and a pair counts at radius R
 // when its lines are at most R steps apart). Line numbers outside 1..lineCount are
-// ignored; nothing fails short of memory.
+// ignored; nothing fails short of memory. A run that the progress report stops gives
+// no counts (an empty vector).
 //
 // Levels of up to shortLevel lines are shortened in place as depthmapX does; longer
 // ones keep a counting tree of the lines still there. Both give the same counts.

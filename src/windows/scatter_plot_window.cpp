@@ -2,6 +2,7 @@
 
 #include "export/file_writer.h"
 #include "platform/dialogs.h"
+#include "platform/file_messages.h"
 #include "platform/picture_files.h"
 
 #include <QBuffer>
@@ -272,25 +273,24 @@ void ScatterPlotWindow::saveAsPicture()
 {
     const QString title = QStringLiteral("Saving the Scatter Plot");
     m_dialog->filter = QStringLiteral("Pictures (*.png;*.bmp;*.jpg)|*.png;*.bmp;*.jpg");
-    const std::optional<QString> chosen = m_dialogs.showSave(this, *m_dialog);
+    const std::optional<QString> chosen = m_dialogs.chooseSaveTarget(this, *m_dialog, pictureSaveName);
     if (!chosen)
         return;
-    const QString target = pictureSaveName(*chosen);
-    const QString error = writePictureFile(plotImage(plot->size()), target);
-    if (!error.isEmpty())
-        m_dialogs.fileError(this, title, error);
+    const Result<void, QString> written = writePictureFile(plotImage(plot->size()), *chosen);
+    if (!written)
+        m_dialogs.fileError(this, title, written.error());
 }
 
 void ScatterPlotWindow::saveAsSvg()
 {
     const QString title = QStringLiteral("Saving the Scatter Plot");
     m_dialog->filter = QStringLiteral("SVG drawing (*.svg)|*.svg");
-    const std::optional<QString> chosen = m_dialogs.showSave(this, *m_dialog);
+    const std::optional<QString> chosen = m_dialogs.chooseSaveTarget(this, *m_dialog, [](const QString &name) {
+        return QFileInfo(name).suffix().toLower() == QLatin1String("svg") ? name : name + QStringLiteral(".svg");
+    });
     if (!chosen)
         return;
-    QString target = *chosen;
-    if (QFileInfo(target).suffix().toLower() != QLatin1String("svg"))
-        target += QStringLiteral(".svg");
+    const QString target = *chosen;
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
@@ -303,12 +303,11 @@ void ScatterPlotWindow::saveAsSvg()
         QPainter painter(&svg);
         paintPlot(painter, plot->size());
     }
-    const std::string reason =
+    const Result<> written =
         writeFileReplacing(QFile::encodeName(target).toStdString(), std::string_view(bytes.constData(), bytes.size()));
-    if (!reason.empty()) {
+    if (!written) {
         m_dialogs.fileError(this, title,
-                            QStringLiteral("The file \"%1\" could not be written: %2.")
-                                .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(reason.c_str())));
+                            notWrittenMessage(SavedThing::File, target, QString::fromLocal8Bit(written.error().c_str())));
     }
 }
 

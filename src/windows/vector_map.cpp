@@ -2,6 +2,7 @@
 
 #include "export/file_writer.h"
 #include "platform/dialogs.h"
+#include "platform/file_messages.h"
 #include "platform/picture_box.h"
 
 #include <QBuffer>
@@ -129,22 +130,21 @@ QString save(QWidget *window, Dialogs &dialogs, CommonDialog &dialog, const Pict
 {
     const QString boxTitle = QStringLiteral("Saving the Map as a Drawing");
     dialog.filter = QStringLiteral("SVG drawing (*.svg)|*.svg|PDF document (*.pdf)|*.pdf");
-    const std::optional<QString> chosen = dialogs.showSave(window, dialog);
+    const std::optional<QString> chosen = dialogs.chooseSaveTarget(window, dialog, fileNameFor);
     if (!chosen)
         return QString();
-    const QString target = fileNameFor(*chosen);
+    const QString target = *chosen;
     const Page page = dialogs.askYesNo(window, boxTitle,
                                        QStringLiteral("Size the drawing for an A3 page? (No sizes it for A4.)"))
                           ? Page::A3
                           : Page::A4;
     const Format format = QFileInfo(target).suffix().toLower() == QLatin1String("pdf") ? Format::Pdf : Format::Svg;
     const QByteArray bytes = draw(box, title, page, format);
-    const std::string reason =
+    const Result<> written =
         writeFileReplacing(QFile::encodeName(target).toStdString(), std::string_view(bytes.constData(), bytes.size()));
-    if (!reason.empty()) {
+    if (!written) {
         dialogs.fileError(window, boxTitle,
-                          QStringLiteral("The file \"%1\" could not be written: %2.")
-                              .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(reason.c_str())));
+                          notWrittenMessage(SavedThing::File, target, QString::fromLocal8Bit(written.error().c_str())));
         return QString();
     }
     return target;

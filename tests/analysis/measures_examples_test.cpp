@@ -21,7 +21,7 @@ std::vector<Junction> junctionsOf(const HandMap &map)
 {
     std::vector<Junction> junctions;
     for (const auto &[a, b] : map.crossings)
-        junctions.push_back(Junction{static_cast<float>(a), static_cast<float>(b), 0.0f, 0.0f});
+        junctions.push_back(Junction{a, b, 0.0f, 0.0f});
     return junctions;
 }
 
