@@ -11,8 +11,8 @@ std::vector<NamedColumn> axialPlotColumns(const ProjectState &state)
     // Each line's neighbours, counted once however many junctions they share.
     std::vector<std::vector<int>> neighbours(count);
     for (const Junction &junction : state.Junctions) {
-        const int a = lineNumberOf(junction.firstLine);
-        const int b = lineNumberOf(junction.secondLine);
+        const int a = junction.firstLine;
+        const int b = junction.secondLine;
         if (a < 1 || b < 1 || a > n || b > n || a == b)
             continue;
         neighbours[static_cast<std::size_t>(a - 1)].push_back(b);
