@@ -1,11 +1,11 @@
 #pragma once
 
-#include "analysis/measure_table.h"
 #include "cli_options.h"
 #include "export/line_reader.h"
 #include "io/layer_formats.h"
 #include "io/layer_reader.h"
 #include "io/layer_writer.h"
+#include "io/measure_columns.h"
 
 #include <cstdio>
 #include <optional>
@@ -47,11 +47,6 @@ LayerOutput lineLayer(std::span<const PreciseLine> lines, const LayerLines *sour
 // the two lines as read cross, in double precision.
 LayerOutput junctionLayer(std::span<const Junction> junctions, std::span<const PreciseLine> lines,
                           const LayerLines *source, std::vector<ResultColumn> results);
-
-// Every column of a measure table, its values as the measures CSV writes them (counts
-// whole, the rest rounded to 32-bit floats).
-ResultColumn measureColumns(const MeasureColumn &column);
-std::vector<ResultColumn> measureColumns(const MeasureTable &table);
 
 // Scores as the text exports hold them (seven significant digits), as a column.
 ResultColumn scoreColumn(std::span<const float> values);

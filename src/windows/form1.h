@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/measure_table.h"
 #include "platform/dialogs.h"
 #include "state/project_state.h"
 #include "state/result.h"
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 class QAction;
@@ -180,6 +182,9 @@ private:
     void lineCountChanged();
     // The result window of an analysis, made afresh when it does not exist.
     ResultWindow &resultWindow(bool axial);
+    // The measures of the drawing's lines with the junctions last found, radius n and
+    // 3 with choice; lines gives them in the coordinates their lengths are wanted in.
+    MeasureTable lineMeasures(std::span<const PreciseLine> lines) const;
     // The measure table of the lines (or junctions) as CSV, for All Measures.
     std::string measureTableRecords(bool axial) const;
     // The program's picture clipboard, made on first use.

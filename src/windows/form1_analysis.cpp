@@ -37,6 +37,17 @@ QString textOf(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
+
+// Radius n and 3, and choice as the batch tool's --choice gives it (depthmapX's pick
+// for lines).
+MeasureOptions drawingMeasureOptions(bool axial)
+{
+    MeasureOptions options;
+    options.radii = {3};
+    options.choice = axial ? ChoiceRule::OneRandomPath : ChoiceRule::SharedTies;
+    return options;
+}
+
 } // namespace
 
 ResultWindow &Form1::resultWindow(bool axial)
@@ -64,20 +75,22 @@ ResultWindow &Form1::resultWindow(bool axial)
     return *window;
 }
 
+MeasureTable Form1::lineMeasures(std::span<const PreciseLine> lines) const
+{
+    return axialMeasures(lines, m_state.Junctions, drawingMeasureOptions(true));
+}
+
 std::string Form1::measureTableRecords(bool axial) const
 {
-    // The drawing as it stands, with the junctions last found: radius n and 3, and
-    // choice as the batch tool's --choice gives it (depthmapX's pick for lines).
-    MeasureOptions options;
-    options.radii = {3};
-    options.choice = axial ? ChoiceRule::OneRandomPath : ChoiceRule::SharedTies;
+    // The drawing as it stands, with the junctions last found.
     if (!axial)
-        return measureRecords(m_state.Junctions, junctionMeasures(m_state.LineCount(), m_state.Junctions, options));
+        return measureRecords(m_state.Junctions,
+                              junctionMeasures(m_state.LineCount(), m_state.Junctions, drawingMeasureOptions(false)));
     std::vector<PreciseLine> lines;
     lines.reserve(m_state.Lines.size());
     for (const AxialLine &l : m_state.Lines)
         lines.push_back(PreciseLine{l.x1, l.y1, l.x2, l.y2});
-    return measureRecords(std::span<const AxialLine>(m_state.Lines), axialMeasures(lines, m_state.Junctions, options));
+    return measureRecords(std::span<const AxialLine>(m_state.Lines), lineMeasures(lines));
 }
 
 PictureStore &Form1::pictureStore()

@@ -4,6 +4,7 @@
 
 #include "io/layer_formats.h"
 #include "io/layer_writer.h"
+#include "io/measure_columns.h"
 #include "platform/picture_box.h"
 #include "windows/imported_map.h"
 #include "windows/main_layout.h"
@@ -15,6 +16,7 @@
 #include <QImage>
 #include <QLineEdit>
 
+#include <iterator>
 #include <limits>
 
 namespace vesk {
@@ -35,6 +37,15 @@ QString cannotWrite(const QString &file, const std::string &reason)
 {
     return QStringLiteral("The file \"%1\" could not be written: %2.")
         .arg(QDir::toNativeSeparators(file), QString::fromLocal8Bit(reason.c_str()));
+}
+
+// A name without a layer extension becomes a GeoPackage.
+QString layerFileName(const QString &chosen)
+{
+    if (layerFormatForName(QFile::encodeName(chosen).toStdString()))
+        return chosen;
+    return chosen + (QFileInfo(chosen).fileName().endsWith(QLatin1Char('.')) ? QStringLiteral("gpkg")
+                                                                            : QStringLiteral(".gpkg"));
 }
 
 } // namespace
@@ -96,18 +107,13 @@ void Form1::mnuLinesMeasures_Click()
     menuMessage(title, QStringLiteral("This lets you save the axial lines with the values of the last axial analysis "
                                       "as a GIS layer or CAD drawing, on the coordinates of the imported map."));
     CommonDialog1.filter = LayerSaveFilter;
-    const std::optional<QString> chosen = m_dialogs.showSave(this, CommonDialog1);
+    const std::optional<QString> chosen = m_dialogs.chooseSaveTarget(this, CommonDialog1, layerFileName);
     if (!chosen)
         return;
-    // A name without a layer extension becomes a GeoPackage.
-    QString target = *chosen;
-    std::optional<LayerFormat> format = layerFormatForName(QFile::encodeName(target).toStdString());
-    if (!format) {
-        target += QFileInfo(target).fileName().endsWith(QLatin1Char('.')) ? QStringLiteral("gpkg")
-                                                                             : QStringLiteral(".gpkg");
-        format = layerFormatForName(QFile::encodeName(target).toStdString());
-    }
-    CommonDialog1.fileName = target;
+    const QString target = *chosen;
+    const std::optional<LayerFormat> format = layerFormatForName(QFile::encodeName(target).toStdString());
+    if (!format)
+        return;   // the name rule always gives a layer extension
 
     // Imported lines go out on their own coordinates with their own attributes; lines
     // drawn since are placed back through the import's transform (or kept in twips
@@ -135,6 +141,12 @@ void Form1::mnuLinesMeasures_Click()
         for (int i = 1; i <= m_state.LineCount(); ++i)
             access.values.push_back(valueAt(m_state.LineAccess, i));
         output.results.push_back(std::move(access));
+    }
+    // Every measure of the lines, while the junctions found are the drawing's; lengths
+    // in the layer's own units.
+    if (m_state.JunctionsFound != 0 && m_state.LineCount() >= 2) {
+        std::vector<ResultColumn> measures = measureColumns(lineMeasures(output.lines));
+        std::move(measures.begin(), measures.end(), std::back_inserter(output.results));
     }
 
     const LayerWriteResult written = writeLayer(QFile::encodeName(target).toStdString(), *format, output);

@@ -1,9 +1,11 @@
 #include "form1_test_fixture.h"
 
+#include "analysis/axial_measures.h"
 #include "io/layer_reader.h"
 #include "layer_fixtures.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -122,6 +124,91 @@ TEST_F(Form1LayersTest, SavedScoresAreTheLastAnalysisAndABadFileChangesNothing)
     EXPECT_EQ(dialogs.shown()[1].text,
               QString::fromStdString(path("stops.gpkg") + ": no layer of lines (layers: stops (Point))"));
     EXPECT_EQ(form->state().Lines, before);
+}
+
+TEST_F(Form1LayersTest, LinesWithMeasuresCarryEveryMeasureOnTheLayersUnitsAndAskBeforeReplacing)
+{
+    // Two streets across, two down through both, a lane down from the upper street only:
+    //   0 South Rd  (y 181000)   neighbours 2, 3
+    //   1 North Rd  (y 181050)   neighbours 2, 3, 4
+    //   2 West St, 3 East St     neighbours 0, 1
+    //   4 Lane                   neighbour 1
+    writeFixtureLayer(path("grid.gpkg"), "GPKG", "grid", "Line String", 27700,
+                      {{"LINESTRING (529000 181000,529200 181000)", "South Rd"},
+                       {"LINESTRING (529000 181050,529200 181050)", "North Rd"},
+                       {"LINESTRING (529050 180950,529050 181100)", "West St"},
+                       {"LINESTRING (529100 180950,529100 181100)", "East St"},
+                       {"LINESTRING (529150 181020,529150 181100)", "Lane"}});
+    dialogs.chooseOpen(QString::fromStdString(path("grid.gpkg")));
+    form->mnuImportLines_Click();
+    form->Command3_Click();
+    dialogs.chooseSave(QString::fromStdString(path("measured")));
+    form->mnuLinesMeasures_Click();
+
+    const LayerReadResult saved = readLayerLines(path("measured.gpkg"));
+    ASSERT_EQ(saved.error, "");
+    ASSERT_EQ(saved.layer.lines.size(), 5u);
+    const auto column = [&](const char *name) {
+        const AttributeColumn *found = saved.layer.attributes.find(name);
+        std::vector<double> values;
+        if (found)
+            for (const AttributeValue &v : found->values)
+                values.push_back(std::holds_alternative<long long>(v) ? static_cast<double>(std::get<long long>(v))
+                                                                      : std::get<double>(v));
+        return values;
+    };
+    // Worked by hand. South Rd reaches West and East St in one step, North Rd in two
+    // and the Lane in three: TD 7 over 5 lines, mean depth 7/4. Lengths are metres of
+    // the layer, not twips of the window.
+    EXPECT_EQ(column("Connectivity"), (std::vector<double>{2, 3, 2, 2, 1}));
+    EXPECT_EQ(column("Node Count"), (std::vector<double>{5, 5, 5, 5, 5}));
+    EXPECT_EQ(column("Total Depth"), (std::vector<double>{7, 5, 6, 6, 8}));
+    EXPECT_EQ(column("Mean Depth"), (std::vector<double>{1.75, 1.25, 1.5, 1.5, 2}));
+    EXPECT_EQ(column("Line Length"), (std::vector<double>{200, 200, 150, 150, 80}));
+    EXPECT_EQ(column("Access").size(), 5u);
+
+    // Every other column as the measures of the same lines give it, under the same names.
+    std::vector<PreciseLine> world = saved.layer.lines;
+    MeasureOptions options;
+    options.radii = {3};
+    options.choice = ChoiceRule::OneRandomPath;
+    const MeasureTable table = axialMeasures(world, form->state().Junctions, options);
+    ASSERT_NE(table.column("Integration [HH] R3"), nullptr);
+    ASSERT_NE(table.column("Choice [Norm]"), nullptr);
+    for (const MeasureColumn &expected : table.columns) {
+        SCOPED_TRACE(expected.name);
+        std::vector<double> want;
+        for (double v : expected.values)
+            want.push_back(expected.kind == MeasureColumn::Kind::Count ? v : static_cast<float>(v));
+        EXPECT_EQ(column(expected.name.c_str()), want);
+    }
+
+    // Saving over it asks first; No leaves the file alone.
+    QFile::resize(QString::fromStdString(path("measured.gpkg")), 0);
+    dialogs.clearShown();
+    dialogs.chooseSave(QString::fromStdString(path("measured"))).refuseReplace().cancelSave();
+    form->mnuLinesMeasures_Click();
+    ASSERT_EQ(dialogs.shown().size(), 3u);
+    EXPECT_EQ(dialogs.shown()[1].kind, ScriptedDialogs::Kind::Replace);
+    EXPECT_EQ(dialogs.shown()[1].fileName, QString::fromStdString(path("measured.gpkg")));
+    EXPECT_EQ(QFileInfo(QString::fromStdString(path("measured.gpkg"))).size(), 0);
+    // Yes replaces it.
+    dialogs.chooseSave(QString::fromStdString(path("measured"))).allowReplace();
+    form->mnuLinesMeasures_Click();
+    const LayerReadResult replaced = readLayerLines(path("measured.gpkg"));
+    ASSERT_EQ(replaced.error, "");
+    EXPECT_EQ(replaced.layer.lines.size(), 5u);
+    EXPECT_NE(replaced.layer.attributes.find("Choice"), nullptr);
+
+    // A line drawn since the junctions were found: the lines and scores only.
+    drawLines({{300, 300, 600, 600}});
+    dialogs.chooseSave(QString::fromStdString(path("drawn.gpkg")));
+    form->mnuLinesMeasures_Click();
+    const LayerReadResult drawn = readLayerLines(path("drawn.gpkg"));
+    ASSERT_EQ(drawn.error, "");
+    EXPECT_EQ(drawn.layer.lines.size(), 6u);
+    EXPECT_EQ(drawn.layer.attributes.find("Mean Depth"), nullptr);
+    EXPECT_NE(drawn.layer.attributes.find("Name"), nullptr);
 }
 
 } // namespace
