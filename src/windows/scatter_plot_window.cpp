@@ -131,7 +131,7 @@ void ScatterPlotWindow::setColumns(std::vector<NamedColumn> columns)
         yColumn->addItem(name);
         if (name == QLatin1String("Connectivity"))
             x = int(i);
-        if (name.startsWith(QLatin1String("Integration")))
+        if (name == QLatin1String("Integration [HH]") || name == QLatin1String("Integration"))
             y = int(i);
     }
     chooseColumns(x, y);
@@ -276,9 +276,9 @@ void ScatterPlotWindow::saveAsPicture()
     if (!chosen)
         return;
     const QString target = pictureSaveName(*chosen);
-    const QString error = writePictureFile(plotImage(plot->size()), target);
-    if (!error.isEmpty())
-        m_dialogs.fileError(this, title, error);
+    const Result<void, QString> written = writePictureFile(plotImage(plot->size()), target);
+    if (!written)
+        m_dialogs.fileError(this, title, written.error());
 }
 
 void ScatterPlotWindow::saveAsSvg()
@@ -303,9 +303,10 @@ void ScatterPlotWindow::saveAsSvg()
         QPainter painter(&svg);
         paintPlot(painter, plot->size());
     }
-    const std::string reason =
+    const Result<> written =
         writeFileReplacing(QFile::encodeName(target).toStdString(), std::string_view(bytes.constData(), bytes.size()));
-    if (!reason.empty()) {
+    if (!written) {
+        const std::string &reason = written.error();
         m_dialogs.fileError(this, title,
                             QStringLiteral("The file \"%1\" could not be written: %2.")
                                 .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(reason.c_str())));

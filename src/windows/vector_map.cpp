@@ -139,9 +139,10 @@ QString save(QWidget *window, Dialogs &dialogs, CommonDialog &dialog, const Pict
                           : Page::A4;
     const Format format = QFileInfo(target).suffix().toLower() == QLatin1String("pdf") ? Format::Pdf : Format::Svg;
     const QByteArray bytes = draw(box, title, page, format);
-    const std::string reason =
+    const Result<> written =
         writeFileReplacing(QFile::encodeName(target).toStdString(), std::string_view(bytes.constData(), bytes.size()));
-    if (!reason.empty()) {
+    if (!written) {
+        const std::string &reason = written.error();
         dialogs.fileError(window, boxTitle,
                           QStringLiteral("The file \"%1\" could not be written: %2.")
                               .arg(QDir::toNativeSeparators(target), QString::fromLocal8Bit(reason.c_str())));
