@@ -33,7 +33,9 @@ MeasureColourMap measureColourMap(std::string measure, std::span<const double> c
     // A measure with a single value has just that one value to show.
     for (LegendEntry &entry : map.legend.entries) {
         const auto inUnits = [&](float t) {
-            return std::isinf(t) ? t : static_cast<float>(span > 0 ? least + t * span : (std::isfinite(least) ? least : 0.0));
+            return std::isinf(t)
+                       ? t
+                       : static_cast<float>(span > 0 ? least + t * span : (std::isfinite(least) ? least : 0.0));
         };
         entry.low = inUnits(entry.low);
         entry.high = inUnits(entry.high);

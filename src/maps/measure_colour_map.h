@@ -13,7 +13,7 @@ namespace vesk {
 // apply unchanged, and the legend with the measure's name and each band's
 // range in the measure's own units.
 struct MeasureColourMap {
-    std::vector<float> values;   // one per item, as axialColourMap and junctionColourMap take them
+    std::vector<float> values; // one per item, as axialColourMap and junctionColourMap take them
     ColourLegend legend;
 };
 

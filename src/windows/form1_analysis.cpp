@@ -84,7 +84,9 @@ ResultWindow &Form1::resultWindow(bool axial)
         connect(made, &ResultWindow::measureMapRequested, this,
                 [this, axial](const QString &measure) { colourMapOf(axial, measure.toStdString()); });
         if (axial)
-            made->setPlotData([this] { return ResultWindow::PlotData{plotColumns(measureTable(true)), m_state.Lines}; });
+            made->setPlotData([this] {
+                return ResultWindow::PlotData{plotColumns(measureTable(true)), m_state.Lines};
+            });
         window = made;
     }
     return *window;

@@ -59,8 +59,8 @@ TEST_F(MeasureMapsTest, ColourMapOfAMeasureDrawsItsBandsAndLegend)
     QStringList names;
     for (QAction *action : measuresOf(lines))
         names << action->text();
-    for (const char *name : {"Connectivity", "Integration [HH]", "Integration [HH] R3", "Mean Depth", "Choice",
-                             "Line Length"})
+    for (const char *name :
+         {"Connectivity", "Integration [HH]", "Integration [HH] R3", "Mean Depth", "Choice", "Line Length"})
         EXPECT_TRUE(names.contains(QLatin1String(name))) << name;
     EXPECT_FALSE(measure(junctions, QStringLiteral("Line Length"))) << "junctions have no length";
 
