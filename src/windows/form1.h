@@ -2,6 +2,7 @@
 
 #include "analysis/measure_table.h"
 #include "platform/dialogs.h"
+#include "analysis/measure_table.h"
 #include "state/project_state.h"
 #include "state/result.h"
 #include "windows/main_layout.h"
@@ -186,7 +187,14 @@ private:
     // 3 with choice; lines gives them in the coordinates their lengths are wanted in.
     MeasureTable lineMeasures(std::span<const PreciseLine> lines) const;
     // The measure table of the lines (or junctions) as CSV, for All Measures.
-    std::string measureTableRecords(bool axial) const;
+    std::string measureTableRecords(bool axial);
+    // The measures of the lines (or junctions) of the drawing as it stands, at
+    // radius n and 3, with choice as the batch tool's --choice gives it. Made
+    // once after each analysis and kept while the lines and junctions are the
+    // ones it was made of; the colour maps, the plot and the export share it.
+    const MeasureTable &measureTable(bool axial);
+    // View, Colour Map Of in a result window: that measure's colour map and legend.
+    void colourMapOf(bool axial, const std::string &measure);
     // The program's picture clipboard, made on first use.
     PictureStore &pictureStore();
     // A text export: the menu message, the save dialog, then the content
@@ -211,6 +219,13 @@ private:
     int m_dragButton = 0;
     // The map last imported from a GIS or CAD file, for writing the drawing back.
     std::shared_ptr<const ImportedMap> m_importedMap;
+    // The measure tables, lines [0] and junctions [1], with the drawing they were made of.
+    struct MeasureCache {
+        std::vector<AxialLine> lines;
+        std::vector<Junction> junctions;
+        std::optional<MeasureTable> table;
+    };
+    MeasureCache m_measureCache[2];
 };
 
 } // namespace vesk

@@ -7,7 +7,8 @@
 #include "export/measure_records.h"
 #include "export/records.h"
 #include "maps/colour_legend.h"
-#include "maps/plot_columns.h"
+#include "maps/measure_colour_map.h"
+#include "maps/result_drawing.h"
 #include "platform/picture_box.h"
 #include "windows/disconnected_lines_warning.h"
 #include "windows/picture_store.h"
@@ -16,6 +17,7 @@
 #include <QProgressBar>
 #include <QTextEdit>
 
+#include <limits>
 #include <new>
 
 namespace vesk {
@@ -32,6 +34,22 @@ std::vector<float> valuesOfItems(const std::vector<float> &stored, int n)
     return values;
 }
 constexpr int ProgressThreshold = 30; // items beyond which the bar shows
+
+// The columns of the scatter plot: every measure, an undefined value (-1) as
+// not a number so the fit leaves it out, as the intelligibility figure does.
+std::vector<NamedColumn> plotColumns(const MeasureTable &table)
+{
+    std::vector<NamedColumn> columns;
+    columns.reserve(table.columns.size());
+    for (const MeasureColumn &column : table.columns) {
+        NamedColumn named{column.name, column.values};
+        for (double &v : named.values)
+            if (v == -1.0)
+                v = std::numeric_limits<double>::quiet_NaN();
+        columns.push_back(std::move(named));
+    }
+    return columns;
+}
 
 QString textOf(std::string_view text)
 {
@@ -68,8 +86,18 @@ ResultWindow &Form1::resultWindow(bool axial)
         connect(made, &ResultWindow::measuresWanted, this,
                 [this, made, axial] { made->provideMeasures(measureTableRecords(axial)); });
         connect(made, &ResultWindow::clipboardWanted, this, [this, made] { made->useClipboard(pictureStore()); });
+        made->setMeasureNames([this, axial] {
+            std::vector<std::string> names;
+            for (const MeasureColumn &column : measureTable(axial).columns)
+                names.push_back(column.name);
+            return names;
+        });
+        connect(made, &ResultWindow::measureMapRequested, this,
+                [this, axial](const QString &measure) { colourMapOf(axial, measure.toStdString()); });
         if (axial)
-            made->setPlotData([this] { return ResultWindow::PlotData{axialPlotColumns(m_state), m_state.Lines}; });
+            made->setPlotData([this] {
+                return ResultWindow::PlotData{plotColumns(measureTable(true)), m_state.Lines};
+            });
         window = made;
     }
     return *window;
@@ -80,17 +108,48 @@ MeasureTable Form1::lineMeasures(std::span<const PreciseLine> lines) const
     return axialMeasures(lines, m_state.Junctions, drawingMeasureOptions(true));
 }
 
-std::string Form1::measureTableRecords(bool axial) const
+std::string Form1::measureTableRecords(bool axial)
 {
-    // The drawing as it stands, with the junctions last found.
+    const MeasureTable &table = measureTable(axial);
     if (!axial)
-        return measureRecords(m_state.Junctions,
-                              junctionMeasures(m_state.LineCount(), m_state.Junctions, drawingMeasureOptions(false)));
-    std::vector<PreciseLine> lines;
-    lines.reserve(m_state.Lines.size());
-    for (const AxialLine &l : m_state.Lines)
-        lines.push_back(PreciseLine{l.x1, l.y1, l.x2, l.y2});
-    return measureRecords(std::span<const AxialLine>(m_state.Lines), lineMeasures(lines));
+        return measureRecords(m_state.Junctions, table);
+    return measureRecords(std::span<const AxialLine>(m_state.Lines), table);
+}
+
+const MeasureTable &Form1::measureTable(bool axial)
+{
+    MeasureCache &cache = m_measureCache[axial ? 0 : 1];
+    if (cache.table && cache.lines == m_state.Lines && cache.junctions == m_state.Junctions)
+        return *cache.table;
+    // The drawing as it stands, with the junctions last found.
+    const MeasureOptions options = drawingMeasureOptions(axial);
+    cache.table.reset();
+    if (axial) {
+        std::vector<PreciseLine> lines;
+        lines.reserve(m_state.Lines.size());
+        for (const AxialLine &l : m_state.Lines)
+            lines.push_back(PreciseLine{l.x1, l.y1, l.x2, l.y2});
+        cache.table = axialMeasures(lines, m_state.Junctions, options);
+    } else {
+        cache.table = junctionMeasures(m_state.LineCount(), m_state.Junctions, options);
+    }
+    cache.lines = m_state.Lines;
+    cache.junctions = m_state.Junctions;
+    return *cache.table;
+}
+
+void Form1::colourMapOf(bool axial, const std::string &measure)
+{
+    ResultWindow *window = axial ? Form3 : Form4;
+    if (!window)
+        return;
+    const MeasureColumn *column = measureTable(axial).column(measure);
+    if (!column)
+        return;
+    const MeasureColourMap map = measureColourMap(measure, column->values);
+    window->drawItems(axial ? axialColourMap(m_state.Lines, map.values)
+                            : junctionColourMap(m_state.Lines, m_state.Junctions, map.values));
+    window->setLegend(map.legend);
 }
 
 PictureStore &Form1::pictureStore()
@@ -164,6 +223,7 @@ void Form1::Command3_Click()
     if (const auto refusal = analysisRefusal(m_state, AnalysisKind::Axial)) {
         m_dialogs.message(this, InputWarning, textOf(*refusal));
     } else if (const std::optional<AnalysisRun> run = analyseShowingProgress(AnalysisKind::Axial)) {
+        m_measureCache[0].table.reset();
         if (!run->unconnected.empty())
             m_dialogs.message(this, InputWarning, disconnectedLinesWarning(run->unconnected));
 
@@ -193,6 +253,7 @@ void Form1::Command4_Click()
     if (const auto refusal = analysisRefusal(m_state, AnalysisKind::Junctions)) {
         m_dialogs.message(this, InputWarning, textOf(*refusal));
     } else if (analyseShowingProgress(AnalysisKind::Junctions)) {
+        m_measureCache[1].table.reset();
         ResultWindow &window = resultWindow(false);
         window.showAtMapSize(Picture1->widthTwips(), Picture1->heightTwips());
         window.drawItems(analysisDrawing(m_state, AnalysisKind::Junctions));

@@ -93,6 +93,11 @@ void ResultWindow::createMenus()
     QMenu *view = menuBar()->addMenu(QStringLiteral("&View"));
     mnuView = view->menuAction();
     mnuSyntax = view->addAction(QStringLiteral("&Syntax_Color_Map"), this, &ResultWindow::mnuSyntax_Click);
+    QMenu *measures = view->addMenu(QStringLiteral("Colour &Map Of"));
+    mnuColourMapOf = measures->menuAction();
+    mnuColourMapOf->setObjectName(QStringLiteral("mnuColourMapOf"));
+    mnuColourMapOf->setEnabled(false);
+    connect(measures, &QMenu::aboutToShow, this, &ResultWindow::listMeasures);
     mnuSurface = view->addAction(axial ? QStringLiteral("&Smoothed_Surface")
                                        : QStringLiteral("&Smoothed-Surface"));
     mnuSurface->setEnabled(false);
@@ -249,6 +254,25 @@ void ResultWindow::mnuClear_Click()
 void ResultWindow::mnuSyntax_Click()
 {
     emit colourMapRequested();
+}
+
+void ResultWindow::setMeasureNames(std::function<std::vector<std::string>()> names)
+{
+    m_measureNames = std::move(names);
+    mnuColourMapOf->setEnabled(static_cast<bool>(m_measureNames));
+}
+
+void ResultWindow::listMeasures()
+{
+    QMenu *menu = mnuColourMapOf->menu();
+    menu->clear();
+    if (!m_measureNames)
+        return;
+    for (const std::string &name : m_measureNames()) {
+        const QString measure = QString::fromStdString(name);
+        // No '&' in the measure names: each shows as written.
+        menu->addAction(measure, this, [this, measure] { emit measureMapRequested(measure); });
+    }
 }
 
 void ResultWindow::setLegend(const ColourLegend &legend)

@@ -70,6 +70,11 @@ public:
     void mnuLegend_Click();
     void mnuScatter_Click();
 
+    // View, Colour Map Of lists the measures that names() gives, asked each
+    // time the submenu opens; choosing one emits measureMapRequested. The
+    // submenu is offered once this is set.
+    void setMeasureNames(std::function<std::vector<std::string>()> names);
+
     // What the axial window's scatter plot offers: per-line columns and the
     // lines, so a dot chosen in the plot marks its line on the map. View,
     // Scatter Plot is offered once this is set.
@@ -110,6 +115,7 @@ public:
     QAction *mnuClear = nullptr;
     QAction *mnuView = nullptr;
     QAction *mnuSyntax = nullptr;
+    QAction *mnuColourMapOf = nullptr;
     QAction *mnuSurface = nullptr;
     QAction *mnuLegend = nullptr;
     QAction *mnuScatter = nullptr;
@@ -117,6 +123,8 @@ public:
 signals:
     // View, Syntax_Color_Map: the owner draws the colour map into the window.
     void colourMapRequested();
+    // View, Colour Map Of, a measure: the owner draws that measure's colour map.
+    void measureMapRequested(const QString &measure);
     // File, Save, AccessibilityScores is about to write: the owner answers
     // with provideScores(); without an answer the file is empty.
     void scoresWanted();
@@ -131,6 +139,7 @@ private:
     void createMenus();
     PictureStore *clipboard();
     void updateOverlay();
+    void listMeasures();
 
     Kind m_kind;
     Dialogs &m_dialogs;
@@ -140,6 +149,7 @@ private:
     ColourLegend m_legend;
     std::optional<AxialLine> m_markedLine;
     std::function<PlotData()> m_plotData;
+    std::function<std::vector<std::string>()> m_measureNames;
     std::vector<AxialLine> m_plotLines;
     QPointer<ScatterPlotWindow> m_scatterPlot;
 };

@@ -132,7 +132,7 @@ void ScatterPlotWindow::setColumns(std::vector<NamedColumn> columns)
         yColumn->addItem(name);
         if (name == QLatin1String("Connectivity"))
             x = int(i);
-        if (name.startsWith(QLatin1String("Integration")))
+        if (name == QLatin1String("Integration [HH]") || name == QLatin1String("Integration"))
             y = int(i);
     }
     chooseColumns(x, y);

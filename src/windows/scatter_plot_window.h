@@ -27,8 +27,8 @@ class ScatterPlotWindow : public QWidget
     Q_OBJECT
 
 public:
-    // Starts on "Connectivity" against "Integration" when the columns have
-    // them, else the first two. dialogs must outlive the window.
+    // Starts on "Connectivity" against "Integration [HH]" (or "Integration")
+    // when the columns have them, else the first two. dialogs must outlive the window.
     ScatterPlotWindow(Dialogs &dialogs, std::vector<NamedColumn> columns, QWidget *parent = nullptr);
     ~ScatterPlotWindow() override;
 

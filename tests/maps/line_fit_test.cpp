@@ -1,5 +1,4 @@
 #include "maps/line_fit.h"
-#include "maps/plot_columns.h"
 
 #include <gtest/gtest.h>
 
@@ -39,21 +38,6 @@ TEST(LineFitTest, Cases)
         EXPECT_NEAR(fit.intercept, c.intercept, 1e-6) << c.name;
         EXPECT_NEAR(fit.r2, c.r2, 1e-12) << c.name;
     }
-}
-
-TEST(PlotColumnsTest, ConnectivityCountsEachNeighbourOnceAndIgnoresLinesGone)
-{
-    ProjectState state;
-    state.Lines.resize(4);
-    // Lines 1 and 2 meet twice; 2 meets 3; a stale record names line 7.
-    state.Junctions = {{1, 2, 0, 0}, {1, 2, 5, 5}, {2, 3, 1, 1}, {3, 7, 2, 2}};
-    state.LineAccess = {0.5f, 1.0f};
-    const std::vector<NamedColumn> columns = axialPlotColumns(state);
-    ASSERT_EQ(columns.size(), 2u);
-    EXPECT_EQ(columns[0].name, "Connectivity");
-    EXPECT_EQ(columns[0].values, (std::vector<double>{1, 2, 1, 0}));
-    EXPECT_EQ(columns[1].name, "Integration");
-    EXPECT_EQ(columns[1].values, (std::vector<double>{0.5, 1.0, 0, 0}));
 }
 
 } // namespace

@@ -105,7 +105,7 @@ TEST_F(ResultWindowTest, CaptionsAndMenuTreesDifferOnlyWhereTheyShould)
             "&File",  "  &Open", "  &Save", "    &MapWindow", "    &AccessibilityScores", "    All M&easures...",
             "    Map as S&VG/PDF...",
             "&Edit",  "  &Copy", "  &Paste", "  &Clear",
-            "&View",  "  &Syntax_Color_Map", "  " + QString::fromLatin1(c.surface) + " (off)",
+            "&View",  "  &Syntax_Color_Map", "  Colour &Map Of (off)", "  " + QString::fromLatin1(c.surface) + " (off)",
             "  Zoom &In", "  Zoom &Out", "  &Whole Map", "  &Legend (off)",
         };
         if (c.kind == Kind::Axial)

@@ -1,5 +1,6 @@
 #include "form1_test_fixture.h"
 
+#include "analysis/axial_measures.h"
 #include "windows/scatter_plot_window.h"
 
 #include <QAction>
@@ -15,8 +16,18 @@ using ScatterPlotTest = Form1Test;
 
 TEST_F(ScatterPlotTest, PlotsConnectivityAgainstIntegrationAndAClickedDotMarksItsLine)
 {
-    openBothResultWindows(); // a chain of three lines: the middle meets both ends
+    // A tree of six lines: 6 - 5 - 2 - 1, with 3 and 4 hanging off line 1.
+    drawLines({{300, 1500, 6000, 1500},
+               {1500, 600, 1500, 4500},
+               {3000, 600, 3000, 4500},
+               {5000, 600, 5000, 2500},
+               {600, 4000, 2000, 4000},
+               {1800, 3800, 1800, 5500}});
+    form->Check1->setChecked(true);
+    form->Command3_Click();
+    form->Command4_Click();
     ResultWindow *window = form->Form3;
+    ASSERT_TRUE(window && form->Form4);
     ASSERT_TRUE(window->mnuScatter && window->mnuScatter->isEnabled());
     EXPECT_FALSE(form->Form4->findChild<QAction *>(QStringLiteral("mnuScatter"))) << "axial lines only";
     window->mnuScatter->trigger();
@@ -24,21 +35,32 @@ TEST_F(ScatterPlotTest, PlotsConnectivityAgainstIntegrationAndAClickedDotMarksIt
     ASSERT_TRUE(plot);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(plot));
     EXPECT_EQ(plot->xColumn->currentText(), QStringLiteral("Connectivity"));
-    EXPECT_EQ(plot->yColumn->currentText(), QStringLiteral("Integration"));
+    EXPECT_EQ(plot->yColumn->currentText(), QStringLiteral("Integration [HH]"));
+    EXPECT_GE(plot->xColumn->findText(QStringLiteral("Integration [HH] R3")), 0);
+    EXPECT_GE(plot->xColumn->findText(QStringLiteral("Choice")), 0);
 
-    // Connectivity 1, 2, 1 against integration 0, 1, 0: one straight line.
-    EXPECT_TRUE(plot->fit().valid);
-    EXPECT_DOUBLE_EQ(plot->fit().slope, 1.0);
-    EXPECT_DOUBLE_EQ(plot->fit().intercept, -1.0);
+    // Its r^2 is the map's intelligibility as the core reports it.
+    const ProjectState &state = form->state();
+    std::vector<PreciseLine> lines;
+    for (const AxialLine &l : state.Lines)
+        lines.push_back(PreciseLine{l.x1, l.y1, l.x2, l.y2});
+    MeasureOptions options;
+    options.radii = {3};
+    const MeasureTable table = axialMeasures(lines, state.Junctions, options);
+    ASSERT_TRUE(table.summary.intelligibility);
+    ASSERT_TRUE(plot->fit().valid);
+    EXPECT_EQ(plot->fit().pairs, 6u);
+    EXPECT_NEAR(plot->fit().r2, *table.summary.intelligibility, 1e-12);
+    EXPECT_GT(plot->fit().r2, 0.1);
+    EXPECT_LT(plot->fit().r2, 0.99);
+
+    // A column against itself lies on one line.
+    const int integration = plot->yColumn->currentIndex();
+    plot->chooseColumns(integration, integration);
     EXPECT_DOUBLE_EQ(plot->fit().r2, 1.0);
-    EXPECT_EQ(plot->fitText(), QStringLiteral("r\u00b2 = 1.0000 (n = 3)"));
+    plot->chooseColumns(plot->xColumn->findText(QStringLiteral("Connectivity")), integration);
 
-    // A column against itself, then one with nothing to fit.
-    plot->chooseColumns(1, 1);
-    EXPECT_DOUBLE_EQ(plot->fit().r2, 1.0);
-    plot->chooseColumns(0, 1);
-
-    // The middle line's dot, clicked, marks line 2 over the map (not in it).
+    // Line 2's dot, clicked, marks it over the map (not in it).
     const QPointF dot = plot->dotAt(1, plot->plot->size());
     EXPECT_EQ(plot->itemNear(dot + QPointF(2, 2), plot->plot->size()), 1);
     EXPECT_EQ(plot->itemNear(dot + QPointF(40, 40), plot->plot->size()), -1);
@@ -46,7 +68,7 @@ TEST_F(ScatterPlotTest, PlotsConnectivityAgainstIntegrationAndAClickedDotMarksIt
     const QImage shown = window->Picture1->shownImage();
     EXPECT_EQ(shown.pixel(100, 200), White) << "line 2 runs down x = 1500 twips";
     EXPECT_NE(window->Picture1->image().pixel(100, 200), White);
-    EXPECT_NE(shown.pixel(40, 240), White) << "line 3 is not marked";
+    EXPECT_NE(shown.pixel(40, 100), White) << "line 1 is not marked";
 
     QTemporaryDir folder;
     dialogs.chooseSave(folder.filePath("plot"));
