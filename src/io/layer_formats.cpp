@@ -8,7 +8,6 @@
 #include <cctype>
 
 namespace vesk {
-namespace {
 
 std::string lowerExtension(const std::string &path)
 {
@@ -20,8 +19,6 @@ std::string lowerExtension(const std::string &path)
     std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
     return extension;
 }
-
-} // namespace
 
 std::optional<LayerFormat> layerFormatForName(const std::string &path)
 {

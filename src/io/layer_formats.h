@@ -14,6 +14,9 @@ struct LayerFormat {
     bool lineTable = false;   // the exchange CSV: x1,y1,x2,y2 columns instead of a geometry
 };
 
+// A file name's extension in lower case, without the dot; empty when it has none.
+std::string lowerExtension(const std::string &path);
+
 // The format a file name asks for by its extension (any case): .gpkg, .shp, .geojson and
 // .json, .dxf, .mif, .tab, .csv (the exchange CSV of space syntax tools), .fgb, .gml,
 // .kml, .sqlite. None for any other name, which the text exports keep.

@@ -1,6 +1,7 @@
 #include "layer_reader.h"
 
 #include "gdal_session.h"
+#include "layer_formats.h"
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
@@ -20,17 +21,6 @@ namespace vesk {
 namespace {
 
 constexpr std::array<const char *, 4> CoordinateNames = {"x1", "y1", "x2", "y2"};
-
-std::string lowerExtension(const std::string &path)
-{
-    const std::size_t slash = path.rfind('/');
-    const std::size_t dot = path.rfind('.');
-    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
-        return {};
-    std::string extension = path.substr(dot + 1);
-    std::ranges::transform(extension, extension.begin(), [](unsigned char c) { return std::tolower(c); });
-    return extension;
-}
 
 bool withinFloatRange(double value)
 {

@@ -35,11 +35,7 @@ class BatchTool : public testing::Test
 protected:
     void SetUp() override
     {
-        m_folder = fs::temp_directory_path()
-                   / ("vesk-cli-" + std::to_string(::getpid()) + '-'
-                      + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
+        m_folder = test::freshTestFolder("vesk-cli");
         writeBytes(m_folder / "cross.txt", "1,0,1000,2000,1000\r\n2,1000,0,1000,2000\r\n");
         writeBytes(m_folder / "one-line.txt", "1,0,1000,2000,1000\r\n");
         writeBytes(m_folder / "empty.txt", "");

@@ -31,11 +31,7 @@ class LayerTool : public testing::Test
 protected:
     void SetUp() override
     {
-        m_folder = fs::temp_directory_path()
-                   / ("vesk-cli-layer-" + std::to_string(::getpid()) + '-'
-                      + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
+        m_folder = test::freshTestFolder("vesk-cli-layer");
         // Three streets on the British grid: High St crosses both others.
         test::writeFixtureLayer(m_folder / "roads.gpkg", "GPKG", "roads", "Line String", 27700,
                                 {{"LINESTRING (529000 181000,529200 181000)", "High St"},

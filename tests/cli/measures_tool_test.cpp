@@ -19,11 +19,7 @@ class MeasuresTool : public testing::Test
 protected:
     void SetUp() override
     {
-        m_folder = fs::temp_directory_path()
-                   / ("vesk-cli-measures-" + std::to_string(::getpid()) + '-'
-                      + testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(m_folder);
-        fs::create_directories(m_folder);
+        m_folder = test::freshTestFolder("vesk-cli-measures");
         // A chain of four lines: 1 crosses 2, 2 crosses 3, 3 crosses 4.
         writeBytes(m_folder / "chain.txt", "1,0,0,100,0\r\n2,90,-10,90,100\r\n3,80,90,200,90\r\n4,190,80,190,300\r\n");
     }

@@ -1,5 +1,7 @@
 #include "tool_runner.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -11,6 +13,17 @@
 #include <unistd.h>
 
 namespace vesk::test {
+
+std::filesystem::path freshTestFolder(const std::string &prefix)
+{
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path()
+        / (prefix + '-' + std::to_string(::getpid()) + '-'
+           + testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
 
 std::string readBytes(const std::filesystem::path &path)
 {

@@ -27,6 +27,10 @@ ToolRun runProgram(const std::string &program, const std::vector<std::string> &a
 // Returns its process id, or -1.
 int startTool(const std::vector<std::string> &arguments, const std::filesystem::path &folder);
 
+// An empty working folder of the running test's own, under the system's temporary
+// folder: PREFIX-PID-TESTNAME (emptied first if a crashed run left it).
+std::filesystem::path freshTestFolder(const std::string &prefix);
+
 std::string readBytes(const std::filesystem::path &path);
 void writeBytes(const std::filesystem::path &path, const std::string &bytes);
 
