@@ -576,7 +576,7 @@ void PictureBox::updateScrollBars()
 {
     const QSize inner = innerRect().size();
     const QRectF shown = m_view.toWidget(mapBounds()) | QRectF(QPointF(0, 0), QSizeF(inner));
-    const bool scroll = !m_view.isIdentity() && !QRectF(QPointF(0, 0), QSizeF(inner)).contains(shown.toAlignedRect());
+    const bool scroll = !m_view.isIdentity() && !QRectF(QPointF(0, 0), QSizeF(inner)).contains(shown);
     const int thickness = 12;
     m_settingScrollBars = true;
     // Ranges in widget pixels: the value is how far the box's left edge lies
