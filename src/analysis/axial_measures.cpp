@@ -266,11 +266,7 @@ MeasureTable measures(const DepthGraph &graph, std::span<const PreciseLine> line
                       const MeasureOptions &options, const DepthProgress &progress)
 {
     MeasureBuilder builder(graph, radiusSlots(options));
-    BatchPlan plan;
-    plan.sourceCount = graph.itemCount;
-    plan.sourcesPerBatch = options.engine.sourcesPerBatch;
-    plan.threads = options.engine.threads;
-    plan.batchSize = graph.lineCount + graph.neighbours.size() + graph.lineItems.size();
+    BatchPlan plan = depthBatchPlan(graph, options.engine);
 
     if (options.choice == ChoiceRule::SharedTies || (options.choice == ChoiceRule::OneRandomPath && !graph.itemsAreLines)) {
         // One search per source: it counts the shortest paths that choice shares.

@@ -37,21 +37,11 @@ private:
     LaneCounter m_counter;
 };
 
-BatchPlan planFor(const DepthGraph &graph, const DepthEngineOptions &options)
-{
-    BatchPlan plan;
-    plan.sourceCount = graph.itemCount;
-    plan.sourcesPerBatch = options.sourcesPerBatch;
-    plan.threads = options.threads;
-    plan.batchSize = graph.lineCount + graph.neighbours.size() + graph.lineItems.size();
-    return plan;
-}
-
 std::vector<std::int64_t> totalDepths(const DepthGraph &graph, const DepthEngineOptions &options,
                                       const DepthProgress &progress)
 {
     std::vector<std::int64_t> totals(graph.itemCount, 0);
-    const BatchPlan plan = planFor(graph, options);
+    const BatchPlan plan = depthBatchPlan(graph, options);
     std::vector<std::unique_ptr<MultiSourceSearch>> searches(plan.workerCount());
     std::vector<std::unique_ptr<TotalsSink>> sinks(plan.workerCount());
     const BatchRunEnd end = runBatches(
@@ -74,6 +64,16 @@ std::vector<std::int64_t> totalDepths(const DepthGraph &graph, const DepthEngine
 }
 
 } // namespace
+
+BatchPlan depthBatchPlan(const DepthGraph &graph, const DepthEngineOptions &options)
+{
+    BatchPlan plan;
+    plan.sourceCount = graph.itemCount;
+    plan.sourcesPerBatch = options.sourcesPerBatch;
+    plan.threads = options.threads;
+    plan.batchSize = graph.lineCount + graph.neighbours.size() + graph.lineItems.size();
+    return plan;
+}
 
 std::vector<std::int64_t> axialTotalDepths(int lineCount, std::span<const Junction> junctions,
                                            const DepthProgress &progress)

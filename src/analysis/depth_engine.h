@@ -25,6 +25,14 @@ struct DepthEngineOptions {
     unsigned sourcesPerBatch = 64;   // 1..64; smaller only to try the batching on small maps
 };
 
+struct BatchPlan;
+struct DepthGraph;
+
+// The batches of a search over the graph from every item: sources, batch size and
+// threads as the options say, each batch's work the lines plus the graph's links.
+// Every consumer of the engine plans its searches with this.
+BatchPlan depthBatchPlan(const DepthGraph &graph, const DepthEngineOptions &options);
+
 // Total depth of every line 1..lineCount (index 0 = line 1): the sum of its step
 // distances to every line it can reach, through shared junctions. A junction's line
 // numbers outside 1..lineCount are ignored (data left stale by the line check).

@@ -1,6 +1,7 @@
 #include "depth_matrix.h"
 
 #include "analysis/batch_runner.h"
+#include "analysis/depth_engine.h"
 #include "analysis/depth_graph.h"
 #include "analysis/multi_source_search.h"
 
@@ -36,23 +37,13 @@ private:
     std::uint32_t m_first = 0;
 };
 
-BatchPlan planFor(const DepthGraph &graph, const DepthEngineOptions &options)
-{
-    BatchPlan plan;
-    plan.sourceCount = graph.itemCount;
-    plan.sourcesPerBatch = options.sourcesPerBatch;
-    plan.threads = options.threads;
-    plan.batchSize = graph.lineCount + graph.neighbours.size() + graph.lineItems.size();
-    return plan;
-}
-
 std::vector<std::int32_t> depthMatrix(const DepthGraph &graph, const DepthEngineOptions &options)
 {
     const std::size_t n = graph.itemCount;
     std::vector<std::int32_t> matrix(n * n, 0);
     for (std::size_t i = 0; i < n; ++i)
         matrix[i * n + i] = graph.hasConnector[i];
-    const BatchPlan plan = planFor(graph, options);
+    const BatchPlan plan = depthBatchPlan(graph, options);
     std::vector<std::unique_ptr<MultiSourceSearch>> searches(plan.workerCount());
     // Without a progress report nothing can stop the run.
     static_cast<void>(runBatches(
