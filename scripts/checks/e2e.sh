@@ -10,6 +10,11 @@
 # and answers the question before a save replaces that file, analyses, undoes
 # two lines with Ctrl+Z, saves the junctions and the incidence, analyses
 # again, and compares the files with what vesk-cli gives for the same lines.
+# Third session: opens a generated map of 20,000 lines and sees it whole in
+# the map window, zooms in with the mouse wheel about the pointer, analyses
+# it, sees the result whole, colours it, shows the legend and saves the map
+# as SVG and PDF, whose renderings (rsvg-convert, pdftoppm) must show the
+# window's picture at the page's scale, legend and all.
 # Screenshots go to build/e2e-shots/; on failure the one of the moment of
 # failure is kept there and named, the program is ended and the exit status
 # is 1.
@@ -19,10 +24,10 @@ root="$(cd "$here/../.." && pwd)"
 
 if [ "${1:-}" != "--inside" ]; then
   bin_dir="$(cd "${1:?usage: $0 BIN_DIR}" && pwd)"
-  for exe in vesk vesk-cli; do
+  for exe in vesk vesk-cli vesk-mapgen; do
     [ -x "$bin_dir/$exe" ] || { echo "e2e: no $exe in $bin_dir (build it first)" >&2; exit 1; }
   done
-  for tool in Xvfb xauth xdotool import convert od cmp timeout; do
+  for tool in Xvfb xauth xdotool import convert identify compare rsvg-convert pdftoppm od cmp timeout; do
     command -v "$tool" >/dev/null || { echo "e2e: $tool is missing (run scripts/setup-debian.sh)" >&2; exit 1; }
   done
   shots="$root/build/e2e-shots"
@@ -35,9 +40,9 @@ if [ "${1:-}" != "--inside" ]; then
   # The run as a whole is bounded too, in case something hangs past every
   # wait (the X server itself, say).
   status=0
-  timeout -k 10 300 bash "$0" --inside "$bin_dir" "$work" "$shots" || status=$?
+  timeout -k 10 450 bash "$0" --inside "$bin_dir" "$work" "$shots" || status=$?
   if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
-    echo "e2e: FAILED: the run did not finish within 300 s" >&2
+    echo "e2e: FAILED: the run did not finish within 450 s" >&2
   fi
   exit "$status"
 fi
@@ -334,7 +339,215 @@ save_scores "$AxialTitle" "Saving the Axial Integration Values" "$work/undone-ax
 expect_same "$work/undone-axial.txt" "$work/cli-five.txt" "the axial scores after undoing two lines"
 quit_program
 
+# ---- third session: a 20,000-line map seen whole, zoomed, analysed, exported ----
+# The map is 35 times the window across; the built-in picture lies at its
+# top-left corner, so at the whole map it is a small coloured patch whose
+# place and size show what a zoom did.
+
+# The map window's inner area, cropped from a screenshot.
+map_crop() {
+  convert "$DESK_SHOTS/$1.png" -crop "${MapSize}x${MapSize}+$((client_x + MapLeft))+$((client_y + MapTop))" +repage "$2"
+}
+
+# Fraction of pure black pixels in a region WxH+X+Y of a picture.
+black_share() {
+  convert "$1" -crop "$2" +repage -fill white +opaque '#000000' -colorspace gray -format '%[fx:1-mean]' info:
+}
+
+# The bounding box "W H X Y" of the coloured (saturated) pixels of a picture:
+# the built-in map among black lines on grey.
+colour_box() {
+  convert "$1" -colorspace HSL -channel G -separate +channel -threshold 25% \
+    -bordercolor black -border 1 -trim -format '%w %h %X %Y' info: | tr -d '+' | awk '{ print $1, $2, $3 - 1, $4 - 1 }'
+}
+
+# expect_near GOT WANT TOLERANCE WHAT
+expect_near() {
+  awk -v g="$1" -v w="$2" -v t="$3" 'BEGIN { d = g - w; if (d < 0) d = -d; exit !(d <= t) }' ||
+    desk_fail "$4: got $1, expected $2 within $3"
+}
+
+big="$work/big-lines.txt"
+"$bin_dir/vesk-mapgen" 20000 7 >"$big" 2>>"$DESK_LOG" || desk_fail "vesk-mapgen could not make the 20,000-line map"
+start_program
+desk_menu "$main" "Opening Axial Lines" alt+f l
+desk_answer "Opening Axial Lines"
+desk_file_dialog "Open" "$big"
+desk_focus "$main"
+MapSize=593
+half=$((MapSize / 2))
+# Seen whole: lines drawn in every quarter of the map window.
+deadline=$((SECONDS + 60))
+while :; do
+  desk_shot big-whole
+  map_crop big-whole "$work/whole.png"
+  quarters=""
+  for at in +0+0 "+$half+0" "+0+$half" "+$half+$half"; do
+    quarters="$quarters $(black_share "$work/whole.png" "${half}x${half}$at")"
+  done
+  awk -v q="$quarters" 'BEGIN { n = split(q, s, " "); for (i = 1; i <= n; i++) if (s[i] < 0.05) exit 1 }' && break
+  [ "$SECONDS" -lt "$deadline" ] || desk_fail "the opened 20,000-line map is not seen whole: black shares of the quarters$quarters"
+  sleep 1
+done
+black_before="$(black_share "$work/whole.png" "${MapSize}x${MapSize}+0+0")"
+read -r pw ph px py <<<"$(colour_box "$work/whole.png")"
+# The picture's corner is the map's: a patch of map/35 pixels across.
+[ "$pw" -ge 8 ] && [ "$pw" -le 30 ] && [ "$ph" -ge 8 ] && [ "$ph" -le 30 ] ||
+  desk_fail "the built-in picture at the whole map is $pw x $ph pixels at $px,$py, not a patch of about 17"
+
+# Eight notches of the wheel up, with the pointer just inside the patch's
+# corner: the map point under the pointer stays there and the rest grows
+# 1.25^8 times.
+notches=8
+grow="$(awk -v n="$notches" 'BEGIN { printf "%.4f", 1.25 ^ n }')"
+ax=$((px + 2))
+ay=$((py + 2))
+xdotool mousemove $((client_x + MapLeft + ax)) $((client_y + MapTop + ay))
+sleep 0.3
+for _ in $(seq "$notches"); do
+  xdotool click 4
+  sleep 0.25
+done
+# Where the patch must lie now, cut to the window.
+want="$(awk -v a="$ax" -v b="$ay" -v x="$px" -v y="$py" -v w="$pw" -v h="$ph" -v f="$grow" -v s="$MapSize" 'BEGIN {
+  l = a + (x - a) * f; t = b + (y - b) * f; r = a + (x + w - a) * f; u = b + (y + h - b) * f
+  if (l < 0) l = 0; if (t < 0) t = 0; if (r > s) r = s; if (u > s) u = s
+  printf "%d %d %d %d", r - l, u - t, l, t }')"
+read -r ww wh wx wy <<<"$want"
+deadline=$((SECONDS + 20))
+while :; do
+  desk_shot big-zoomed
+  map_crop big-zoomed "$work/zoomed.png"
+  read -r zw zh zx zy <<<"$(colour_box "$work/zoomed.png")"
+  awk -v g="$zw $zh $zx $zy" -v w="$want" -v f="$grow" 'BEGIN {
+    split(g, a, " "); split(w, b, " "); for (i = 1; i <= 4; i++) { d = a[i] - b[i]; if (d < 0) d = -d; if (d > 2 + f) exit 1 } }' && break
+  [ "$SECONDS" -lt "$deadline" ] ||
+    desk_fail "after $notches wheel notches the picture patch is $zw x $zh at $zx,$zy; a zoom about the pointer puts it at $ww x $wh at $wx,$wy"
+  sleep 0.5
+done
+black_after="$(black_share "$work/zoomed.png" "${MapSize}x${MapSize}+0+0")"
+awk -v a="$black_after" -v b="$black_before" 'BEGIN { exit !(a < b / 2) }' ||
+  desk_fail "zoomed in, the map window is still $black_after black (it was $black_before): lines not spread apart"
+desk_keys "$main" ctrl+0
+
+# The axial analysis of the map; the unconnected lines' warning, if any, is OK'd.
+desk_focus "$main"
+desk_click $((client_x + ButtonX)) $((client_y + AxialButtonY))
+deadline=$((SECONDS + 120))
+while [ -z "$(desk_find "$AxialTitle")" ]; do
+  desk_alive "during the analysis of 20,000 lines"
+  if [ -n "$(desk_find "Data Input Warning")" ]; then
+    desk_answer "Data Input Warning"
+  fi
+  [ "$SECONDS" -lt "$deadline" ] || desk_fail "the axial result of 20,000 lines did not show within 120 s"
+  sleep 0.5
+done
+desk_wait_window "$AxialTitle" 5
+result="$DESK_WINDOW"
+
+# The result picture's inner area, in a capture of the window alone: 8 + 2
+# pixels from the left, and as far below the menu bar, found as the first
+# rows of the window's grey (224).
+result_shot() {
+  local deadline=$((SECONDS + 10)) offset=""
+  while :; do
+    import -window "$result" -strip "$DESK_SHOTS/$1.png" 2>/dev/null || true
+    offset="$(convert "$DESK_SHOTS/$1.png" -crop 1x200+4+0 +repage -depth 8 txt:- |
+      awk -F'[,: ]+' 'NR > 1 && !found { if ($0 ~ /#E0E0E0/) { if (++run == 4) { print $2 - 3; found = 1 } } else run = 0 }')"
+    [ -n "$offset" ] && break
+    [ "$SECONDS" -lt "$deadline" ] || desk_fail "the result window's grey did not show within 10 s"
+    sleep 0.5
+  done
+  convert "$DESK_SHOTS/$1.png" -crop "${MapSize}x${MapSize}+10+$((offset + 10))" +repage "$2"
+}
+deadline=$((SECONDS + 30))
+while :; do
+  result_shot result-whole "$work/result.png"
+  reds=""
+  for at in +0+0 "+$half+0" "+0+$half" "+$half+$half"; do
+    reds="$reds $(convert "$work/result.png" -crop "${half}x${half}$at" +repage -fill black +opaque '#FF0000' -fill white -opaque '#FF0000' -colorspace gray -format '%[fx:mean]' info:)"
+  done
+  awk -v q="$reds" 'BEGIN { n = split(q, s, " "); for (i = 1; i <= n; i++) if (s[i] < 0.05) exit 1 }' && break
+  [ "$SECONDS" -lt "$deadline" ] || desk_fail "the axial result of the large map is not seen whole: red shares of the quarters$reds"
+  sleep 1
+done
+
+# View, Syntax_Color_Map, then View, Legend.
+desk_keys "$result" alt+v Return
+deadline=$((SECONDS + 30))
+while :; do
+  result_shot result-colour "$work/colour.png"
+  cool="$(convert "$work/colour.png" -fx 'b > r + 0.25 ? 1 : 0' -colorspace gray -format '%[fx:mean]' info:)"
+  awk -v c="$cool" 'BEGIN { exit !(c > 0.02) }' && break
+  [ "$SECONDS" -lt "$deadline" ] || desk_fail "View, Syntax_Color_Map drew no blue lines (share $cool)"
+  sleep 1
+done
+desk_keys "$result" alt+v l
+# The legend: a white panel in the picture's top-left corner.
+LegendBox=60x150+30+10
+deadline=$((SECONDS + 20))
+while :; do
+  result_shot result-legend "$work/legend.png"
+  white="$(convert "$work/legend.png" -crop "$LegendBox" +repage -colorspace gray -format '%[fx:mean]' info:)"
+  awk -v w="$white" 'BEGIN { exit !(w > 0.6) }' && break
+  [ "$SECONDS" -lt "$deadline" ] || desk_fail "View, Legend showed no legend (brightness $white of its corner)"
+  sleep 1
+done
+
+# File, Save, "Map as SVG/PDF...": the SVG on A3 (Yes), the PDF on A4 (No).
+for export in "svg:Return:277" "pdf:alt+n:190"; do
+  IFS=: read -r kind answer width_mm <<<"$export"
+  drawing="$work/colour-map.$kind"
+  desk_menu "$result" "Save As" alt+f s v
+  desk_file_dialog "Save As" "$drawing"
+  desk_wait_window "Saving the Map as a Drawing" 20
+  desk_keys "$DESK_WINDOW" "$answer"
+  desk_wait_file "$drawing" 30
+  # About 4 pixels to the millimetre, the map about twice the window's size.
+  if [ "$kind" = svg ]; then
+    page_mm=297
+    rsvg-convert -b white -w $((page_mm * 4)) "$drawing" -o "$work/drawn-$kind.png" 2>>"$DESK_LOG" ||
+      desk_fail "rsvg-convert could not render the saved SVG"
+  else
+    page_mm=210
+    pdftoppm -r 102 -png -singlefile "$drawing" "$work/drawn-$kind" 2>>"$DESK_LOG" ||
+      desk_fail "pdftoppm could not render the saved PDF"
+  fi
+  page="$work/drawn-$kind.png"
+  cp "$page" "$DESK_SHOTS/export-$kind.png"
+  read -r page_w page_h <<<"$(identify -format '%w %h' "$page")"
+  per_mm="$(awk -v w="$page_w" -v m="$page_mm" 'BEGIN { printf "%.4f", w / m }')"
+  # The map: the dark rectangle below the title band (22 mm from the top).
+  band=$(awk -v p="$per_mm" 'BEGIN { printf "%d", 20 * p }')
+  read -r mw mh mx my <<<"$(convert "$page" -crop "+0+$band" +repage -bordercolor white -border 1 -fuzz 30% -trim \
+    -format '%w %h %X %Y' info: | tr -d '+')"
+  expect_near "$mw" "$(awk -v p="$per_mm" -v m="$width_mm" 'BEGIN { printf "%d", p * m }')" 4 \
+    "the width of the map in the $kind, in pixels at $per_mm to the mm ($width_mm mm between the margins)"
+  expect_near "$mh" "$mw" 3 "the map in the $kind keeps the window's square shape"
+  convert "$page" -crop "${mw}x${mh}+$((mx - 1))+$((band + my - 1))" +repage "$work/map-$kind.png"
+  # Compared with the window at 1/8 of the size: each colour's share, the
+  # picture cell by cell (a map 3% too large or small differs by 0.1), and
+  # the legend's white corner.
+  convert "$work/map-$kind.png" -scale 74x74! "$work/small-$kind.png"
+  convert "$work/legend.png" -scale 74x74! "$work/small-window.png"
+  read -r dr db <<<"$(convert "$work/small-$kind.png" -format '%[fx:mean.r] %[fx:mean.b]' info:)"
+  read -r sr sb <<<"$(convert "$work/small-window.png" -format '%[fx:mean.r] %[fx:mean.b]' info:)"
+  expect_near "$dr" "$sr" 0.06 "the share of red in the $kind's map against the window's"
+  expect_near "$db" "$sb" 0.06 "the share of blue in the $kind's map against the window's"
+  # compare exits 1 when the pictures differ at all; the measure is what counts.
+  difference="$({ compare -metric RMSE "$work/small-$kind.png" "$work/small-window.png" null: 2>&1 || true; } |
+    sed 's/.*(\(.*\))/\1/')"
+  awk -v d="$difference" 'BEGIN { exit !(d < 0.05) }' ||
+    desk_fail "the $kind's map differs from the window's by $difference (RMSE at 1/8 size)"
+  legend_mm="$(convert "$work/map-$kind.png" -crop "$((mw * 60 / MapSize))x$((mh * 150 / MapSize))+$((mw * 30 / MapSize))+$((mh * 10 / MapSize))" \
+    +repage -colorspace gray -format '%[fx:mean]' info:)"
+  awk -v w="$legend_mm" 'BEGIN { exit !(w > 0.6) }' || desk_fail "the $kind has no legend in the map's corner (brightness $legend_mm)"
+  desk_say "$kind: map $mw x $mh pixels, red $dr (window $sr), blue $db (window $sb), RMSE $difference, legend $legend_mm"
+done
+quit_program
+
 echo "e2e: passed: chain scores 1,0 2,1 3,0 and junctions 1,1 2,1, 24-bit BMP map;" \
   "7 lines saved (an eighth undone from the start-up focus), reopened, a replace asked before and refused," \
-  "analysed as vesk-cli does, 2 undone, their junctions and 5 analysed as vesk-cli does" \
+  "analysed as vesk-cli does, 2 undone, their junctions and 5 analysed as vesk-cli does;" \
+  "20,000 lines seen whole, zoomed about the pointer, analysed, coloured and saved as SVG and PDF like the window" \
   "(screenshots in ${DESK_SHOTS#"$root"/})"

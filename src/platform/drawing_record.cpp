@@ -1,10 +1,16 @@
 #include "platform/drawing_record.h"
 
+#include "platform/pixel_lines.h"
+
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <limits>
 #include <cmath>
+#include <vector>
 
 namespace vesk {
 
@@ -17,11 +23,6 @@ constexpr double FarEndReach = 4 * RasterRoom;
 bool finite(const QPointF &p)
 {
     return std::isfinite(p.x()) && std::isfinite(p.y());
-}
-
-bool samePen(const DrawingRecord::Stroke &a, const DrawingRecord::Stroke &b)
-{
-    return a.colour == b.colour && a.penWidth == b.penWidth && a.invert == b.invert;
 }
 
 } // namespace
@@ -85,6 +86,12 @@ bool DrawingRecord::Stroke::sameShape(const Stroke &other) const
            && (kind != Kind::Picture || picture.cacheKey() == other.picture.cacheKey());
 }
 
+void DrawingRecord::clear()
+{
+    m_strokes.clear();
+    m_batches.clear();
+}
+
 void DrawingRecord::add(Stroke stroke)
 {
     // Inverting the same pixels twice leaves them as they were.
@@ -97,9 +104,57 @@ void DrawingRecord::add(Stroke stroke)
 
 void DrawingRecord::take(DrawingRecord &other)
 {
-    m_strokes.insert(m_strokes.end(), std::make_move_iterator(other.m_strokes.begin()),
-                     std::make_move_iterator(other.m_strokes.end()));
-    other.m_strokes.clear();
+    m_strokes.reserve(m_strokes.size() + other.m_strokes.size());
+    for (Stroke &stroke : other.m_strokes)
+        add(std::move(stroke));
+    other.clear();
+}
+
+void DrawingRecord::takeBatch(DrawingRecord &batch)
+{
+    Batch made;
+    made.narrowest = std::numeric_limits<int>::max();
+    made.first = m_strokes.size();
+    made.count = batch.m_strokes.size();
+    bool opaqueSegments = made.count > 0;
+    for (const Stroke &s : batch.m_strokes) {
+        if (s.kind != Stroke::Kind::Segment || s.invert) {
+            opaqueSegments = false;
+            break;
+        }
+        // A segment is the same whichever end it is drawn from.
+        const bool ordered = s.from.x() < s.to.x() || (s.from.x() == s.to.x() && s.from.y() <= s.to.y());
+        const QPointF a = ordered ? s.from : s.to, b = ordered ? s.to : s.from;
+        std::uint64_t h = 0;
+        for (const double v : {a.x(), a.y(), b.x(), b.y()}) {
+            h += std::bit_cast<std::uint64_t>(v + 0.0) + 0x9e3779b97f4a7c15ull;
+            h = (h ^ (h >> 30)) * 0xbf58476d1ce4e5b9ull;
+            h = (h ^ (h >> 27)) * 0x94d049bb133111ebull;
+            h ^= h >> 31;
+        }
+        made.segments += h;
+        made.narrowest = std::min(made.narrowest, s.penWidth);
+        made.widest = std::max(made.widest, s.penWidth);
+    }
+    take(batch);
+    if (!opaqueSegments)
+        return;
+    // An earlier batch over the same segments, with no pen wider than the
+    // narrowest of the new one, is wholly drawn over.
+    for (std::size_t k = 0; k < m_batches.size(); ++k) {
+        const Batch old = m_batches[k];
+        if (old.count != made.count || old.segments != made.segments || old.widest > made.narrowest)
+            continue;
+        const auto begin = m_strokes.begin() + static_cast<std::ptrdiff_t>(old.first);
+        m_strokes.erase(begin, begin + static_cast<std::ptrdiff_t>(old.count));
+        m_batches.erase(m_batches.begin() + static_cast<std::ptrdiff_t>(k));
+        for (Batch &later : m_batches)
+            if (later.first > old.first)
+                later.first -= old.count;
+        made.first -= old.count;
+        break;
+    }
+    m_batches.push_back(made);
 }
 
 QRectF DrawingRecord::bounds() const
@@ -138,59 +193,82 @@ void DrawingRecord::render(QPainter &painter, const ViewTransform &view, const Q
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    QList<QLineF> batch;
-    QList<QPointF> dots;
-    const Stroke *batchPen = nullptr;
+    // Segments wait in a batch of one colour, by pen width. Opaque segments
+    // of one colour cover the same pixels in any order, so a batch holds them
+    // across changes of width and each width is drawn in one call; inverted
+    // ones cancel where they overlap, so their batch keeps to one width.
+    struct Batch {
+        bool open = false;
+        QColor colour;
+        bool invert = false;
+        int invertWidth = 0;
+        std::vector<std::vector<QLineF>> lines; // by pen width
+        std::vector<std::vector<QPointF>> dots;
+    } batch;
+    std::vector<QLineF> strands;
     const auto flush = [&] {
-        if (!batchPen)
+        if (!batch.open)
             return;
-        painter.setPen(mapPen(batchPen->colour, batchPen->penWidth));
+        batch.open = false;
         painter.setBrush(Qt::NoBrush);
-        painter.setCompositionMode(batchPen->invert ? QPainter::RasterOp_NotDestination
-                                                    : QPainter::CompositionMode_SourceOver);
-        // Inverted strokes overlap one another only when drawn one by one.
-        if (batchPen->invert) {
-            for (const QLineF &l : batch)
-                painter.drawLine(l);
-            for (const QPointF &p : dots)
-                painter.drawPoint(p);
-        } else if (raster && batchPen->penWidth > 1 && batchPen->penWidth <= 5) {
-            // On screen a narrow wide line is drawn as parallel one-pixel
-            // lines side by side across it: the same pixels but for the
-            // rounding of its ends, at a fraction of the cost of stroking.
-            painter.setPen(QPen(batchPen->colour, 0));
-            const int w = batchPen->penWidth;
-            QList<QLineF> strands;
-            strands.reserve(batch.size() * w);
-            for (const QLineF &l : batch) {
-                const bool steep = std::abs(l.dy()) > std::abs(l.dx());
-                for (int k = 0; k < w; ++k) {
-                    const double shift = k - (w - 1) / 2.0;
-                    strands.append(l.translated(steep ? QPointF(shift, 0) : QPointF(0, shift)));
+        painter.setCompositionMode(batch.invert ? QPainter::RasterOp_NotDestination
+                                                : QPainter::CompositionMode_SourceOver);
+        for (std::size_t w = 1; w < batch.lines.size(); ++w) {
+            std::vector<QLineF> &lines = batch.lines[w];
+            std::vector<QPointF> &dots = batch.dots[w];
+            if (lines.empty() && dots.empty())
+                continue;
+            const int width = static_cast<int>(w);
+            const QPen pen = mapPen(batch.colour, width);
+            painter.setPen(pen);
+            if (batch.invert) {
+                // Inverted strokes overlap one another only when drawn one by one.
+                for (const QLineF &l : lines)
+                    painter.drawLine(l);
+                for (const QPointF &p : dots)
+                    painter.drawPoint(p);
+            } else if (raster && width > 1 && drawPixelLines(painter, batch.colour, width, lines)) {
+                // Straight into the pixels; dots still go through the painter.
+                if (!dots.empty())
+                    painter.drawPoints(dots.data(), static_cast<int>(dots.size()));
+            } else if (raster && width > 1 && width <= 5) {
+                // On screen a narrow wide line is drawn as parallel one-pixel
+                // lines side by side across it: the same pixels but for the
+                // rounding of its ends, at a fraction of the cost of stroking.
+                painter.setPen(QPen(batch.colour, 0));
+                strands.clear();
+                strands.reserve(lines.size() * w);
+                for (const QLineF &l : lines) {
+                    const bool steep = std::abs(l.dy()) > std::abs(l.dx());
+                    for (int k = 0; k < width; ++k) {
+                        const double shift = k - (width - 1) / 2.0;
+                        strands.push_back(l.translated(steep ? QPointF(shift, 0) : QPointF(0, shift)));
+                    }
                 }
+                painter.drawLines(strands.data(), static_cast<int>(strands.size()));
+                if (!dots.empty()) {
+                    painter.setPen(pen);
+                    painter.drawPoints(dots.data(), static_cast<int>(dots.size()));
+                }
+            } else {
+                if (!lines.empty())
+                    painter.drawLines(lines.data(), static_cast<int>(lines.size()));
+                if (!dots.empty())
+                    painter.drawPoints(dots.data(), static_cast<int>(dots.size()));
             }
-            painter.drawLines(strands);
-            if (!dots.isEmpty()) {
-                painter.setPen(mapPen(batchPen->colour, batchPen->penWidth));
-                painter.drawPoints(dots.constData(), int(dots.size()));
-            }
-        } else {
-            if (!batch.isEmpty())
-                painter.drawLines(batch);
-            if (!dots.isEmpty())
-                painter.drawPoints(dots.constData(), int(dots.size()));
+            lines.clear();
+            dots.clear();
         }
-        batch.clear();
-        dots.clear();
-        batchPen = nullptr;
+    };
+    const auto joins = [&batch](const Stroke &s) {
+        return batch.open && batch.colour == s.colour && batch.invert == s.invert
+               && (!s.invert || batch.invertWidth == s.penWidth);
     };
 
     for (const Stroke &s : m_strokes) {
         if (s.invert && !raster)
             continue;
         if (s.kind == Stroke::Kind::Segment) {
-            if (batchPen && !samePen(*batchPen, s))
-                flush();
             QPointF from = view.toWidget(s.from);
             QPointF to = view.toWidget(s.to);
             if (!bringFarEndsIn(from, to, target))
@@ -200,12 +278,23 @@ void DrawingRecord::render(QPainter &painter, const ViewTransform &view, const Q
             if (std::max(from.x(), to.x()) < -margin || std::min(from.x(), to.x()) > target.width() + margin
                 || std::max(from.y(), to.y()) < -margin || std::min(from.y(), to.y()) > target.height() + margin)
                 continue;
-            batchPen = &s;
+            if (!joins(s)) {
+                flush();
+                batch.open = true;
+                batch.colour = s.colour;
+                batch.invert = s.invert;
+                batch.invertWidth = s.penWidth;
+            }
+            const std::size_t width = static_cast<std::size_t>(std::max(1, s.penWidth));
+            if (batch.lines.size() <= width) {
+                batch.lines.resize(width + 1);
+                batch.dots.resize(width + 1);
+            }
             // A line of no length still shows as one pen-sized dot.
             if (from == to)
-                dots.append(from);
+                batch.dots[width].push_back(from);
             else
-                batch.append(QLineF(from, to));
+                batch.lines[width].push_back(QLineF(from, to));
             continue;
         }
         flush();

@@ -7,6 +7,7 @@
 #include <QPen>
 #include <QRectF>
 
+#include <cstdint>
 #include <vector>
 
 class QPainter;
@@ -18,6 +19,9 @@ namespace vesk {
 // their pen widths in screen pixels, pictures are scaled. A stroke in invert
 // mode that repeats the last one takes it away, as drawing it twice restores
 // the image; so a rubber band leaves nothing behind however long it is dragged.
+// A batch of opaque segments drawn over the same segments as an earlier batch,
+// with pens at least as wide, hides that batch at every scale, so the earlier
+// one is dropped: a colour map drawn again and again keeps one stroke per line.
 class DrawingRecord
 {
 public:
@@ -35,12 +39,15 @@ public:
         bool sameShape(const Stroke &other) const;
     };
 
-    void clear() { m_strokes.clear(); }
+    void clear();
     bool isEmpty() const { return m_strokes.empty(); }
     std::size_t size() const { return m_strokes.size(); }
     void add(Stroke stroke);
     // Moves every stroke of other to the end of this record.
     void take(DrawingRecord &other);
+    // The same for a batch of opaque segments drawn together (what
+    // PictureBox::drawSegments draws); an earlier batch it hides is dropped.
+    void takeBatch(DrawingRecord &batch);
 
     // The map pixels the strokes reach, leaving out any end that is not a
     // finite number; empty when nothing is drawn.
@@ -52,7 +59,18 @@ public:
     void render(QPainter &painter, const ViewTransform &view, const QSize &target, bool raster) const;
 
 private:
+    // A batch by the segments it covers: the sum of a 64-bit mix of each
+    // segment's ends (whichever way round), which two different sets of
+    // segments share with a chance of one in 2^64, and its narrowest and
+    // widest pens.
+    struct Batch {
+        std::size_t first = 0, count = 0;
+        std::uint64_t segments = 0;
+        int narrowest = 0, widest = 0;
+    };
+
     std::vector<Stroke> m_strokes;
+    std::vector<Batch> m_batches;
 };
 
 // The pens of the map window: wide pens end in round caps and joins.

@@ -287,6 +287,64 @@ void PictureBox::drawLine(float x1, float y1, float x2, float y2, const QColor &
     update(bounds.toAlignedRect().translated(m_border, m_border));
 }
 
+void PictureBox::drawSegments(std::span<const Segment> segments)
+{
+    if (m_image.isNull() || segments.empty())
+        return;
+    if (m_drawMode == DrawMode::Invert) {
+        for (const Segment &s : segments) {
+            setDrawWidth(s.penWidth);
+            drawLine(s.x1, s.y1, s.x2, s.y2, s.colour);
+        }
+        return;
+    }
+    DrawingRecord added;
+    QRectF changed;
+    const QRectF image(m_image.rect());
+    {
+        QPainter painter(&m_image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        QColor penColour;
+        int penWidth = 0;
+        for (const Segment &s : segments) {
+            DrawingRecord::Stroke stroke;
+            stroke.from = pixelPoint(s.x1, s.y1);
+            stroke.to = pixelPoint(s.x2, s.y2);
+            stroke.colour = s.colour;
+            stroke.penWidth = qMax(1, s.penWidth);
+            QPointF from = stroke.from;
+            QPointF to = stroke.to;
+            added.add(std::move(stroke));
+            if (!bringFarEndsIn(from, to, m_image.size()))
+                continue;
+            // Most of a large map lies off the image at 1:1: not handed to the engine.
+            const double margin = qMax(1, s.penWidth) + 2;
+            const QRectF reach = QRectF(from, to).normalized().adjusted(-margin, -margin, margin, margin);
+            if (!reach.intersects(image))
+                continue;
+            if (s.colour != penColour || qMax(1, s.penWidth) != penWidth) {
+                penColour = s.colour;
+                penWidth = qMax(1, s.penWidth);
+                painter.setPen(mapPen(penColour, penWidth));
+            }
+            if (from == to)
+                painter.drawPoint(from);
+            else
+                painter.drawLine(from, to);
+            changed |= reach & image;
+        }
+    }
+    m_drawWidth = qMax(1, segments.back().penWidth);
+    if (!m_view.isIdentity() && !m_viewImage.isNull()) {
+        QPainter painter(&m_viewImage);
+        added.render(painter, m_view, m_viewImage.size(), true);
+        update();
+    } else if (!changed.isEmpty()) {
+        update(changed.toAlignedRect().translated(m_border, m_border));
+    }
+    m_strokes.takeBatch(added);
+}
+
 void PictureBox::drawCircle(float cx, float cy, float r, const QColor &outline)
 {
     if (m_image.isNull())

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <span>
 
 class QScrollBar;
 
@@ -93,6 +94,17 @@ public:
     // one that is not a finite number draws nothing.
     void drawLine(float x1, float y1, float x2, float y2);
     void drawLine(float x1, float y1, float x2, float y2, const QColor &colour);
+
+    // Many segments at once, each in its own colour and pen width, as
+    // drawLine would draw them one after another in copy mode (in invert
+    // mode they are drawn one after another). What the drawing of a whole map
+    // uses: the image and the view are each painted in one pass.
+    struct Segment {
+        float x1, y1, x2, y2;
+        QColor colour;
+        int penWidth;
+    };
+    void drawSegments(std::span<const Segment> segments);
 
     // A circle of radius r twips, outlined in the given colour with the pen
     // width, filled by the fill style and colour. One that cannot touch the

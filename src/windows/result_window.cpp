@@ -131,17 +131,26 @@ void ResultWindow::showAtMapSize(int mapWidthTwips, int mapHeightTwips)
 
 void ResultWindow::drawItems(const std::vector<DrawItem> &items)
 {
+    // Runs of segments go to the picture together, so a map of many lines is
+    // painted in one pass rather than line by line.
+    std::vector<PictureBox::Segment> run;
+    const auto drawRun = [&] {
+        Picture1->drawSegments(run);
+        run.clear();
+    };
     for (const DrawItem &item : items) {
-        Picture1->setDrawWidth(item.penWidth);
         if (item.kind == DrawItem::Kind::Segment) {
-            Picture1->drawLine(item.x1, item.y1, item.x2, item.y2, colourOf(item.colour));
+            run.push_back({item.x1, item.y1, item.x2, item.y2, colourOf(item.colour), item.penWidth});
         } else {
+            drawRun();
+            Picture1->setDrawWidth(item.penWidth);
             Picture1->setFillStyle(item.filled ? PictureBox::FillStyle::Solid
                                                : PictureBox::FillStyle::Transparent);
             Picture1->setFillColor(colourOf(item.fill));
             Picture1->drawCircle(item.cx, item.cy, item.radius, colourOf(item.colour));
         }
     }
+    drawRun();
 }
 
 void ResultWindow::mnuOpen_Click()

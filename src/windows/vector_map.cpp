@@ -40,6 +40,29 @@ void paintPage(QPainter &painter, const PictureBox &box, const QString &title, P
     painter.save();
     painter.scale(dotsPerMm, dotsPerMm);
 
+    // The map: window pixels onto its place, clipped to it.
+    painter.translate(place.topLeft());
+    painter.scale(place.width() / map.width(), place.height() / map.height());
+    painter.setClipRect(QRectF(QPointF(0, 0), map));
+    box.renderMap(painter, box.view(), map.toSize(), false);
+    box.paintOverlay(painter, map.toSize());
+    painter.restore();
+
+    painter.save();
+    painter.scale(dotsPerMm, dotsPerMm);
+    if (outlineText) {
+        // Qt's SVG writer leaves the clip out, so what reaches past the map's
+        // place (the round end of a wide line, a disc at the edge) is covered
+        // with the page's white, as the window cuts it off.
+        const QSizeF sheet = pageSize(page, map);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(Qt::white);
+        painter.drawRect(QRectF(0, 0, sheet.width(), place.top()));
+        painter.drawRect(QRectF(0, place.bottom(), sheet.width(), sheet.height() - place.bottom()));
+        painter.drawRect(QRectF(0, place.top(), place.left(), place.height()));
+        painter.drawRect(QRectF(place.right(), place.top(), sheet.width() - place.right(), place.height()));
+    }
+
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(100);
     const double fontScale = TitleFontMm / 100;
@@ -58,12 +81,6 @@ void paintPage(QPainter &painter, const PictureBox &box, const QString &title, P
     }
     painter.restore();
 
-    // The map: window pixels onto its place, clipped to it.
-    painter.translate(place.topLeft());
-    painter.scale(place.width() / map.width(), place.height() / map.height());
-    painter.setClipRect(QRectF(QPointF(0, 0), map));
-    box.renderMap(painter, box.view(), map.toSize(), false);
-    box.paintOverlay(painter, map.toSize());
     painter.restore();
 }
 

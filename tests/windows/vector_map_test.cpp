@@ -104,6 +104,25 @@ TEST_F(VectorMapTest, ColourMapWithLegendAsSvgAndPdfRendersAsTheWindowShowsIt)
     EXPECT_NEAR(pdfPage.height(), 4200, 2) << "A3 upright at 254 dpi";
 
     const QSizeF map(shown.size());
+    // The window cuts the zoomed map off at its edges; so must the page, below
+    // the title: nothing but white (or nothing at all) around the map's place.
+    const auto drawnOutside = [](const QImage &page, const QRectF &placeMm) {
+        const QRectF kept = placeMm.adjusted(-0.2, -0.2, 0.2, 0.2);
+        int drawn = 0;
+        for (int y = int(placeMm.top() * DotsPerMm); y < page.height(); y += 3)
+            for (int x = 0; x < page.width(); x += 3) {
+                const QRgb p = page.pixel(x, y);
+                drawn += !kept.contains(QPointF(x / DotsPerMm, y / DotsPerMm)) && qAlpha(p) != 0
+                         && (p & 0xffffffu) != 0xffffffu;
+            }
+        return drawn;
+    };
+    EXPECT_EQ(drawnOutside(svgPage.convertToFormat(QImage::Format_ARGB32),
+                           vector_map::mapPlace(vector_map::Page::A4, map)),
+              0);
+    EXPECT_EQ(drawnOutside(pdfPage.convertToFormat(QImage::Format_ARGB32),
+                           vector_map::mapPlace(vector_map::Page::A3, map)),
+              0);
     for (const bool drawnOnly : {false, true}) {
         EXPECT_GT(agreement(shown, svgPage.convertToFormat(QImage::Format_RGB32),
                             vector_map::mapPlace(vector_map::Page::A4, map), drawnOnly),

@@ -114,6 +114,11 @@ TEST_F(ZoomTest, AMapLargerThanTheWindowArrivesWholeInTheMapAndResultWindows)
     ASSERT_TRUE(form->Form3);
     EXPECT_LT(form->Form3->Picture1->view().scale, 1.0);
     EXPECT_TRUE(inAllQuarters(form->Form3->Picture1->shownImage(), Red));
+
+    form->Command4_Click();
+    ASSERT_TRUE(form->Form4);
+    EXPECT_LT(form->Form4->Picture1->view().scale, 1.0);
+    EXPECT_TRUE(inAllQuarters(form->Form4->Picture1->shownImage(), Red)) << "the junctions' discs";
 }
 
 } // namespace
