@@ -6,6 +6,7 @@
 #include "platform/wrapping_button.h"
 #include "platform/wrapping_check_box.h"
 #include "resources/artwork.h"
+#include "windows/background_run.h"
 #include "windows/colours.h"
 #include "windows/form2.h"
 #include "windows/frm_help.h"
@@ -29,11 +30,23 @@ namespace {
 
 // The progress bar's place inside the map window, in twips.
 constexpr TwipsRect ProgressBarPlace{0, 8640, 8895, 255};
+// The Cancel button of a long run, at the bar's right end; the bar gives way to it.
+constexpr TwipsRect CancelPlace{7770, 8535, 1125, 360};
+constexpr TwipsRect ProgressBarBesideCancel{0, 8640, 7710, 255};
+constexpr int ProgressThreshold = 30; // items beyond which the bar shows
 
 void place(QWidget *widget, const TwipsRect &twips)
 {
     const PixelRect p = toPixels(twips);
     widget->setGeometry(p.x, p.y, p.width, p.height);
+}
+
+// A place inside the map window, whose border the twips do not count.
+void placeInMap(QWidget *widget, const TwipsRect &twips)
+{
+    const PixelRect p = toPixels(twips);
+    const int border = static_cast<PictureBox *>(widget->parentWidget())->borderPixels();
+    widget->setGeometry(p.x + border, p.y + border, p.width, p.height);
 }
 
 void place(PictureBox *box, const TwipsRect &twips)
@@ -141,11 +154,12 @@ void Form1::createControls()
     ProgressBar1 = new QProgressBar(Picture1);
     ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
     ProgressBar1->setTextVisible(false);
-    {
-        const PixelRect p = toPixels(ProgressBarPlace);
-        const int border = Picture1->borderPixels();
-        ProgressBar1->setGeometry(p.x + border, p.y + border, p.width, p.height);
-    }
+    placeInMap(ProgressBar1, ProgressBarPlace);
+    Command12 = new QPushButton(QStringLiteral("Cancel"), Picture1);
+    Command12->setObjectName(QStringLiteral("Command12"));
+    Command12->setToolTip(QStringLiteral("Stops the Analysis (Escape)"));
+    placeInMap(Command12, CancelPlace);
+    m_run = new BackgroundRun(Command12, this);
 
     Text1 = countBox(client, "Text1", QStringLiteral("Number of Axial Lines"));
     Text2 = countBox(client, "Text2", QStringLiteral("Number of Street Intersections"));
@@ -413,11 +427,46 @@ void Form1::lineCountChanged()
     mnuUndo->setEnabled(m_state.LineCount() > 0);
 }
 
+bool Form1::startProgress(int items)
+{
+    ProgressBar1->setValue(1);
+    if (items <= ProgressThreshold)
+        return false;
+    placeInMap(ProgressBar1, ProgressBarBesideCancel);
+    ProgressBar1->show();
+    ProgressBar1->setMaximum(items + 1);
+    ProgressBar1->setMinimum(1);
+    ProgressBar1->setValue(1);
+    return true;
+}
+
+void Form1::showProgress(std::size_t done, std::size_t total, int items)
+{
+    // One step per depth level in the original count: from 1 up to n.
+    if (total == 0 || items < 2)
+        return;
+    const int value = 1 + static_cast<int>((done * static_cast<std::size_t>(items - 1)) / total);
+    if (value == ProgressBar1->value())
+        return;
+    ProgressBar1->setValue(value);
+    // A short run holds the thread; paint the bar now rather than after it.
+    if (ProgressBar1->isVisible())
+        ProgressBar1->repaint();
+}
+
+void Form1::endProgress()
+{
+    ProgressBar1->hide();
+    placeInMap(ProgressBar1, ProgressBarPlace);
+}
+
 void Form1::closeEvent(QCloseEvent *event)
 {
     // Closing the main window ends the program, as File, Quit does; the hidden
     // stores would otherwise keep it running with nothing on screen. Every
-    // other window closes with it, in a fixed order, without a question.
+    // other window closes with it, in a fixed order, without a question. A
+    // long run stops first; its handler then ends with nothing shown.
+    m_run->stopAndWait();
     event->accept();
     const QList<QWidget *> others{form2.data(), Form3.data(), Form4.data(), frmBasicMap,
                                   frmHelp.data(), frmPictureStore, frmSplash.data()};

@@ -2,7 +2,6 @@
 
 #include "analysis/measure_table.h"
 #include "platform/dialogs.h"
-#include "analysis/measure_table.h"
 #include "state/project_state.h"
 #include "state/result.h"
 #include "windows/main_layout.h"
@@ -29,6 +28,7 @@ namespace vesk {
 
 enum class AnalysisKind;
 struct AnalysisRun;
+class BackgroundRun;
 class PictureBox;
 class PictureStore;
 class ReplacingFile;
@@ -133,6 +133,7 @@ public:
     QPushButton *Command8 = nullptr;
     QPushButton *Command9 = nullptr;
     QPushButton *Command11 = nullptr;
+    QPushButton *Command12 = nullptr;  // Cancel, beside the progress bar during a long run
     QCheckBox *Check1 = nullptr;
     QLabel *Image1 = nullptr;
     QLabel *Label1 = nullptr;
@@ -203,17 +204,23 @@ private:
     // Cancel is silent. True when the file was written.
     bool saveTextExport(const QString &title, const QString &text,
                         const std::function<Result<>(ReplacingFile &)> &write);
-    // The progress bar for an analysis of n items: shown only beyond 30.
-    void startProgress(int items);
+    // The progress bar for an analysis of n items: shown only beyond 30, with
+    // the Cancel button beside it; true when shown, the run then a long one.
+    bool startProgress(int items);
     void showProgress(std::size_t done, std::size_t total, int items);
-    // Runs one analysis under the progress bar. Nothing when it did not finish;
-    // memory running out shows a box and leaves the state as it was.
+    void endProgress();
+    // Runs one analysis under the progress bar: beyond 30 items on a thread of
+    // its own, the window taking no command but Cancel and Escape meanwhile.
+    // Nothing when it did not finish or was cancelled, the state then as it
+    // was; memory running out shows a box and leaves the state as it was.
     std::optional<AnalysisRun> analyseShowingProgress(AnalysisKind kind);
     // Lines drawn in the map window and, scaled, in the preview.
     void drawLineOnMapAndPreview(const AxialLine &line, const QColor &mapColour, const QColor &previewColour);
 
     ProjectState m_state;
     Dialogs &m_dialogs;
+    // The long run in progress, if any; closing the window stops it first.
+    BackgroundRun *m_run = nullptr;
     ColumnLayout m_column;
     // The button that began the line being dragged: only its release ends it.
     int m_dragButton = 0;

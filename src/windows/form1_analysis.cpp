@@ -10,6 +10,7 @@
 #include "maps/measure_colour_map.h"
 #include "maps/result_drawing.h"
 #include "platform/picture_box.h"
+#include "windows/background_run.h"
 #include "windows/disconnected_lines_warning.h"
 #include "windows/picture_store.h"
 #include "windows/result_window.h"
@@ -33,7 +34,6 @@ std::vector<float> valuesOfItems(const std::vector<float> &stored, int n)
         values[static_cast<std::size_t>(i - 1)] = valueAt(stored, i);
     return values;
 }
-constexpr int ProgressThreshold = 30; // items beyond which the bar shows
 
 // The columns of the scatter plot: every measure, an undefined value (-1) as
 // not a number so the fit leaves it out, as the intelligibility figure does.
@@ -159,45 +159,43 @@ PictureStore &Form1::pictureStore()
     return *frmPictureStore;
 }
 
-void Form1::startProgress(int items)
-{
-    ProgressBar1->setValue(1);
-    if (items > ProgressThreshold) {
-        ProgressBar1->show();
-        ProgressBar1->setMaximum(items + 1);
-        ProgressBar1->setMinimum(1);
-        ProgressBar1->setValue(1);
-    }
-}
-
-void Form1::showProgress(std::size_t done, std::size_t total, int items)
-{
-    // One step per depth level in the original count: from 1 up to n.
-    if (total == 0 || items < 2)
-        return;
-    const int value = 1 + static_cast<int>((done * static_cast<std::size_t>(items - 1)) / total);
-    if (value == ProgressBar1->value())
-        return;
-    ProgressBar1->setValue(value);
-    // The analysis holds the thread; paint the bar now rather than after it.
-    if (ProgressBar1->isVisible())
-        ProgressBar1->repaint();
-}
-
 std::optional<AnalysisRun> Form1::analyseShowingProgress(AnalysisKind kind)
 {
     const int n = analysisItemCount(m_state, kind);
-    startProgress(n);
+    const bool inBackground = startProgress(n);
+    const auto show = [this, n](std::size_t done, std::size_t total) { showProgress(done, total, n); };
     try {
-        AnalysisRun run = runAnalysis(m_state, kind,
-                                      [this, n](std::size_t done, std::size_t total) { showProgress(done, total, n); });
-        ProgressBar1->hide();
+        AnalysisRun run;
+        if (!inBackground) {
+            run = runAnalysis(m_state, kind, show);
+        } else {
+            // The worker analyses a copy of the state, so the window may go on
+            // reading its own (painting, the result windows) and a run that is
+            // cancelled or runs out of memory, even on this side while showing
+            // its progress, has nothing to undo. Input is swallowed meanwhile,
+            // so the state cannot change under the copy; a finished run's values
+            // (all runAnalysis writes) are moved in afterwards.
+            ProjectState working = m_state;
+            const bool finished = m_run->run(
+                [&working, &run, kind](const DepthProgress &report) { run = runAnalysis(working, kind, report); },
+                show);
+            if (!finished)
+                run.outcome = AnalysisRun::Outcome::Stopped;
+            if (run.outcome == AnalysisRun::Outcome::Done) {
+                m_state.Access = std::move(working.Access);
+                if (kind == AnalysisKind::Axial)
+                    m_state.LineAccess = std::move(working.LineAccess);
+                else
+                    m_state.JunctionAccess = std::move(working.JunctionAccess);
+            }
+        }
+        endProgress();
         if (run.outcome != AnalysisRun::Outcome::Done)
             return std::nullopt;
         return run;
     } catch (const std::bad_alloc &) {
         // The state is as it was; the program goes on with it.
-        ProgressBar1->hide();
+        endProgress();
         m_dialogs.fileError(this, kind == AnalysisKind::Axial ? QStringLiteral("Axial Line Analysis")
                                                               : QStringLiteral("Intersection Analysis"),
                             QStringLiteral("There is not enough memory to analyse this map."));
