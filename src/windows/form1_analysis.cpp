@@ -12,6 +12,7 @@
 #include "platform/picture_box.h"
 #include "windows/background_run.h"
 #include "windows/disconnected_lines_warning.h"
+#include "windows/guidance_panel.h"
 #include "windows/picture_store.h"
 #include "windows/result_window.h"
 
@@ -70,7 +71,7 @@ MeasureOptions drawingMeasureOptions(bool axial)
 
 ResultWindow &Form1::resultWindow(bool axial)
 {
-    QPointer<ResultWindow> &window = axial ? Form3 : Form4;
+    QPointer<ResultWindow> &window = axial ? m_ui.Form3 : m_ui.Form4;
     if (!window) {
         // A window of the main window's own: it goes when the main window
         // goes, and what it asks of it is disconnected then.
@@ -140,7 +141,7 @@ const MeasureTable &Form1::measureTable(bool axial)
 
 void Form1::colourMapOf(bool axial, const std::string &measure)
 {
-    ResultWindow *window = axial ? Form3 : Form4;
+    ResultWindow *window = axial ? m_ui.Form3 : m_ui.Form4;
     if (!window)
         return;
     const MeasureColumn *column = measureTable(axial).column(measure);
@@ -154,9 +155,9 @@ void Form1::colourMapOf(bool axial, const std::string &measure)
 
 PictureStore &Form1::pictureStore()
 {
-    if (!frmPictureStore)
-        frmPictureStore = new PictureStore(QStringLiteral("frmPictureStore"), this);
-    return *frmPictureStore;
+    if (!m_ui.frmPictureStore)
+        m_ui.frmPictureStore = new PictureStore(QStringLiteral("frmPictureStore"), this);
+    return *m_ui.frmPictureStore;
 }
 
 std::optional<AnalysisRun> Form1::analyseShowingProgress(AnalysisKind kind)
@@ -167,7 +168,7 @@ std::optional<AnalysisRun> Form1::analyseShowingProgress(AnalysisKind kind)
     try {
         AnalysisRun run;
         if (!inBackground) {
-            run = runAnalysis(m_state, kind, show);
+            run = vesk::runAnalysis(m_state, kind, show);
         } else {
             // The worker analyses a copy of the state, so the window may go on
             // reading its own (painting, the result windows) and a run that is
@@ -177,7 +178,7 @@ std::optional<AnalysisRun> Form1::analyseShowingProgress(AnalysisKind kind)
             // (all runAnalysis writes) are moved in afterwards.
             ProjectState working = m_state;
             const bool finished = m_run->run(
-                [&working, &run, kind](const DepthProgress &report) { run = runAnalysis(working, kind, report); },
+                [&working, &run, kind](const DepthProgress &report) { run = vesk::runAnalysis(working, kind, report); },
                 show);
             if (!finished)
                 run.outcome = AnalysisRun::Outcome::Stopped;
@@ -203,81 +204,81 @@ std::optional<AnalysisRun> Form1::analyseShowingProgress(AnalysisKind kind)
     }
 }
 
-void Form1::Command3_Click()
+void Form1::runAnalysis(AnalysisKind kind)
 {
-    setGuidance(Text3, 12,
-                QStringLiteral("In the New Window, We Show the Integration/Access Values of Each Axial Line."));
-    setGuidance(Text5, 10,
-                QStringLiteral("The integration or access values represent 'how close' one line is to all "
-                               "others, ie: proximity or accessibility"));
-    setGuidance(Text6, 10, QStringLiteral("This is the concept of depth used in space syntax"));
-    setGuidance(Text7, 10,
-                QStringLiteral("It is the number of twists in each street segment from one line to any other "
-                               "summed over all lines. It can be computed for a fixed number N of lines away "
-                               "from the line in question"));
+    const bool axial = kind == AnalysisKind::Axial;
+    if (axial) {
+        setGuidance(m_ui.Text3, 12,
+                    QStringLiteral("In the New Window, We Show the Integration/Access Values of Each Axial Line."));
+        setGuidance(m_ui.Text5, 10,
+                    QStringLiteral("The integration or access values represent 'how close' one line is to all "
+                                   "others, ie: proximity or accessibility"));
+        setGuidance(m_ui.Text6, 10, QStringLiteral("This is the concept of depth used in space syntax"));
+        setGuidance(m_ui.Text7, 10,
+                    QStringLiteral("It is the number of twists in each street segment from one line to any other "
+                                   "summed over all lines. It can be computed for a fixed number N of lines away "
+                                   "from the line in question"));
+    } else {
+        setGuidance(m_ui.Text3, 12,
+                    QStringLiteral("In this Window, We Show the Integration/Access Values of Each Junction/Node."));
+        setGuidance(m_ui.Text5, 10,
+                    QStringLiteral("The integration values represent 'how close' one junction is to all others, "
+                                   "ie: proximity/accessibility"));
+        setGuidance(m_ui.Text6, 10, QStringLiteral("This is the same as the concept of depth in space syntax"));
+        setGuidance(m_ui.Text7, 10,
+                    QStringLiteral("It is the number of junctions from one junction to any other summed over all "
+                                   "junctions. It can be computed for a fixed number N of junctions away from the "
+                                   "junction in question"));
+    }
     if (m_state.JunctionsFound == 0)
         Command2_Click();
 
-    if (const auto refusal = analysisRefusal(m_state, AnalysisKind::Axial)) {
+    if (const auto refusal = analysisRefusal(m_state, kind)) {
         m_dialogs.message(this, InputWarning, textOf(*refusal));
-    } else if (const std::optional<AnalysisRun> run = analyseShowingProgress(AnalysisKind::Axial)) {
-        m_measureCache[0].table.reset();
+    } else if (const std::optional<AnalysisRun> run = analyseShowingProgress(kind)) {
+        m_measureCache[axial ? 0 : 1].table.reset();
         if (!run->unconnected.empty())
             m_dialogs.message(this, InputWarning, disconnectedLinesWarning(run->unconnected));
 
-        ResultWindow &window = resultWindow(true);
-        window.showAtMapSize(Picture1->widthTwips(), Picture1->heightTwips());
-        window.drawItems(analysisDrawing(m_state, AnalysisKind::Axial));
+        ResultWindow &window = resultWindow(axial);
+        window.showAtMapSize(m_ui.Picture1->widthTwips(), m_ui.Picture1->heightTwips());
+        window.drawItems(analysisDrawing(m_state, kind));
         window.Picture1->showWholeMap();
     }
-    Picture1->setDrawWidth(1);
+    m_ui.Picture1->setDrawWidth(1);
+}
+
+void Form1::Command3_Click()
+{
+    runAnalysis(AnalysisKind::Axial);
 }
 
 void Form1::Command4_Click()
 {
-    setGuidance(Text3, 12,
-                QStringLiteral("In this Window, We Show the Integration/Access Values of Each Junction/Node."));
-    setGuidance(Text5, 10,
-                QStringLiteral("The integration values represent 'how close' one junction is to all others, ie: "
-                               "proximity/accessibility"));
-    setGuidance(Text6, 10, QStringLiteral("This is the same as the concept of depth in space syntax"));
-    setGuidance(Text7, 10,
-                QStringLiteral("It is the number of junctions from one junction to any other summed over all "
-                               "junctions. It can be computed for a fixed number N of junctions away from the "
-                               "junction in question"));
-    if (m_state.JunctionsFound == 0)
-        Command2_Click();
+    runAnalysis(AnalysisKind::Junctions);
+}
 
-    if (const auto refusal = analysisRefusal(m_state, AnalysisKind::Junctions)) {
-        m_dialogs.message(this, InputWarning, textOf(*refusal));
-    } else if (analyseShowingProgress(AnalysisKind::Junctions)) {
-        m_measureCache[1].table.reset();
-        ResultWindow &window = resultWindow(false);
-        window.showAtMapSize(Picture1->widthTwips(), Picture1->heightTwips());
-        window.drawItems(analysisDrawing(m_state, AnalysisKind::Junctions));
-        window.Picture1->showWholeMap();
+void Form1::showColourMap(AnalysisKind kind)
+{
+    const bool axial = kind == AnalysisKind::Axial;
+    if (ResultWindow *window = axial ? m_ui.Form3 : m_ui.Form4) {
+        window->drawItems(colourMapDrawing(m_state, kind));
+        window->setLegend(axial ? colourLegend("Integration of Axial Lines",
+                                               valuesOfItems(m_state.LineAccess, m_state.LineCount()))
+                                : colourLegend("Integration of Junctions",
+                                               valuesOfItems(m_state.JunctionAccess, m_state.JunctionCount())));
     }
-    Picture1->setDrawWidth(1);
+    m_ui.Picture1->setDrawWidth(1);
 }
 
 void Form1::Command9_Click()
 {
-    if (Form3) {
-        Form3->drawItems(colourMapDrawing(m_state, AnalysisKind::Axial));
-        Form3->setLegend(
-            colourLegend("Integration of Axial Lines", valuesOfItems(m_state.LineAccess, m_state.LineCount())));
-    }
-    Picture1->setDrawWidth(1);
+    showColourMap(AnalysisKind::Axial);
 }
 
 void Form1::Command11_Click()
 {
-    if (Form4) {
-        Form4->drawItems(colourMapDrawing(m_state, AnalysisKind::Junctions));
-        Form4->setLegend(colourLegend("Integration of Junctions",
-                                      valuesOfItems(m_state.JunctionAccess, m_state.JunctionCount())));
-    }
-    Picture1->setDrawWidth(1);
+    showColourMap(AnalysisKind::Junctions);
 }
 
 } // namespace vesk

@@ -38,11 +38,11 @@ struct Kind {
     const char *name;
     void (Form1::*command)();
     AnalysisKind kind;
-    QPointer<ResultWindow> Form1::*window;
+    QPointer<ResultWindow> Form1Ui::*window;
 };
 const Kind Kinds[] = {
-    {"axial", &Form1::Command3_Click, AnalysisKind::Axial, &Form1::Form3},
-    {"junctions", &Form1::Command4_Click, AnalysisKind::Junctions, &Form1::Form4},
+    {"axial", &Form1::Command3_Click, AnalysisKind::Axial, &Form1Ui::Form3},
+    {"junctions", &Form1::Command4_Click, AnalysisKind::Junctions, &Form1Ui::Form4},
 };
 
 class Form1LongRunTest : public Form1Test
@@ -71,18 +71,18 @@ protected:
     {
         bool done = false;
         const QMetaObject::Connection hook =
-            QObject::connect(form->ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
+            QObject::connect(form->ui().ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
                 if (value > 1 && !done) {
                     done = true;
-                    EXPECT_TRUE(form->Command12->isVisible()) << "Cancel beside the bar";
+                    EXPECT_TRUE(form->ui().Command12->isVisible()) << "Cancel beside the bar";
                     what();
                 }
             });
         (form.get()->*command)();
         QObject::disconnect(hook);
         EXPECT_TRUE(done) << "the bar never moved";
-        EXPECT_FALSE(form->ProgressBar1->isVisible());
-        EXPECT_FALSE(form->Command12->isVisible());
+        EXPECT_FALSE(form->ui().ProgressBar1->isVisible());
+        EXPECT_FALSE(form->ui().Command12->isVisible());
     }
 
     static void expectSameValues(const ProjectState &s, const ProjectState &expected)
@@ -108,8 +108,8 @@ TEST_F(Form1LongRunTest, AFinishedRunStoresWhatThePipelineGives)
         runDoing(k.command, [] {});
         expectSameValues(form->state(), expected);
         const int items = analysisItemCount(form->state(), k.kind);
-        EXPECT_EQ(form->ProgressBar1->value(), items) << "the last report is shown";
-        EXPECT_TRUE(form.get()->*k.window);
+        EXPECT_EQ(form->ui().ProgressBar1->value(), items) << "the last report is shown";
+        EXPECT_TRUE(form->ui().*k.window);
         EXPECT_TRUE(dialogs.shown().empty());
     }
 }
@@ -120,7 +120,7 @@ TEST_F(Form1LongRunTest, CancelOrEscapeLeavesTheStateAsItWasAndOpensNoWindow)
         const char *name;
         std::function<void(Form1 &)> stop;
     } ways[] = {
-        {"Cancel", [](Form1 &f) { QTest::mouseClick(f.Command12, Qt::LeftButton); }},
+        {"Cancel", [](Form1 &f) { QTest::mouseClick(f.ui().Command12, Qt::LeftButton); }},
         {"Escape", [](Form1 &f) { QTest::keyClick(&f, Qt::Key_Escape); }},
         {"Escape as the window system gives it", [](Form1 &f) { QTest::keyClick(f.windowHandle(), Qt::Key_Escape); }},
     };
@@ -130,7 +130,7 @@ TEST_F(Form1LongRunTest, CancelOrEscapeLeavesTheStateAsItWasAndOpensNoWindow)
             const ProjectState before = form->state();
             runDoing(k.command, [&] { way.stop(*form); });
             expectSameValues(form->state(), before);
-            EXPECT_FALSE(form.get()->*k.window) << "no result window for a cancelled run";
+            EXPECT_FALSE(form->ui().*k.window) << "no result window for a cancelled run";
             EXPECT_TRUE(dialogs.shown().empty());
         }
         // The next run goes to its end.
@@ -138,7 +138,7 @@ TEST_F(Form1LongRunTest, CancelOrEscapeLeavesTheStateAsItWasAndOpensNoWindow)
         (void)runAnalysis(expected, k.kind);
         (form.get()->*k.command)();
         expectSameValues(form->state(), expected);
-        EXPECT_TRUE(form.get()->*k.window);
+        EXPECT_TRUE(form->ui().*k.window);
     }
 }
 
@@ -147,7 +147,7 @@ TEST_F(Form1LongRunTest, NothingElseTheUserDoesDuringARunReachesTheWindow)
     // A line that crosses nothing: every axial run warns once, so the warnings
     // count the runs. Drawn, so that Undo is on offer.
     drag({{8500, 300}, {8500, 900}});
-    ASSERT_TRUE(form->mnuUndo->isEnabled());
+    ASSERT_TRUE(form->ui().mnuUndo->isEnabled());
     form->Command2_Click();
     ProjectState expected = form->state();
     (void)runAnalysis(expected, AnalysisKind::Axial);
@@ -156,14 +156,14 @@ TEST_F(Form1LongRunTest, NothingElseTheUserDoesDuringARunReachesTheWindow)
         const char *name;
         std::function<void(Form1 &)> input;
     } inputs[] = {
-        {"Axial Line Analysis clicked", [](Form1 &f) { QTest::mouseClick(f.Command3, Qt::LeftButton); }},
-        {"Intersection Analysis clicked", [](Form1 &f) { QTest::mouseClick(f.Command4, Qt::LeftButton); }},
-        {"Clear and Reload clicked", [](Form1 &f) { QTest::mouseClick(f.Command5, Qt::LeftButton); }},
+        {"Axial Line Analysis clicked", [](Form1 &f) { QTest::mouseClick(f.ui().Command3, Qt::LeftButton); }},
+        {"Intersection Analysis clicked", [](Form1 &f) { QTest::mouseClick(f.ui().Command4, Qt::LeftButton); }},
+        {"Clear and Reload clicked", [](Form1 &f) { QTest::mouseClick(f.ui().Command5, Qt::LeftButton); }},
         {"a line dragged on the map",
          [](Form1 &f) {
-             QTest::mousePress(f.Picture1, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
-             QTest::mouseMove(f.Picture1, QPoint(200, 60));
-             QTest::mouseRelease(f.Picture1, Qt::LeftButton, Qt::NoModifier, QPoint(200, 60));
+             QTest::mousePress(f.ui().Picture1, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+             QTest::mouseMove(f.ui().Picture1, QPoint(200, 60));
+             QTest::mouseRelease(f.ui().Picture1, Qt::LeftButton, Qt::NoModifier, QPoint(200, 60));
          }},
         {"Ctrl+Z", [](Form1 &f) { QTest::keyClick(f.windowHandle(), Qt::Key_Z, Qt::ControlModifier); }},
         {"Alt+F", [](Form1 &f) { QTest::keyClick(&f, Qt::Key_F, Qt::AltModifier); }},
@@ -181,8 +181,8 @@ TEST_F(Form1LongRunTest, NothingElseTheUserDoesDuringARunReachesTheWindow)
                   QStringList{"I think you have an axial line disconnected from the rest of the system, I will "
                               "proceed anyway"})
             << "one run, none queued";
-        EXPECT_TRUE(form->Form3);
-        EXPECT_FALSE(form->Form4);
+        EXPECT_TRUE(form->ui().Form3);
+        EXPECT_FALSE(form->ui().Form4);
         EXPECT_FALSE(QApplication::activePopupWidget()) << "no menu opened";
     }
     // Input reaches the window again once the run is over.
@@ -202,7 +202,7 @@ TEST_F(Form1LongRunTest, ClosingTheWindowDuringARunStopsItFirst)
         runDoing(k.command, [&] { form->close(); });
         EXPECT_FALSE(form->isVisible());
         expectSameValues(form->state(), before);
-        EXPECT_FALSE(form.get()->*k.window);
+        EXPECT_FALSE(form->ui().*k.window);
         form->showAfterSplash();
     }
     form.reset();
