@@ -121,13 +121,15 @@ private:
     // The measures of the drawing's lines with the junctions last found, radius n and
     // 3 with choice; lines gives them in the coordinates their lengths are wanted in.
     MeasureTable lineMeasures(std::span<const PreciseLine> lines) const;
-    // The measure table of the lines (or junctions) as CSV, for All Measures.
-    std::string measureTableRecords(bool axial);
+    // A measure table of the lines (or junctions) as CSV, for All Measures.
+    std::string measureRecords(bool axial, const MeasureTable &table) const;
     // The measures of the lines (or junctions) of the drawing as it stands, at
     // radius n and 3, with choice as the batch tool's --choice gives it. Made
     // once after each analysis and kept while the lines and junctions are the
     // ones it was made of; the colour maps, the plot and the export share it.
-    const MeasureTable &measureTable(bool axial);
+    // Beyond 30 items it is made as an analysis runs, under the progress bar;
+    // null when that run is cancelled or memory runs out (after its box).
+    const MeasureTable *measureTable(bool axial);
     // View, Colour Map Of in a result window: that measure's colour map and legend.
     void colourMapOf(bool axial, const std::string &measure);
     // The program's picture clipboard, made on first use.

@@ -84,20 +84,29 @@ ResultWindow &Form1::resultWindow(bool axial)
             made->provideScores(
                 scoreRecords(storedScores(m_state, axial ? AnalysisKind::Axial : AnalysisKind::Junctions)));
         });
-        connect(made, &ResultWindow::measuresWanted, this,
-                [this, made, axial] { made->provideMeasures(measureTableRecords(axial)); });
+        // A measure table not made (cancelled) provides nothing, so nothing is written.
+        connect(made, &ResultWindow::measuresWanted, this, [this, made, axial] {
+            if (const MeasureTable *table = measureTable(axial))
+                made->provideMeasures(measureRecords(axial, *table));
+        });
         connect(made, &ResultWindow::clipboardWanted, this, [this, made] { made->useClipboard(pictureStore()); });
-        made->setMeasureNames([this, axial] {
+        // The names follow from the options alone: a table of no items has them
+        // all, so the menu opens at once on any map.
+        made->setMeasureNames([axial] {
             std::vector<std::string> names;
-            for (const MeasureColumn &column : measureTable(axial).columns)
+            const MeasureOptions options = drawingMeasureOptions(axial);
+            for (const MeasureColumn &column :
+                 (axial ? axialMeasures({}, {}, options) : junctionMeasures(0, {}, options)).columns)
                 names.push_back(column.name);
             return names;
         });
         connect(made, &ResultWindow::measureMapRequested, this,
                 [this, axial](const QString &measure) { colourMapOf(axial, measure.toStdString()); });
+        // No columns when the table was not made: the plot then does not open.
         if (axial)
             made->setPlotData([this] {
-                return ResultWindow::PlotData{plotColumns(measureTable(true)), m_state.Lines};
+                const MeasureTable *table = measureTable(true);
+                return table ? ResultWindow::PlotData{plotColumns(*table), m_state.Lines} : ResultWindow::PlotData{};
             });
         window = made;
     }
@@ -109,34 +118,61 @@ MeasureTable Form1::lineMeasures(std::span<const PreciseLine> lines) const
     return axialMeasures(lines, m_state.Junctions, drawingMeasureOptions(true));
 }
 
-std::string Form1::measureTableRecords(bool axial)
+std::string Form1::measureRecords(bool axial, const MeasureTable &table) const
 {
-    const MeasureTable &table = measureTable(axial);
     if (!axial)
-        return measureRecords(m_state.Junctions, table);
-    return measureRecords(std::span<const AxialLine>(m_state.Lines), table);
+        return vesk::measureRecords(m_state.Junctions, table);
+    return vesk::measureRecords(std::span<const AxialLine>(m_state.Lines), table);
 }
 
-const MeasureTable &Form1::measureTable(bool axial)
+const MeasureTable *Form1::measureTable(bool axial)
 {
     MeasureCache &cache = m_measureCache[axial ? 0 : 1];
     if (cache.table && cache.lines == m_state.Lines && cache.junctions == m_state.Junctions)
-        return *cache.table;
-    // The drawing as it stands, with the junctions last found.
-    const MeasureOptions options = drawingMeasureOptions(axial);
+        return &*cache.table;
     cache.table.reset();
+
+    // The drawing as it stands, with the junctions last found. The work reads
+    // copies, kept afterwards as what the table was made of.
+    const MeasureOptions options = drawingMeasureOptions(axial);
+    std::vector<AxialLine> drawn = m_state.Lines;
+    std::vector<Junction> junctions = m_state.Junctions;
+    std::vector<PreciseLine> lines;
     if (axial) {
-        std::vector<PreciseLine> lines;
-        lines.reserve(m_state.Lines.size());
-        for (const AxialLine &l : m_state.Lines)
+        lines.reserve(drawn.size());
+        for (const AxialLine &l : drawn)
             lines.push_back(PreciseLine{l.x1, l.y1, l.x2, l.y2});
-        cache.table = axialMeasures(lines, m_state.Junctions, options);
-    } else {
-        cache.table = junctionMeasures(m_state.LineCount(), m_state.Junctions, options);
     }
-    cache.lines = m_state.Lines;
-    cache.junctions = m_state.Junctions;
-    return *cache.table;
+    const int lineCount = static_cast<int>(drawn.size());
+    const auto make = [&](const DepthProgress &report) {
+        return axial ? axialMeasures(lines, junctions, options, report)
+                     : junctionMeasures(lineCount, junctions, options, report);
+    };
+
+    const int n = axial ? lineCount : static_cast<int>(junctions.size());
+    if (!startProgress(n)) {
+        cache.table = make({});
+    } else {
+        try {
+            MeasureTable made;
+            const bool finished = m_run->run([&](const DepthProgress &report) { made = make(report); },
+                                             [this, n](std::size_t done, std::size_t total) {
+                                                 showProgress(done, total, n);
+                                             });
+            endProgress();
+            if (!finished)
+                return nullptr;
+            cache.table = std::move(made);
+        } catch (const std::bad_alloc &) {
+            endProgress();
+            m_dialogs.fileError(this, QStringLiteral("Measures"),
+                                QStringLiteral("There is not enough memory to analyse this map."));
+            return nullptr;
+        }
+    }
+    cache.lines = std::move(drawn);
+    cache.junctions = std::move(junctions);
+    return &*cache.table;
 }
 
 void Form1::colourMapOf(bool axial, const std::string &measure)
@@ -144,7 +180,8 @@ void Form1::colourMapOf(bool axial, const std::string &measure)
     ResultWindow *window = axial ? m_ui.Form3 : m_ui.Form4;
     if (!window)
         return;
-    const MeasureColumn *column = measureTable(axial).column(measure);
+    const MeasureTable *table = measureTable(axial);
+    const MeasureColumn *column = table ? table->column(measure) : nullptr;
     if (!column)
         return;
     const MeasureColourMap map = measureColourMap(measure, column->values);

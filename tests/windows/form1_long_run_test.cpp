@@ -5,10 +5,15 @@
 #include "form1_test_fixture.h"
 
 #include "analysis/analysis_pipeline.h"
+#include "analysis/axial_measures.h"
+#include "export/measure_records.h"
 #include "windows/result_window.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
+#include <QMenu>
+#include <QTemporaryDir>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -69,6 +74,10 @@ protected:
     // first moves. Fails the test when the bar never moved.
     void runDoing(void (Form1::*command)(), const std::function<void()> &what)
     {
+        runDoing([&] { (form.get()->*command)(); }, what);
+    }
+    void runDoing(const std::function<void()> &command, const std::function<void()> &what)
+    {
         bool done = false;
         const QMetaObject::Connection hook =
             QObject::connect(form->ui().ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
@@ -78,7 +87,7 @@ protected:
                     what();
                 }
             });
-        (form.get()->*command)();
+        command();
         QObject::disconnect(hook);
         EXPECT_TRUE(done) << "the bar never moved";
         EXPECT_FALSE(form->ui().ProgressBar1->isVisible());
@@ -206,6 +215,68 @@ TEST_F(Form1LongRunTest, ClosingTheWindowDuringARunStopsItFirst)
         form->showAfterSplash();
     }
     form.reset();
+}
+
+TEST_F(Form1LongRunTest, MeasuresOfALongMapAreMadeTheSameWayAndCancelDoesNothing)
+{
+    form->ui().Check1->setChecked(true);
+    form->Command3_Click();
+    ASSERT_TRUE(form->ui().Form3);
+    ResultWindow &window = *form->ui().Form3;
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("measures.csv"));
+    const auto allMeasures = [&] {
+        dialogs.chooseSave(file);
+        window.mnuAllMeasures->trigger();
+    };
+    const auto colourMap = [&] {
+        QMenu *menu = window.mnuColourMapOf->menu();
+        emit menu->aboutToShow();
+        for (QAction *action : menu->actions())
+            if (action->text() == QStringLiteral("Integration [HH]"))
+                action->trigger();
+    };
+    const auto cancel = [&] { QTest::mouseClick(form->ui().Command12, Qt::LeftButton); };
+
+    const QImage picture = window.Picture1->image();
+    const struct {
+        const char *name;
+        std::function<void()> command;
+    } commands[] = {{"All Measures", allMeasures}, {"Colour Map Of", colourMap}, {"Scatter Plot", [&] {
+                                                                                      window.mnuScatter_Click();
+                                                                                  }}};
+    for (const auto &c : commands) {
+        SCOPED_TRACE(c.name);
+        dialogs.clearShown();
+        runDoing(c.command, cancel);
+        EXPECT_FALSE(QFile::exists(file));
+        EXPECT_EQ(window.Picture1->image(), picture);
+        EXPECT_FALSE(window.scatterPlot());
+        for (const auto &shown : dialogs.shown())
+            EXPECT_NE(shown.kind, ScriptedDialogs::Kind::FileError) << shown.text.toStdString();
+    }
+
+    // Uncancelled: the table the measures give for the drawing, made once.
+    std::vector<PreciseLine> lines;
+    for (const AxialLine &l : form->state().Lines)
+        lines.push_back({l.x1, l.y1, l.x2, l.y2});
+    MeasureOptions options;
+    options.radii = {3};
+    options.choice = ChoiceRule::OneRandomPath;
+    const std::string expected =
+        measureRecords(std::span<const AxialLine>(form->state().Lines),
+                       axialMeasures(lines, form->state().Junctions, options));
+    runDoing(allMeasures, [] {});
+    QFile written(file);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_EQ(written.readAll().toStdString(), expected);
+    int moves = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(form->ui().ProgressBar1, &QProgressBar::valueChanged, [&] { ++moves; });
+    colourMap();
+    QObject::disconnect(counting);
+    EXPECT_NE(window.Picture1->image(), picture);
+    EXPECT_EQ(moves, 0) << "the table made for the file serves the map";
 }
 
 } // namespace
