@@ -193,6 +193,13 @@ bool BackgroundRun::eventFilter(QObject *watched, QEvent *event)
     }
     if (event->type() == QEvent::Shortcut)
         return true;
+    // The user may close the window the run belongs to (it stops the run
+    // first), no other: a result window that asked for the run must outlive it.
+    if (event->type() == QEvent::Close && event->spontaneous() && watched->isWidgetType()
+        && !(m_cancel && watched == m_cancel->window())) {
+        event->ignore();
+        return true;
+    }
     // A window hands its input on to one of its widgets: judged there.
     if (!isInput(event->type()) || !watched->isWidgetType())
         return false;

@@ -22,8 +22,9 @@ class DepthProgress;
 // when the computation held the window's thread, but meanwhile the windows
 // paint, the progress moves, and the one thing the user can do is stop it: the
 // Cancel button, or Escape. Every other input of the program (mouse, keys,
-// shortcuts, menus, the other windows) is swallowed for the run, so no command
-// can start, nor change what the computation reads; nothing is queued for later.
+// shortcuts, menus, the close buttons of the other windows) is swallowed for the
+// run, so no command can start, nor change what the computation reads; nothing
+// is queued for later. The window of the Cancel button may close (stopAndWait).
 class BackgroundRun : public QObject
 {
     Q_OBJECT

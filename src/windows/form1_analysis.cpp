@@ -177,12 +177,12 @@ const MeasureTable *Form1::measureTable(bool axial)
 
 void Form1::colourMapOf(bool axial, const std::string &measure)
 {
-    ResultWindow *window = axial ? m_ui.Form3 : m_ui.Form4;
+    const QPointer<ResultWindow> &window = axial ? m_ui.Form3 : m_ui.Form4;
     if (!window)
         return;
     const MeasureTable *table = measureTable(axial);
     const MeasureColumn *column = table ? table->column(measure) : nullptr;
-    if (!column)
+    if (!column || !window)
         return;
     const MeasureColourMap map = measureColourMap(measure, column->values);
     window->drawItems(axial ? axialColourMap(m_state.Lines, map.values)

@@ -11,9 +11,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QFile>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QSpontaneKeyEvent>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -215,6 +217,24 @@ TEST_F(Form1LongRunTest, ClosingTheWindowDuringARunStopsItFirst)
         form->showAfterSplash();
     }
     form.reset();
+}
+
+TEST_F(Form1LongRunTest, NoOtherWindowClosesDuringARun)
+{
+    form->Command3_Click();
+    const QPointer<ResultWindow> result = form->ui().Form3;
+    ASSERT_TRUE(result);
+    bool accepted = true;
+    runDoing(&Form1::Command4_Click, [&] {
+        // The close button of the result window, as the window system reports it.
+        QCloseEvent close;
+        QSpontaneKeyEvent::setSpontaneous(&close);
+        QApplication::instance()->notify(result, &close);
+        accepted = close.isAccepted();
+    });
+    EXPECT_FALSE(accepted);
+    EXPECT_TRUE(result && result->isVisible());
+    EXPECT_TRUE(form->ui().Form4) << "the run went on";
 }
 
 TEST_F(Form1LongRunTest, MeasuresOfALongMapAreMadeTheSameWayAndCancelDoesNothing)
