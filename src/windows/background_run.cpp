@@ -100,15 +100,29 @@ bool BackgroundRun::run(const Work &work, const Show &show)
             QMetaObject::invokeMethod(this, &BackgroundRun::showLatest, Qt::QueuedConnection);
         return m_stop ? ProgressAnswer::Stop : ProgressAnswer::GoOn;
     };
-    m_thread = std::thread([this, &work, report] {
-        try {
-            work(report);
-        } catch (...) {
-            fail(std::current_exception());
-        }
-        m_workDone = true;
-        QMetaObject::invokeMethod(this, &BackgroundRun::workEnded, Qt::QueuedConnection);
-    });
+    const auto endRun = [this] {
+        m_loop = nullptr;
+        qApp->removeEventFilter(this);
+        if (m_cancel)
+            m_cancel->hide();
+        m_show = nullptr;
+        m_running = false;
+    };
+    try {
+        m_thread = std::thread([this, &work, report] {
+            try {
+                work(report);
+            } catch (...) {
+                fail(std::current_exception());
+            }
+            m_workDone = true;
+            QMetaObject::invokeMethod(this, &BackgroundRun::workEnded, Qt::QueuedConnection);
+        });
+    } catch (...) {
+        // No thread to be had: the window is given back as it was.
+        endRun();
+        throw;
+    }
 
     loop.exec();
     m_loop = nullptr;
@@ -120,11 +134,7 @@ bool BackgroundRun::run(const Work &work, const Show &show)
     // The last report, which the loop may not have shown.
     showLatest();
 
-    qApp->removeEventFilter(this);
-    if (m_cancel)
-        m_cancel->hide();
-    m_show = nullptr;
-    m_running = false;
+    endRun();
     if (m_failure)
         std::rethrow_exception(std::exchange(m_failure, nullptr));
     return !m_stop;
