@@ -13,8 +13,4 @@ inline const QString About = QStringLiteral(":/vesk/about.jpg");     // 459 x 22
 inline const QString HelpIcon = QStringLiteral(":/vesk/help.png");   // 76 x 76
 } // namespace artwork
 
-// True when every built-in picture is present and readable; a program linked
-// without vesk_resources answers false rather than showing empty windows.
-bool artworkPresent();
-
 } // namespace vesk

@@ -2,13 +2,12 @@
 
 #include "analysis/measure_table.h"
 #include "platform/dialogs.h"
-#include "analysis/measure_table.h"
 #include "state/project_state.h"
 #include "state/result.h"
+#include "windows/form1_ui.h"
 #include "windows/main_layout.h"
 
 #include <QMainWindow>
-#include <QPointer>
 
 #include <functional>
 #include <memory>
@@ -16,31 +15,22 @@
 #include <span>
 #include <string>
 
-class QAction;
 class QColor;
-class QCheckBox;
-class QLabel;
-class QLineEdit;
-class QProgressBar;
-class QPushButton;
-class QTextEdit;
 
 namespace vesk {
 
 enum class AnalysisKind;
 struct AnalysisRun;
-class PictureBox;
+class BackgroundRun;
 class PictureStore;
 class ReplacingFile;
 class ResultWindow;
-class FrmSplash;
-class FrmHelp;
-class Form2;
 struct ImportedMap;
 
 // The main window: owner of the one project state, the map window, the command
-// column and the guidance panel. Its handlers are grouped by what they do:
-// form1.cpp (start-up, layout, guidance, counts, closing), form1_drawing.cpp
+// column and the guidance panel (form1_ui.h holds the controls). Its handlers
+// are grouped by what they do: form1.cpp (start-up, layout, counts, progress,
+// closing), form1_drawing.cpp
 // (the mouse), form1_geometry.cpp (junctions, line check, reset),
 // form1_analysis.cpp (both analyses and colour maps), form1_files.cpp (the menu
 // commands on files, pictures and the auxiliary windows).
@@ -52,14 +42,15 @@ public:
     enum class Startup { Splash, NoSplash };
 
     // dialogs answers every modal step; it must outlive the window. With
-    // Startup::Splash the window appears when the splash ends; with NoSplash
-    // it stays hidden until showAfterSplash() (tests show it that way).
-    explicit Form1(Dialogs &dialogs, Startup startup = Startup::Splash, QWidget *parent = nullptr);
+    // Startup::Splash the window appears when the splash ends (after
+    // splashInterval ms when given, tests wait less); with NoSplash it stays
+    // hidden until showAfterSplash() (tests show it that way).
+    explicit Form1(Dialogs &dialogs, Startup startup = Startup::Splash, QWidget *parent = nullptr,
+                   std::optional<int> splashInterval = std::nullopt);
     ~Form1() override;
 
     ProjectState &state() { return m_state; }
     const ProjectState &state() const { return m_state; }
-    Dialogs &dialogs() { return m_dialogs; }
 
     // Start-up; the constructor runs it once. Shows the splash unless told
     // not to (tests show the main window themselves).
@@ -96,16 +87,6 @@ public:
     void mnuComing_Click();
     void mnuProgram_Click();
 
-    // The guidance panel layout (start-up steps 16 to 24), also run when a base
-    // map is opened.
-    void layoutGuidancePanel();
-
-    // Shows a main-window menu message unless "Switch off Menu Messages?" is
-    // ticked.
-    void menuMessage(const QString &title, const QString &text);
-
-    // Guidance panel: font size first, then the text; an empty text empties.
-    void setGuidance(QTextEdit *box, int pointSize, const QString &text);
     // A count as the count boxes show it: one leading blank.
     static QString countText(int count);
 
@@ -114,71 +95,25 @@ public:
     const ColumnLayout &columnLayout() const { return m_column; }
     LayoutConstants layoutConstants() const;
 
-    // Controls, named as the program's conventions name them.
-    PictureBox *Picture1 = nullptr;  // the map window
-    PictureBox *Picture2 = nullptr;  // the preview
-    QProgressBar *ProgressBar1 = nullptr;
-    QLineEdit *Text1 = nullptr;
-    QLineEdit *Text2 = nullptr;
-    QTextEdit *Text3 = nullptr;
-    QTextEdit *Text4 = nullptr;
-    QTextEdit *Text5 = nullptr;
-    QTextEdit *Text6 = nullptr;
-    QTextEdit *Text7 = nullptr;
-    QPushButton *Command1 = nullptr;
-    QPushButton *Command2 = nullptr;
-    QPushButton *Command3 = nullptr;
-    QPushButton *Command4 = nullptr;
-    QPushButton *Command5 = nullptr;
-    QPushButton *Command8 = nullptr;
-    QPushButton *Command9 = nullptr;
-    QPushButton *Command11 = nullptr;
-    QCheckBox *Check1 = nullptr;
-    QLabel *Image1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    CommonDialog CommonDialog1;
-
-    QAction *mnuFile = nullptr;
-    QAction *mnuOpen = nullptr;
-    QAction *mnuOpenLines = nullptr;
-    QAction *mnuImportLines = nullptr;
-    QAction *mnuLinesMeasures = nullptr;
-    QAction *mnuSave = nullptr;
-    QAction *mnuMap = nullptr;
-    QAction *mnuAxial = nullptr;
-    QAction *mnuJunctions = nullptr;
-    QAction *mnuData = nullptr;
-    QAction *mnuQuit = nullptr;
-    QAction *mnuEdit = nullptr;
-    QAction *mnuUndo = nullptr;
-    QAction *mnuCopy = nullptr;
-    QAction *mnuPaste = nullptr;
-    QAction *mnuClear = nullptr;
-    QAction *mnuView = nullptr;
-    QAction *mnuNot = nullptr;
-    QAction *mnuHelp = nullptr;
-    QAction *mnuComing = nullptr;
-    QAction *mnuAbout = nullptr;
-    QAction *mnuProgram = nullptr;
-
-    // The other windows, all children of this one; the result and auxiliary
-    // windows exist only while open (a closed window is destroyed and made
-    // afresh when next needed).
-    PictureStore *frmBasicMap = nullptr;
-    PictureStore *frmPictureStore = nullptr;
-    QPointer<ResultWindow> Form3;
-    QPointer<ResultWindow> Form4;
-    QPointer<FrmSplash> frmSplash;
-    QPointer<FrmHelp> frmHelp;
-    QPointer<Form2> form2;
+    // The controls and the other windows, for tests to look at and press.
+    const Form1Ui &ui() const { return m_ui; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void createControls();
-    void createMenus();
+    void connectHandlers();
+    // Lays the guidance panel out for the map window as it is (start-up steps
+    // 16 to 24, and when a base map is opened).
+    void layoutGuidancePanel();
+    // Shows a main-window menu message unless "Switch off Menu Messages?" is
+    // ticked.
+    void menuMessage(const QString &title, const QString &text);
+    // Axial Line Analysis or Intersection Analysis: its guidance, the junctions
+    // found when they are not, the analysis, then its result window.
+    void runAnalysis(AnalysisKind kind);
+    // The colour map asked for by the result window of that kind.
+    void showColourMap(AnalysisKind kind);
     // Undo is offered only while there is a line.
     void lineCountChanged();
     // The result window of an analysis, made afresh when it does not exist.
@@ -186,13 +121,15 @@ private:
     // The measures of the drawing's lines with the junctions last found, radius n and
     // 3 with choice; lines gives them in the coordinates their lengths are wanted in.
     MeasureTable lineMeasures(std::span<const PreciseLine> lines) const;
-    // The measure table of the lines (or junctions) as CSV, for All Measures.
-    std::string measureTableRecords(bool axial);
+    // A measure table of the lines (or junctions) as CSV, for All Measures.
+    std::string measureRecords(bool axial, const MeasureTable &table) const;
     // The measures of the lines (or junctions) of the drawing as it stands, at
     // radius n and 3, with choice as the batch tool's --choice gives it. Made
     // once after each analysis and kept while the lines and junctions are the
     // ones it was made of; the colour maps, the plot and the export share it.
-    const MeasureTable &measureTable(bool axial);
+    // Beyond 30 items it is made as an analysis runs, under the progress bar;
+    // null when that run is cancelled or memory runs out (after its box).
+    const MeasureTable *measureTable(bool axial);
     // View, Colour Map Of in a result window: that measure's colour map and legend.
     void colourMapOf(bool axial, const std::string &measure);
     // The program's picture clipboard, made on first use.
@@ -203,17 +140,25 @@ private:
     // Cancel is silent. True when the file was written.
     bool saveTextExport(const QString &title, const QString &text,
                         const std::function<Result<>(ReplacingFile &)> &write);
-    // The progress bar for an analysis of n items: shown only beyond 30.
-    void startProgress(int items);
+    // The progress bar for an analysis of n items: shown only beyond 30, with
+    // the Cancel button beside it; true when shown, the run then a long one.
+    bool startProgress(int items);
     void showProgress(std::size_t done, std::size_t total, int items);
-    // Runs one analysis under the progress bar. Nothing when it did not finish;
-    // memory running out shows a box and leaves the state as it was.
+    void endProgress();
+    // Runs one analysis under the progress bar: beyond 30 items on a thread of
+    // its own, the window taking no command but Cancel and Escape meanwhile.
+    // Nothing when it did not finish or was cancelled, the state then as it
+    // was; memory running out shows a box and leaves the state as it was.
     std::optional<AnalysisRun> analyseShowingProgress(AnalysisKind kind);
     // Lines drawn in the map window and, scaled, in the preview.
     void drawLineOnMapAndPreview(const AxialLine &line, const QColor &mapColour, const QColor &previewColour);
 
+    Form1Ui m_ui;
     ProjectState m_state;
     Dialogs &m_dialogs;
+    std::optional<int> m_splashInterval;
+    // The long run in progress, if any; closing the window stops it first.
+    BackgroundRun *m_run = nullptr;
     ColumnLayout m_column;
     // The button that began the line being dragged: only its release ends it.
     int m_dragButton = 0;

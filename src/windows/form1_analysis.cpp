@@ -10,7 +10,9 @@
 #include "maps/measure_colour_map.h"
 #include "maps/result_drawing.h"
 #include "platform/picture_box.h"
+#include "windows/background_run.h"
 #include "windows/disconnected_lines_warning.h"
+#include "windows/guidance_panel.h"
 #include "windows/picture_store.h"
 #include "windows/result_window.h"
 
@@ -33,7 +35,6 @@ std::vector<float> valuesOfItems(const std::vector<float> &stored, int n)
         values[static_cast<std::size_t>(i - 1)] = valueAt(stored, i);
     return values;
 }
-constexpr int ProgressThreshold = 30; // items beyond which the bar shows
 
 // The columns of the scatter plot: every measure, an undefined value (-1) as
 // not a number so the fit leaves it out, as the intelligibility figure does.
@@ -70,7 +71,7 @@ MeasureOptions drawingMeasureOptions(bool axial)
 
 ResultWindow &Form1::resultWindow(bool axial)
 {
-    QPointer<ResultWindow> &window = axial ? Form3 : Form4;
+    QPointer<ResultWindow> &window = axial ? m_ui.Form3 : m_ui.Form4;
     if (!window) {
         // A window of the main window's own: it goes when the main window
         // goes, and what it asks of it is disconnected then.
@@ -83,20 +84,29 @@ ResultWindow &Form1::resultWindow(bool axial)
             made->provideScores(
                 scoreRecords(storedScores(m_state, axial ? AnalysisKind::Axial : AnalysisKind::Junctions)));
         });
-        connect(made, &ResultWindow::measuresWanted, this,
-                [this, made, axial] { made->provideMeasures(measureTableRecords(axial)); });
+        // A measure table not made (cancelled) provides nothing, so nothing is written.
+        connect(made, &ResultWindow::measuresWanted, this, [this, made, axial] {
+            if (const MeasureTable *table = measureTable(axial))
+                made->provideMeasures(measureRecords(axial, *table));
+        });
         connect(made, &ResultWindow::clipboardWanted, this, [this, made] { made->useClipboard(pictureStore()); });
-        made->setMeasureNames([this, axial] {
+        // The names follow from the options alone: a table of no items has them
+        // all, so the menu opens at once on any map.
+        made->setMeasureNames([axial] {
             std::vector<std::string> names;
-            for (const MeasureColumn &column : measureTable(axial).columns)
+            const MeasureOptions options = drawingMeasureOptions(axial);
+            for (const MeasureColumn &column :
+                 (axial ? axialMeasures({}, {}, options) : junctionMeasures(0, {}, options)).columns)
                 names.push_back(column.name);
             return names;
         });
         connect(made, &ResultWindow::measureMapRequested, this,
                 [this, axial](const QString &measure) { colourMapOf(axial, measure.toStdString()); });
+        // No columns when the table was not made: the plot then does not open.
         if (axial)
             made->setPlotData([this] {
-                return ResultWindow::PlotData{plotColumns(measureTable(true)), m_state.Lines};
+                const MeasureTable *table = measureTable(true);
+                return table ? ResultWindow::PlotData{plotColumns(*table), m_state.Lines} : ResultWindow::PlotData{};
             });
         window = made;
     }
@@ -108,43 +118,71 @@ MeasureTable Form1::lineMeasures(std::span<const PreciseLine> lines) const
     return axialMeasures(lines, m_state.Junctions, drawingMeasureOptions(true));
 }
 
-std::string Form1::measureTableRecords(bool axial)
+std::string Form1::measureRecords(bool axial, const MeasureTable &table) const
 {
-    const MeasureTable &table = measureTable(axial);
     if (!axial)
-        return measureRecords(m_state.Junctions, table);
-    return measureRecords(std::span<const AxialLine>(m_state.Lines), table);
+        return vesk::measureRecords(m_state.Junctions, table);
+    return vesk::measureRecords(std::span<const AxialLine>(m_state.Lines), table);
 }
 
-const MeasureTable &Form1::measureTable(bool axial)
+const MeasureTable *Form1::measureTable(bool axial)
 {
     MeasureCache &cache = m_measureCache[axial ? 0 : 1];
     if (cache.table && cache.lines == m_state.Lines && cache.junctions == m_state.Junctions)
-        return *cache.table;
-    // The drawing as it stands, with the junctions last found.
-    const MeasureOptions options = drawingMeasureOptions(axial);
+        return &*cache.table;
     cache.table.reset();
+
+    // The drawing as it stands, with the junctions last found. The work reads
+    // copies, kept afterwards as what the table was made of.
+    const MeasureOptions options = drawingMeasureOptions(axial);
+    std::vector<AxialLine> drawn = m_state.Lines;
+    std::vector<Junction> junctions = m_state.Junctions;
+    std::vector<PreciseLine> lines;
     if (axial) {
-        std::vector<PreciseLine> lines;
-        lines.reserve(m_state.Lines.size());
-        for (const AxialLine &l : m_state.Lines)
+        lines.reserve(drawn.size());
+        for (const AxialLine &l : drawn)
             lines.push_back(PreciseLine{l.x1, l.y1, l.x2, l.y2});
-        cache.table = axialMeasures(lines, m_state.Junctions, options);
-    } else {
-        cache.table = junctionMeasures(m_state.LineCount(), m_state.Junctions, options);
     }
-    cache.lines = m_state.Lines;
-    cache.junctions = m_state.Junctions;
-    return *cache.table;
+    const int lineCount = static_cast<int>(drawn.size());
+    const auto make = [&](const DepthProgress &report) {
+        return axial ? axialMeasures(lines, junctions, options, report)
+                     : junctionMeasures(lineCount, junctions, options, report);
+    };
+
+    const int n = axial ? lineCount : static_cast<int>(junctions.size());
+    if (!startProgress(n)) {
+        cache.table = make({});
+    } else {
+        try {
+            MeasureTable made;
+            const bool finished = m_run->run([&](const DepthProgress &report) { made = make(report); },
+                                             [this, n](std::size_t done, std::size_t total) {
+                                                 showProgress(done, total, n);
+                                             });
+            endProgress();
+            if (!finished)
+                return nullptr;
+            cache.table = std::move(made);
+        } catch (const std::bad_alloc &) {
+            endProgress();
+            m_dialogs.fileError(this, QStringLiteral("Measures"),
+                                QStringLiteral("There is not enough memory to analyse this map."));
+            return nullptr;
+        }
+    }
+    cache.lines = std::move(drawn);
+    cache.junctions = std::move(junctions);
+    return &*cache.table;
 }
 
 void Form1::colourMapOf(bool axial, const std::string &measure)
 {
-    ResultWindow *window = axial ? Form3 : Form4;
+    const QPointer<ResultWindow> &window = axial ? m_ui.Form3 : m_ui.Form4;
     if (!window)
         return;
-    const MeasureColumn *column = measureTable(axial).column(measure);
-    if (!column)
+    const MeasureTable *table = measureTable(axial);
+    const MeasureColumn *column = table ? table->column(measure) : nullptr;
+    if (!column || !window)
         return;
     const MeasureColourMap map = measureColourMap(measure, column->values);
     window->drawItems(axial ? axialColourMap(m_state.Lines, map.values)
@@ -154,50 +192,48 @@ void Form1::colourMapOf(bool axial, const std::string &measure)
 
 PictureStore &Form1::pictureStore()
 {
-    if (!frmPictureStore)
-        frmPictureStore = new PictureStore(QStringLiteral("frmPictureStore"), this);
-    return *frmPictureStore;
-}
-
-void Form1::startProgress(int items)
-{
-    ProgressBar1->setValue(1);
-    if (items > ProgressThreshold) {
-        ProgressBar1->show();
-        ProgressBar1->setMaximum(items + 1);
-        ProgressBar1->setMinimum(1);
-        ProgressBar1->setValue(1);
-    }
-}
-
-void Form1::showProgress(std::size_t done, std::size_t total, int items)
-{
-    // One step per depth level in the original count: from 1 up to n.
-    if (total == 0 || items < 2)
-        return;
-    const int value = 1 + static_cast<int>((done * static_cast<std::size_t>(items - 1)) / total);
-    if (value == ProgressBar1->value())
-        return;
-    ProgressBar1->setValue(value);
-    // The analysis holds the thread; paint the bar now rather than after it.
-    if (ProgressBar1->isVisible())
-        ProgressBar1->repaint();
+    if (!m_ui.frmPictureStore)
+        m_ui.frmPictureStore = new PictureStore(QStringLiteral("frmPictureStore"), this);
+    return *m_ui.frmPictureStore;
 }
 
 std::optional<AnalysisRun> Form1::analyseShowingProgress(AnalysisKind kind)
 {
     const int n = analysisItemCount(m_state, kind);
-    startProgress(n);
+    const bool inBackground = startProgress(n);
+    const auto show = [this, n](std::size_t done, std::size_t total) { showProgress(done, total, n); };
     try {
-        AnalysisRun run = runAnalysis(m_state, kind,
-                                      [this, n](std::size_t done, std::size_t total) { showProgress(done, total, n); });
-        ProgressBar1->hide();
+        AnalysisRun run;
+        if (!inBackground) {
+            run = vesk::runAnalysis(m_state, kind, show);
+        } else {
+            // The worker analyses a copy of the state, so the window may go on
+            // reading its own (painting, the result windows) and a run that is
+            // cancelled or runs out of memory, even on this side while showing
+            // its progress, has nothing to undo. Input is swallowed meanwhile,
+            // so the state cannot change under the copy; a finished run's values
+            // (all runAnalysis writes) are moved in afterwards.
+            ProjectState working = m_state;
+            const bool finished = m_run->run(
+                [&working, &run, kind](const DepthProgress &report) { run = vesk::runAnalysis(working, kind, report); },
+                show);
+            if (!finished)
+                run.outcome = AnalysisRun::Outcome::Stopped;
+            if (run.outcome == AnalysisRun::Outcome::Done) {
+                m_state.Access = std::move(working.Access);
+                if (kind == AnalysisKind::Axial)
+                    m_state.LineAccess = std::move(working.LineAccess);
+                else
+                    m_state.JunctionAccess = std::move(working.JunctionAccess);
+            }
+        }
+        endProgress();
         if (run.outcome != AnalysisRun::Outcome::Done)
             return std::nullopt;
         return run;
     } catch (const std::bad_alloc &) {
         // The state is as it was; the program goes on with it.
-        ProgressBar1->hide();
+        endProgress();
         m_dialogs.fileError(this, kind == AnalysisKind::Axial ? QStringLiteral("Axial Line Analysis")
                                                               : QStringLiteral("Intersection Analysis"),
                             QStringLiteral("There is not enough memory to analyse this map."));
@@ -205,81 +241,81 @@ std::optional<AnalysisRun> Form1::analyseShowingProgress(AnalysisKind kind)
     }
 }
 
-void Form1::Command3_Click()
+void Form1::runAnalysis(AnalysisKind kind)
 {
-    setGuidance(Text3, 12,
-                QStringLiteral("In the New Window, We Show the Integration/Access Values of Each Axial Line."));
-    setGuidance(Text5, 10,
-                QStringLiteral("The integration or access values represent 'how close' one line is to all "
-                               "others, ie: proximity or accessibility"));
-    setGuidance(Text6, 10, QStringLiteral("This is the concept of depth used in space syntax"));
-    setGuidance(Text7, 10,
-                QStringLiteral("It is the number of twists in each street segment from one line to any other "
-                               "summed over all lines. It can be computed for a fixed number N of lines away "
-                               "from the line in question"));
+    const bool axial = kind == AnalysisKind::Axial;
+    if (axial) {
+        setGuidance(m_ui.Text3, 12,
+                    QStringLiteral("In the New Window, We Show the Integration/Access Values of Each Axial Line."));
+        setGuidance(m_ui.Text5, 10,
+                    QStringLiteral("The integration or access values represent 'how close' one line is to all "
+                                   "others, ie: proximity or accessibility"));
+        setGuidance(m_ui.Text6, 10, QStringLiteral("This is the concept of depth used in space syntax"));
+        setGuidance(m_ui.Text7, 10,
+                    QStringLiteral("It is the number of twists in each street segment from one line to any other "
+                                   "summed over all lines. It can be computed for a fixed number N of lines away "
+                                   "from the line in question"));
+    } else {
+        setGuidance(m_ui.Text3, 12,
+                    QStringLiteral("In this Window, We Show the Integration/Access Values of Each Junction/Node."));
+        setGuidance(m_ui.Text5, 10,
+                    QStringLiteral("The integration values represent 'how close' one junction is to all others, "
+                                   "ie: proximity/accessibility"));
+        setGuidance(m_ui.Text6, 10, QStringLiteral("This is the same as the concept of depth in space syntax"));
+        setGuidance(m_ui.Text7, 10,
+                    QStringLiteral("It is the number of junctions from one junction to any other summed over all "
+                                   "junctions. It can be computed for a fixed number N of junctions away from the "
+                                   "junction in question"));
+    }
     if (m_state.JunctionsFound == 0)
         Command2_Click();
 
-    if (const auto refusal = analysisRefusal(m_state, AnalysisKind::Axial)) {
+    if (const auto refusal = analysisRefusal(m_state, kind)) {
         m_dialogs.message(this, InputWarning, textOf(*refusal));
-    } else if (const std::optional<AnalysisRun> run = analyseShowingProgress(AnalysisKind::Axial)) {
-        m_measureCache[0].table.reset();
+    } else if (const std::optional<AnalysisRun> run = analyseShowingProgress(kind)) {
+        m_measureCache[axial ? 0 : 1].table.reset();
         if (!run->unconnected.empty())
             m_dialogs.message(this, InputWarning, disconnectedLinesWarning(run->unconnected));
 
-        ResultWindow &window = resultWindow(true);
-        window.showAtMapSize(Picture1->widthTwips(), Picture1->heightTwips());
-        window.drawItems(analysisDrawing(m_state, AnalysisKind::Axial));
+        ResultWindow &window = resultWindow(axial);
+        window.showAtMapSize(m_ui.Picture1->widthTwips(), m_ui.Picture1->heightTwips());
+        window.drawItems(analysisDrawing(m_state, kind));
         window.Picture1->showWholeMap();
     }
-    Picture1->setDrawWidth(1);
+    m_ui.Picture1->setDrawWidth(1);
+}
+
+void Form1::Command3_Click()
+{
+    runAnalysis(AnalysisKind::Axial);
 }
 
 void Form1::Command4_Click()
 {
-    setGuidance(Text3, 12,
-                QStringLiteral("In this Window, We Show the Integration/Access Values of Each Junction/Node."));
-    setGuidance(Text5, 10,
-                QStringLiteral("The integration values represent 'how close' one junction is to all others, ie: "
-                               "proximity/accessibility"));
-    setGuidance(Text6, 10, QStringLiteral("This is the same as the concept of depth in space syntax"));
-    setGuidance(Text7, 10,
-                QStringLiteral("It is the number of junctions from one junction to any other summed over all "
-                               "junctions. It can be computed for a fixed number N of junctions away from the "
-                               "junction in question"));
-    if (m_state.JunctionsFound == 0)
-        Command2_Click();
+    runAnalysis(AnalysisKind::Junctions);
+}
 
-    if (const auto refusal = analysisRefusal(m_state, AnalysisKind::Junctions)) {
-        m_dialogs.message(this, InputWarning, textOf(*refusal));
-    } else if (analyseShowingProgress(AnalysisKind::Junctions)) {
-        m_measureCache[1].table.reset();
-        ResultWindow &window = resultWindow(false);
-        window.showAtMapSize(Picture1->widthTwips(), Picture1->heightTwips());
-        window.drawItems(analysisDrawing(m_state, AnalysisKind::Junctions));
-        window.Picture1->showWholeMap();
+void Form1::showColourMap(AnalysisKind kind)
+{
+    const bool axial = kind == AnalysisKind::Axial;
+    if (ResultWindow *window = axial ? m_ui.Form3 : m_ui.Form4) {
+        window->drawItems(colourMapDrawing(m_state, kind));
+        window->setLegend(axial ? colourLegend("Integration of Axial Lines",
+                                               valuesOfItems(m_state.LineAccess, m_state.LineCount()))
+                                : colourLegend("Integration of Junctions",
+                                               valuesOfItems(m_state.JunctionAccess, m_state.JunctionCount())));
     }
-    Picture1->setDrawWidth(1);
+    m_ui.Picture1->setDrawWidth(1);
 }
 
 void Form1::Command9_Click()
 {
-    if (Form3) {
-        Form3->drawItems(colourMapDrawing(m_state, AnalysisKind::Axial));
-        Form3->setLegend(
-            colourLegend("Integration of Axial Lines", valuesOfItems(m_state.LineAccess, m_state.LineCount())));
-    }
-    Picture1->setDrawWidth(1);
+    showColourMap(AnalysisKind::Axial);
 }
 
 void Form1::Command11_Click()
 {
-    if (Form4) {
-        Form4->drawItems(colourMapDrawing(m_state, AnalysisKind::Junctions));
-        Form4->setLegend(colourLegend("Integration of Junctions",
-                                      valuesOfItems(m_state.JunctionAccess, m_state.JunctionCount())));
-    }
-    Picture1->setDrawWidth(1);
+    showColourMap(AnalysisKind::Junctions);
 }
 
 } // namespace vesk

@@ -5,6 +5,7 @@
 
 #include "platform/picture_box.h"
 #include "windows/colours.h"
+#include "windows/guidance_panel.h"
 
 #include <QLineEdit>
 #include <QTextEdit>
@@ -18,29 +19,28 @@ void Form1::Picture1_MouseDown(int button, int, float x, float y)
     if (m_state.Drawing != 0)
         return;
 
-    setGuidance(Text3, 12, QStringLiteral("This is the Map Window Where You Draw Axial Lines Using the Mouse."));
-    for (QTextEdit *box : {Text5, Text6, Text7})
-        box->clear();
+    setGuidance(m_ui.Text3, 12, QStringLiteral("This is the Map Window Where You Draw Axial Lines Using the Mouse."));
+    m_ui.guidance->clearAdvice();
     m_state.JunctionsFound = 0;
     m_state.Drawing = -1;
     m_dragButton = button;
-    m_state.SavedDrawMode = static_cast<int>(Picture1->drawMode());
-    Picture1->setDrawMode(PictureBox::DrawMode::Invert);
+    m_state.SavedDrawMode = static_cast<int>(m_ui.Picture1->drawMode());
+    m_ui.Picture1->setDrawMode(PictureBox::DrawMode::Invert);
     m_state.X1 = x;
     m_state.Y1 = y;
     m_state.X2 = x;
     m_state.Y2 = y;
-    Picture1->drawLine(m_state.X1, m_state.Y1, m_state.X2, m_state.Y2);
+    m_ui.Picture1->drawLine(m_state.X1, m_state.Y1, m_state.X2, m_state.Y2);
 }
 
 void Form1::Picture1_MouseMove(int, int, float x, float y)
 {
     if (m_state.Drawing == 0)
         return;
-    Picture1->drawLine(m_state.X1, m_state.Y1, m_state.X2, m_state.Y2);
+    m_ui.Picture1->drawLine(m_state.X1, m_state.Y1, m_state.X2, m_state.Y2);
     m_state.X2 = x;
     m_state.Y2 = y;
-    Picture1->drawLine(m_state.X1, m_state.Y1, m_state.X2, m_state.Y2);
+    m_ui.Picture1->drawLine(m_state.X1, m_state.Y1, m_state.X2, m_state.Y2);
 }
 
 void Form1::Picture1_MouseUp(int button, int, float, float)
@@ -50,30 +50,30 @@ void Form1::Picture1_MouseUp(int button, int, float, float)
         return;
     m_state.Drawing = 0;
     m_dragButton = 0;
-    Picture1->drawLine(m_state.X1, m_state.Y1, m_state.X2, m_state.Y2);
-    Picture1->setDrawMode(static_cast<PictureBox::DrawMode>(m_state.SavedDrawMode));
-    Picture1->setForeColor(colours::Black);
-    Picture1->drawLine(m_state.X1, m_state.Y1, m_state.X2, m_state.Y2);
+    m_ui.Picture1->drawLine(m_state.X1, m_state.Y1, m_state.X2, m_state.Y2);
+    m_ui.Picture1->setDrawMode(static_cast<PictureBox::DrawMode>(m_state.SavedDrawMode));
+    m_ui.Picture1->setForeColor(colours::Black);
+    m_ui.Picture1->drawLine(m_state.X1, m_state.Y1, m_state.X2, m_state.Y2);
 
     const float scale = m_state.PreviewScale;
     const float px1 = m_state.X1 * scale;
     const float py1 = m_state.Y1 * scale;
     const float px2 = m_state.X2 * scale;
     const float py2 = m_state.Y2 * scale;
-    Picture2->setForeColor(colours::White);
-    Picture2->drawLine(px1, py1, px2, py2);
+    m_ui.Picture2->setForeColor(colours::White);
+    m_ui.Picture2->drawLine(px1, py1, px2, py2);
 
     m_state.Lines.push_back({m_state.X1, m_state.Y1, m_state.X2, m_state.Y2});
-    Text1->setText(countText(m_state.LineCount()));
-    Text3->clear();
+    m_ui.Text1->setText(countText(m_state.LineCount()));
+    m_ui.Text3->clear();
     lineCountChanged();
 }
 
 void Form1::drawLineOnMapAndPreview(const AxialLine &line, const QColor &mapColour, const QColor &previewColour)
 {
     const float scale = m_state.PreviewScale;
-    Picture1->drawLine(line.x1, line.y1, line.x2, line.y2, mapColour);
-    Picture2->drawLine(line.x1 * scale, line.y1 * scale, line.x2 * scale, line.y2 * scale, previewColour);
+    m_ui.Picture1->drawLine(line.x1, line.y1, line.x2, line.y2, mapColour);
+    m_ui.Picture2->drawLine(line.x1 * scale, line.y1 * scale, line.x2 * scale, line.y2 * scale, previewColour);
 }
 
 } // namespace vesk

@@ -10,6 +10,7 @@
 #include "platform/picture_box.h"
 #include "platform/picture_files.h"
 #include "windows/colours.h"
+#include "windows/guidance_panel.h"
 #include "windows/form2.h"
 #include "windows/frm_help.h"
 #include "windows/picture_commands.h"
@@ -36,12 +37,12 @@ bool Form1::saveTextExport(const QString &title, const QString &text,
                            const std::function<Result<>(ReplacingFile &)> &write)
 {
     menuMessage(title, text);
-    CommonDialog1.filter = TextFilter;
-    const std::optional<QString> chosen = m_dialogs.chooseSaveTarget(this, CommonDialog1, textFileName);
+    m_ui.CommonDialog1.filter = TextFilter;
+    const std::optional<QString> chosen = m_dialogs.chooseSaveTarget(this, m_ui.CommonDialog1, textFileName);
     if (!chosen)
         return false;
     const QString target = *chosen;
-    CommonDialog1.fileName = target;
+    m_ui.CommonDialog1.fileName = target;
 
     ReplacingFile file;
     Result<> written = file.open(QFile::encodeName(target).toStdString());
@@ -93,21 +94,20 @@ void Form1::mnuOpen_Click()
 {
     const QString title = QStringLiteral("Opening the Map Window");
     menuMessage(title, QStringLiteral("This let's you open a map in the window from a jpeg/bitmap or gif file"));
-    setGuidance(Text5, 10,
+    setGuidance(m_ui.Text5, 10,
                 QStringLiteral("As the map window does not scroll, the map size you can load, depends on the size "
                                "of screen you have. The map is measured in pixels"));
-    setGuidance(Text6, 10, QStringLiteral("This program has been written for a screen of size 1028 x 768."));
-    setGuidance(Text7, 10,
+    setGuidance(m_ui.Text6, 10, QStringLiteral("This program has been written for a screen of size 1028 x 768."));
+    setGuidance(m_ui.Text7, 10,
                 QStringLiteral(" You will need to scale your map accordingly and the larger the monitor the bigger "
                                "the map you will be able to display until a later version of the program enables "
                                "scrolling."));
     const auto failureExit = [this] {
-        for (QTextEdit *box : {Text5, Text6, Text7})
-            box->clear();
+        m_ui.guidance->clearAdvice();
     };
 
-    CommonDialog1.filter = picture_commands::pictureFilter();
-    const std::optional<QString> chosen = m_dialogs.showOpen(this, CommonDialog1);
+    m_ui.CommonDialog1.filter = picture_commands::pictureFilter();
+    const std::optional<QString> chosen = m_dialogs.showOpen(this, m_ui.CommonDialog1);
     if (!chosen) {
         failureExit();
         return;
@@ -118,58 +118,53 @@ void Form1::mnuOpen_Click()
         failureExit();
         return;
     }
-    Picture1->setPicture(*read);
-    for (QTextEdit *box : {Text5, Text6, Text7})
-        box->clear();
+    m_ui.Picture1->setPicture(*read);
+    m_ui.guidance->clearAdvice();
 
-    const QList<QWidget *> panel{Text3, Text4, Text5, Text6, Text7, Label1, Label2, Picture2};
-    for (QWidget *widget : panel)
-        widget->hide();
+    m_ui.guidance->setControlsVisible(false);
     layoutGuidancePanel();
-    m_state.PreviewScale = previewScaleFor(Picture2->widthTwips(), Picture1->widthTwips());
-    for (QWidget *widget : panel)
-        widget->show();
+    m_state.PreviewScale = previewScaleFor(m_ui.Picture2->widthTwips(), m_ui.Picture1->widthTwips());
+    m_ui.guidance->setControlsVisible(true);
 
     // The clean copy is now the new map.
-    frmBasicMap->clear();
-    frmBasicMap->put(*Picture1);
-    for (QTextEdit *box : {Text5, Text6, Text7})
-        box->clear();
+    m_ui.frmBasicMap->clear();
+    m_ui.frmBasicMap->put(*m_ui.Picture1);
+    m_ui.guidance->clearAdvice();
 }
 
 void Form1::mnuMap_Click()
 {
-    picture_commands::save(this, m_dialogs, CommonDialog1, *Picture1, picture_commands::Window::Main,
-                           !Check1->isChecked());
+    picture_commands::save(this, m_dialogs, m_ui.CommonDialog1, *m_ui.Picture1, picture_commands::Window::Main,
+                           !m_ui.Check1->isChecked());
 }
 
 void Form1::mnuCopy_Click()
 {
-    picture_commands::copy(this, m_dialogs, *Picture1, pictureStore(), !Check1->isChecked());
+    picture_commands::copy(this, m_dialogs, *m_ui.Picture1, pictureStore(), !m_ui.Check1->isChecked());
 }
 
 void Form1::mnuPaste_Click()
 {
-    picture_commands::paste(this, m_dialogs, *Picture1, pictureStore(), !Check1->isChecked());
+    picture_commands::paste(this, m_dialogs, *m_ui.Picture1, pictureStore(), !m_ui.Check1->isChecked());
 }
 
 void Form1::mnuClear_Click()
 {
-    picture_commands::clear(this, m_dialogs, *Picture1, !Check1->isChecked());
+    picture_commands::clear(this, m_dialogs, *m_ui.Picture1, !m_ui.Check1->isChecked());
 }
 
 void Form1::mnuComing_Click()
 {
-    if (!frmHelp)
-        frmHelp = new FrmHelp(this);
-    frmHelp->show();
+    if (!m_ui.frmHelp)
+        m_ui.frmHelp = new FrmHelp(this);
+    m_ui.frmHelp->show();
 }
 
 void Form1::mnuProgram_Click()
 {
-    if (!form2)
-        form2 = new Form2(this);
-    form2->show();
+    if (!m_ui.form2)
+        m_ui.form2 = new Form2(this);
+    m_ui.form2->show();
 }
 
 void Form1::mnuQuit_Click()
@@ -182,12 +177,12 @@ void Form1::mnuOpenLines_Click()
     const QString title = QStringLiteral("Opening Axial Lines");
     menuMessage(title, QStringLiteral("This lets you open axial lines saved earlier as a text file and draw them "
                                       "on the current map."));
-    CommonDialog1.filter = QStringLiteral("Text (*.txt)|*.txt|Comma separated (*.csv)|*.csv");
+    m_ui.CommonDialog1.filter = QStringLiteral("Text (*.txt)|*.txt|Comma separated (*.csv)|*.csv");
     // The file opened here is the user's drawing: the save dialogs must not
     // propose it, or Enter on the next export would replace it.
-    const QString proposed = CommonDialog1.fileName;
-    const std::optional<QString> chosen = m_dialogs.showOpen(this, CommonDialog1);
-    CommonDialog1.fileName = proposed;
+    const QString proposed = m_ui.CommonDialog1.fileName;
+    const std::optional<QString> chosen = m_dialogs.showOpen(this, m_ui.CommonDialog1);
+    m_ui.CommonDialog1.fileName = proposed;
     if (!chosen)
         return;
     // Only a regular file is read: a named pipe with no writer would hold the
@@ -207,13 +202,13 @@ void Form1::mnuOpenLines_Click()
     // A new project on the current base map, holding the file's lines.
     Command5_Click();
     m_state.Lines = toAxialLines(*read);
-    Picture1->setDrawWidth(1);
+    m_ui.Picture1->setDrawWidth(1);
     for (const AxialLine &line : m_state.Lines)
         drawLineOnMapAndPreview(line, colours::Black, colours::White);
     // A map larger than the window arrives whole.
-    Picture1->showWholeMap();
+    m_ui.Picture1->showWholeMap();
     if (m_state.LineCount() > 0)
-        Text1->setText(countText(m_state.LineCount()));
+        m_ui.Text1->setText(countText(m_state.LineCount()));
     lineCountChanged();
 }
 
@@ -226,20 +221,20 @@ void Form1::mnuUndo_Click()
     removeLastLine(m_state);
 
     // The clean map and an empty preview, then the lines that are left.
-    frmBasicMap->take(*Picture1);
-    Picture2->clearPicture();
-    Picture1->setDrawWidth(1);
+    m_ui.frmBasicMap->take(*m_ui.Picture1);
+    m_ui.Picture2->clearPicture();
+    m_ui.Picture1->setDrawWidth(1);
     for (const AxialLine &line : m_state.Lines)
         drawLineOnMapAndPreview(line, colours::Black, colours::White);
     // The count boxes follow the tables; with no line left both are empty,
     // as before the first line.
     if (m_state.LineCount() > 0) {
-        Text1->setText(countText(m_state.LineCount()));
-        if (!Text2->text().isEmpty())
-            Text2->setText(countText(m_state.JunctionCount()));
+        m_ui.Text1->setText(countText(m_state.LineCount()));
+        if (!m_ui.Text2->text().isEmpty())
+            m_ui.Text2->setText(countText(m_state.JunctionCount()));
     } else {
-        Text1->clear();
-        Text2->clear();
+        m_ui.Text1->clear();
+        m_ui.Text2->clear();
     }
     lineCountChanged();
 }

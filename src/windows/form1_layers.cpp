@@ -55,8 +55,8 @@ void Form1::mnuImportLines_Click()
     const QString title = QStringLiteral("Importing Lines");
     menuMessage(title, QStringLiteral("This lets you bring in the lines of a GIS layer or a CAD drawing (GeoPackage, "
                                       "Shapefile, GeoJSON, DXF, MapInfo or CSV), fitted into the map window."));
-    CommonDialog1.filter = LayerOpenFilter;
-    const std::optional<QString> chosen = m_dialogs.showOpen(this, CommonDialog1);
+    m_ui.CommonDialog1.filter = LayerOpenFilter;
+    const std::optional<QString> chosen = m_dialogs.showOpen(this, m_ui.CommonDialog1);
     if (!chosen)
         return;
     LayerReadResult read = readLayerLines(QFile::encodeName(*chosen).toStdString());
@@ -71,14 +71,14 @@ void Form1::mnuImportLines_Click()
     }
 
     // A plain white map the size of the window, until a base map is opened.
-    const int border = Picture1->borderPixels();
-    QImage blank(Picture1->widthTwips() / 15 - 2 * border, Picture1->heightTwips() / 15 - 2 * border,
+    const int border = m_ui.Picture1->borderPixels();
+    QImage blank(m_ui.Picture1->widthTwips() / 15 - 2 * border, m_ui.Picture1->heightTwips() / 15 - 2 * border,
                  QImage::Format_RGB32);
     blank.fill(Qt::white);
-    Picture1->setPicture(blank);
-    m_state.PreviewScale = previewScaleFor(Picture2->widthTwips(), Picture1->widthTwips());
-    frmBasicMap->clear();
-    frmBasicMap->put(*Picture1);
+    m_ui.Picture1->setPicture(blank);
+    m_state.PreviewScale = previewScaleFor(m_ui.Picture2->widthTwips(), m_ui.Picture1->widthTwips());
+    m_ui.frmBasicMap->clear();
+    m_ui.frmBasicMap->put(*m_ui.Picture1);
 
     // A new project holding the file's lines.
     Command5_Click();
@@ -93,11 +93,11 @@ void Form1::mnuImportLines_Click()
     m_state.Lines = imported->mapLines;
     m_importedMap = std::move(imported);
 
-    Picture1->setDrawWidth(1);
+    m_ui.Picture1->setDrawWidth(1);
     for (const AxialLine &line : m_state.Lines)
         drawLineOnMapAndPreview(line, QColor(0, 0, 0), QColor(255, 255, 255));
     if (m_state.LineCount() > 0)
-        Text1->setText(countText(m_state.LineCount()));
+        m_ui.Text1->setText(countText(m_state.LineCount()));
     lineCountChanged();
 }
 
@@ -106,8 +106,8 @@ void Form1::mnuLinesMeasures_Click()
     const QString title = QStringLiteral("Saving the Lines with Measures");
     menuMessage(title, QStringLiteral("This lets you save the axial lines with the values of the last axial analysis "
                                       "as a GIS layer or CAD drawing, on the coordinates of the imported map."));
-    CommonDialog1.filter = LayerSaveFilter;
-    const std::optional<QString> chosen = m_dialogs.chooseSaveTarget(this, CommonDialog1, layerFileName);
+    m_ui.CommonDialog1.filter = LayerSaveFilter;
+    const std::optional<QString> chosen = m_dialogs.chooseSaveTarget(this, m_ui.CommonDialog1, layerFileName);
     if (!chosen)
         return;
     const QString target = *chosen;

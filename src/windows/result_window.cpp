@@ -331,6 +331,9 @@ void ResultWindow::mnuScatter_Click()
     if (!m_plotData)
         return;
     const PlotData data = m_plotData();
+    // No columns: the measures were not made (their run was cancelled).
+    if (data.columns.empty())
+        return;
     m_plotLines = data.lines;
     if (!m_scatterPlot) {
         m_scatterPlot = new ScatterPlotWindow(m_dialogs, data.columns, this);

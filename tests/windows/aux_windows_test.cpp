@@ -17,6 +17,18 @@
 namespace vesk {
 namespace {
 
+// Whether every built-in picture is there and readable: a test linked without
+// vesk_resources would see empty windows instead.
+bool artworkPresent()
+{
+    for (const QString &path : {artwork::BaseMap, artwork::Logo, artwork::Splash, artwork::About,
+                                artwork::HelpIcon}) {
+        if (!QImageReader(path).canRead())
+            return false;
+    }
+    return true;
+}
+
 TEST(ArtworkTest, EveryBuiltInPictureIsThereAtItsSize)
 {
     ASSERT_TRUE(artworkPresent());

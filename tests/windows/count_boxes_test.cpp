@@ -50,7 +50,7 @@ TEST_F(CountBoxesTest, EveryDigitOfACountShows)
         int count;
         bool fullSize; // up to four digits: the box's own 24 points
     } counts[] = {{1, true}, {9999, true}, {12100, false}, {1000000, false}};
-    for (QLineEdit *box : {form->Text1, form->Text2}) {
+    for (QLineEdit *box : {form->ui().Text1, form->ui().Text2}) {
         box->clearFocus(); // no cursor among the digits
         for (const auto &c : counts) {
             SCOPED_TRACE(box->objectName().toStdString() + " " + std::to_string(c.count));

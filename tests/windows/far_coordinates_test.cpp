@@ -32,7 +32,7 @@ protected:
     // windows; each file must be there afterwards.
     void analyseAndExportEverything()
     {
-        form->Check1->setChecked(true);
+        form->ui().Check1->setChecked(true);
         dialogs.clearShown();
         form->Command2_Click();
         form->Command3_Click();
@@ -44,24 +44,24 @@ protected:
         EXPECT_TRUE(finite(s.JunctionAccess));
         for (const Junction &j : s.Junctions)
             EXPECT_TRUE(std::isfinite(j.x) && std::isfinite(j.y));
-        ASSERT_TRUE(form->Form3);
+        ASSERT_TRUE(form->ui().Form3);
 
         const std::pair<std::function<void()>, const char *> exports[] = {
             {[this] { form->mnuAxial_Click(); }, "lines.txt"},
             {[this] { form->mnuJunctions_Click(); }, "junctions.txt"},
             {[this] { form->mnuData_Click(); }, "matrix.txt"},
             {[this] { form->mnuMap_Click(); }, "map.bmp"},
-            {[this] { form->Form3->mnuAccessData_Click(); }, "axial scores.txt"},
-            {[this] { form->Form3->mnuMap_Click(); }, "axial.png"},
+            {[this] { form->ui().Form3->mnuAccessData_Click(); }, "axial scores.txt"},
+            {[this] { form->ui().Form3->mnuMap_Click(); }, "axial.png"},
         };
         for (const auto &[command, name] : exports) {
             dialogs.chooseSave(path(name));
             command();
             EXPECT_TRUE(QFile::exists(path(name))) << name;
         }
-        if (form->Form4) {
+        if (form->ui().Form4) {
             dialogs.chooseSave(path("junction scores.txt"));
-            form->Form4->mnuAccessData_Click();
+            form->ui().Form4->mnuAccessData_Click();
             EXPECT_TRUE(QFile::exists(path("junction scores.txt")));
         }
         for (const ScriptedDialogs::Shown &shown : dialogs.shown())
@@ -102,14 +102,14 @@ TEST_F(FarCoordinatesTest, DragsEndingFarOffTheWindowStoreTheirEndsAndDrawTheVis
         }
         drawn.push_back({float(c.from.x()), float(c.from.y()), float(c.to.x()), float(c.to.y())});
         EXPECT_EQ(form->state().Lines, drawn) << "the far end is kept as it came, unclipped";
-        EXPECT_EQ(form->Picture1->image().pixel(c.visible), Black);
+        EXPECT_EQ(form->ui().Picture1->image().pixel(c.visible), Black);
     }
     // The rubber bands left no trace: the map is exactly its lines.
     PictureBox expected;
     expected.setPicture(baseMap);
     for (const AxialLine &l : drawn)
         expected.drawLine(l.x1, l.y1, l.x2, l.y2, Qt::black);
-    EXPECT_EQ(form->Picture1->image(), expected.image());
+    EXPECT_EQ(form->ui().Picture1->image(), expected.image());
 
     analyseAndExportEverything();
 }
@@ -126,13 +126,13 @@ TEST_F(FarCoordinatesTest, LinesReadWithEndsAt1e30AreDrawnAnalysedAndExported)
                "6,-3.4e38,-3.4e38,3.4e38,3.4e38\r\n");
     file.close();
 
-    form->Check1->setChecked(true);
+    form->ui().Check1->setChecked(true);
     dialogs.chooseOpen(file.fileName());
     form->mnuOpenLines_Click();
     ASSERT_EQ(form->state().LineCount(), 6);
     EXPECT_EQ(form->state().Lines[2], (AxialLine{-1e30f, 1500, 1e30f, 1500}));
 
-    const QImage map = form->Picture1->image();
+    const QImage map = form->ui().Picture1->image();
     EXPECT_EQ(map.pixel(0, 100), Black) << "line 3 crosses the whole map";
     EXPECT_EQ(map.pixel(592, 100), Black);
     EXPECT_EQ(map.pixel(100, 0), Black) << "so does line 5";

@@ -93,11 +93,11 @@ const SaveCommand saveCommands[] = {
     {"axial lines", [](Form1 &f) { f.mnuAxial_Click(); }, "Saving the Axial Lines", ".txt"},
     {"junctions", [](Form1 &f) { f.mnuJunctions_Click(); }, "Saving the Junctions-Nodes", ".txt"},
     {"incidence", [](Form1 &f) { f.mnuData_Click(); }, "Saving the Data Matrix", ".txt"},
-    {"axial result picture", [](Form1 &f) { f.Form3->mnuMap_Click(); }, "Saving the Map Window", ".png"},
-    {"axial scores", [](Form1 &f) { f.Form3->mnuAccessData_Click(); }, "Saving the Axial Integration Values",
+    {"axial result picture", [](Form1 &f) { f.ui().Form3->mnuMap_Click(); }, "Saving the Map Window", ".png"},
+    {"axial scores", [](Form1 &f) { f.ui().Form3->mnuAccessData_Click(); }, "Saving the Axial Integration Values",
      ".txt"},
-    {"junction result picture", [](Form1 &f) { f.Form4->mnuMap_Click(); }, "Saving the Map Window", ".bmp"},
-    {"junction scores", [](Form1 &f) { f.Form4->mnuAccessData_Click(); },
+    {"junction result picture", [](Form1 &f) { f.ui().Form4->mnuMap_Click(); }, "Saving the Map Window", ".bmp"},
+    {"junction scores", [](Form1 &f) { f.ui().Form4->mnuAccessData_Click(); },
      "Saving the Junction Integration Values", ".txt"},
 };
 
@@ -145,7 +145,7 @@ TEST_F(FilePathsTest, EverySaveTakesAwkwardNamesAndFailsWithoutHarm)
         for (const auto &f : failures) {
             SCOPED_TRACE(f.why);
             const std::map<QString, QByteArray> before = contentsOf(root);
-            const QImage map = form->Picture1->image();
+            const QImage map = form->ui().Picture1->image();
             dialogs.clearShown();
             dialogs.chooseSave(f.target);
             if (QFileInfo(f.target).isFile())
@@ -165,7 +165,7 @@ TEST_F(FilePathsTest, EverySaveTakesAwkwardNamesAndFailsWithoutHarm)
             EXPECT_TRUE(shown[0].text.contains(QRegularExpression(QStringLiteral("could not be written: .+\\.$"))))
                 << qPrintable(shown[0].text);
             EXPECT_EQ(contentsOf(root), before) << "nothing made, nothing changed, no temporary left";
-            EXPECT_EQ(form->Picture1->image(), map);
+            EXPECT_EQ(form->ui().Picture1->image(), map);
         }
         EXPECT_EQ(bytesOf(good), QByteArray("good"));
     }
@@ -193,12 +193,12 @@ TEST_F(FilePathsTest, EveryOpenTakesAwkwardNamesAndFailsWithoutChange)
         const char *extension;
         const char *title;
     } opens[] = {
-        {"base map", [this] { form->mnuOpen_Click(); }, [this] { return form->Picture1->image(); }, picture, ".bmp",
+        {"base map", [this] { form->mnuOpen_Click(); }, [this] { return form->ui().Picture1->image(); }, picture, ".bmp",
          "Opening the Map Window"},
-        {"axial result picture", [this] { form->Form3->mnuOpen_Click(); },
-         [this] { return form->Form3->Picture1->image(); }, picture, ".bmp", "Opening the Map Window"},
-        {"junction result picture", [this] { form->Form4->mnuOpen_Click(); },
-         [this] { return form->Form4->Picture1->image(); }, picture, ".bmp", "Opening the Map Window"},
+        {"axial result picture", [this] { form->ui().Form3->mnuOpen_Click(); },
+         [this] { return form->ui().Form3->Picture1->image(); }, picture, ".bmp", "Opening the Map Window"},
+        {"junction result picture", [this] { form->ui().Form4->mnuOpen_Click(); },
+         [this] { return form->ui().Form4->Picture1->image(); }, picture, ".bmp", "Opening the Map Window"},
     };
     for (const auto &c : opens) {
         SCOPED_TRACE(c.name);

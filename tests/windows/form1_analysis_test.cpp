@@ -42,17 +42,17 @@ TEST_F(Form1AnalysisTest, AxialAnalysisOfAChainFindsJunctionsFirstAndDrawsWidths
 
     const ProjectState &s = form->state();
     EXPECT_EQ(s.JunctionsFound, 1);
-    EXPECT_EQ(form->Text2->text(), QStringLiteral(" 2"));
+    EXPECT_EQ(form->ui().Text2->text(), QStringLiteral(" 2"));
     EXPECT_EQ(s.LineAccess, (std::vector<float>{0, 1, 0}));
     EXPECT_EQ(s.Access, (std::vector<float>{0, 1, 0}));
     // The junction step ran inside, so its texts replaced the analysis's own.
-    EXPECT_EQ(form->Text3->toPlainText(),
+    EXPECT_EQ(form->ui().Text3->toPlainText(),
               QStringLiteral("In this Window, We Show the Intersections of Each Axial Lines with Every Other."));
     EXPECT_TRUE(dialogs.shown().empty());
-    EXPECT_EQ(form->Picture1->drawWidth(), 1);
+    EXPECT_EQ(form->ui().Picture1->drawWidth(), 1);
 
-    ASSERT_TRUE(form->Form3);
-    ResultWindow *window = form->Form3;
+    ASSERT_TRUE(form->ui().Form3);
+    ResultWindow *window = form->ui().Form3;
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(window->Picture1->widthTwips(), 8955);
     EXPECT_EQ(window->Picture1->heightTwips(), 8955);
@@ -63,13 +63,13 @@ TEST_F(Form1AnalysisTest, AxialAnalysisOfAChainFindsJunctionsFirstAndDrawsWidths
 
     // Run again with the junctions known: the analysis's own texts stay.
     form->Command3_Click();
-    EXPECT_EQ(form->Text3->toPlainText(),
+    EXPECT_EQ(form->ui().Text3->toPlainText(),
               QStringLiteral("In the New Window, We Show the Integration/Access Values of Each Axial Line."));
-    EXPECT_EQ(form->Text7->toPlainText(),
+    EXPECT_EQ(form->ui().Text7->toPlainText(),
               QStringLiteral("It is the number of twists in each street segment from one line to any other summed "
                              "over all lines. It can be computed for a fixed number N of lines away from the line "
                              "in question"));
-    EXPECT_EQ(form->Form3, window) << "the open window is reused";
+    EXPECT_EQ(form->ui().Form3, window) << "the open window is reused";
 
     // The colour map, pressed from the result window: ends blue and the middle red, 3 pixels wide.
     window->mnuSyntax_Click();
@@ -87,7 +87,7 @@ TEST_F(Form1AnalysisTest, EveryRunBringsItsResultWindowForward)
             form->activateWindow();
             ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
             axial ? form->Command3_Click() : form->Command4_Click();
-            QWidget *window = axial ? static_cast<QWidget *>(form->Form3) : form->Form4;
+            QWidget *window = axial ? static_cast<QWidget *>(form->ui().Form3) : form->ui().Form4;
             ASSERT_TRUE(window);
             EXPECT_TRUE(QTest::qWaitForWindowActive(window)) << "the result is left behind the main window";
         }
@@ -127,9 +127,9 @@ TEST_F(Form1AnalysisTest, AxialWarningsAndGuard)
         EXPECT_EQ(dialogs.texts(), c.texts);
         for (const auto &shown : dialogs.shown())
             EXPECT_EQ(shown.title, QStringLiteral("Data Input Warning"));
-        EXPECT_EQ(static_cast<bool>(form->Form3), c.windowOpens);
+        EXPECT_EQ(static_cast<bool>(form->ui().Form3), c.windowOpens);
         EXPECT_EQ(form->state().LineAccess, c.values);
-        EXPECT_EQ(form->Picture1->drawWidth(), 1);
+        EXPECT_EQ(form->ui().Picture1->drawWidth(), 1);
     }
 }
 
@@ -157,7 +157,7 @@ TEST_F(Form1AnalysisTest, OneWarningCountsAndNamesTheUnconnectedLines)
         {300, "I think you have 300 axial lines disconnected from the rest of the system (lines 1, 2, 3, 4, 5, 6, "
               "7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20 and 280 more), I will proceed anyway"},
     };
-    form->Check1->setChecked(true);
+    form->ui().Check1->setChecked(true);
     for (const auto &c : cases) {
         SCOPED_TRACE(c.alone);
         form->Command5_Click();
@@ -168,7 +168,7 @@ TEST_F(Form1AnalysisTest, OneWarningCountsAndNamesTheUnconnectedLines)
         EXPECT_EQ(dialogs.shown()[0].kind, ScriptedDialogs::Kind::Message);
         EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Data Input Warning"));
         EXPECT_EQ(dialogs.shown()[0].text, c.text);
-        ASSERT_TRUE(form->Form3) << "the analysis goes on";
+        ASSERT_TRUE(form->ui().Form3) << "the analysis goes on";
         EXPECT_EQ(form->state().LineAccess.size(), static_cast<std::size_t>(c.alone + 2));
     }
 }
@@ -180,13 +180,13 @@ TEST_F(Form1AnalysisTest, JunctionAnalysisDrawsWhiteLinesAndRedDiscsBySize)
 
     EXPECT_EQ(form->state().JunctionAccess, (std::vector<float>{0, 1, 0}));
     EXPECT_TRUE(form->state().LineAccess.empty()) << "the axial values are not touched";
-    ASSERT_TRUE(form->Form4);
-    ResultWindow *window = form->Form4;
+    ASSERT_TRUE(form->ui().Form4);
+    ResultWindow *window = form->ui().Form4;
     EXPECT_EQ(resultPixel(window, 1500, 3600), Red);
     EXPECT_EQ(resultPixel(window, 1500 + 210, 3600 + 30), Red) << "radius 245 for the middle junction";
     EXPECT_EQ(resultPixel(window, 1500 + 120, 1500 + 120), Black) << "radius 100 for an end junction";
     EXPECT_EQ(resultPixel(window, 1500, 2550), White) << "the lines in white";
-    EXPECT_EQ(form->Text3->toPlainText(),
+    EXPECT_EQ(form->ui().Text3->toPlainText(),
               QStringLiteral("In this Window, We Show the Intersections of Each Axial Lines with Every Other."));
 
     // The colour map: the middle junction red, the ends blue.
@@ -201,7 +201,7 @@ TEST_F(Form1AnalysisTest, JunctionAnalysisDrawsWhiteLinesAndRedDiscsBySize)
     form->Command4_Click();
     EXPECT_EQ(dialogs.texts(),
               QStringList{"Only one junction/node - enter more axial lines if you need this function"});
-    EXPECT_FALSE(form->Form4);
+    EXPECT_FALSE(form->ui().Form4);
 }
 
 TEST_F(Form1AnalysisTest, TheProgressBarShowsBeyondThirtyItems)
@@ -214,16 +214,16 @@ TEST_F(Form1AnalysisTest, TheProgressBarShowsBeyondThirtyItems)
         s.Lines.push_back({150, 150, 150, 8700});
         for (int i = 1; i < lines; ++i)
             s.Lines.push_back({0, 150.0f + 270 * i, 3000, 150.0f + 270 * i});
-        const int maximumBefore = form->ProgressBar1->maximum();
+        const int maximumBefore = form->ui().ProgressBar1->maximum();
         form->Command3_Click();
-        EXPECT_FALSE(form->ProgressBar1->isVisible());
+        EXPECT_FALSE(form->ui().ProgressBar1->isVisible());
         if (lines > 30) {
-            EXPECT_EQ(form->ProgressBar1->minimum(), 1);
-            EXPECT_EQ(form->ProgressBar1->maximum(), lines + 1);
+            EXPECT_EQ(form->ui().ProgressBar1->minimum(), 1);
+            EXPECT_EQ(form->ui().ProgressBar1->maximum(), lines + 1);
         } else {
-            EXPECT_EQ(form->ProgressBar1->maximum(), maximumBefore);
+            EXPECT_EQ(form->ui().ProgressBar1->maximum(), maximumBefore);
         }
-        EXPECT_EQ(form->ProgressBar1->value(), lines) << "one step per depth level";
+        EXPECT_EQ(form->ui().ProgressBar1->value(), lines) << "one step per depth level";
     }
 }
 
@@ -231,19 +231,19 @@ TEST_F(Form1AnalysisTest, ResultWindowsAreMadeAfreshAfterClosingAndSaveTheirScor
 {
     drawLines({A, B, C});
     form->Command3_Click();
-    QPointer<ResultWindow> first = form->Form3;
+    QPointer<ResultWindow> first = form->ui().Form3;
     first->close();
     ASSERT_TRUE(gone(first));
-    EXPECT_FALSE(form->Form3);
+    EXPECT_FALSE(form->ui().Form3);
 
     form->Command3_Click();
-    ASSERT_TRUE(form->Form3);
-    EXPECT_EQ(resultPixel(form->Form3, 1500, 3000), Red);
+    ASSERT_TRUE(form->ui().Form3);
+    EXPECT_EQ(resultPixel(form->ui().Form3, 1500, 3000), Red);
 
     QTemporaryDir folder;
     const QString file = folder.filePath(QStringLiteral("scores.txt"));
     dialogs.chooseSave(file);
-    form->Form3->mnuAccessData_Click();
+    form->ui().Form3->mnuAccessData_Click();
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("1,0\r\n2,1\r\n3,0\r\n"));
@@ -251,7 +251,7 @@ TEST_F(Form1AnalysisTest, ResultWindowsAreMadeAfreshAfterClosingAndSaveTheirScor
     // A line drawn since the analysis has no value yet: 0.
     drag({{6000, 300}, {6000, 600}});
     dialogs.chooseSave(file).allowReplace();
-    form->Form3->mnuAccessData_Click();
+    form->ui().Form3->mnuAccessData_Click();
     written.close();
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll(), QByteArray("1,0\r\n2,1\r\n3,0\r\n4,0\r\n"));
@@ -262,10 +262,10 @@ TEST_F(Form1AnalysisTest, MemoryRunningOutShowsABoxAndKeepsTheEarlierValues)
     const struct {
         void (Form1::*command)();
         const char *title;
-        QPointer<ResultWindow> Form1::*window;
+        QPointer<ResultWindow> Form1Ui::*window;
     } commands[] = {
-        {&Form1::Command3_Click, "Axial Line Analysis", &Form1::Form3},
-        {&Form1::Command4_Click, "Intersection Analysis", &Form1::Form4},
+        {&Form1::Command3_Click, "Axial Line Analysis", &Form1Ui::Form3},
+        {&Form1::Command4_Click, "Intersection Analysis", &Form1Ui::Form4},
     };
     ProjectState &s = form->state();
     // One long line crossed by 199 others: enough items for the engine to report
@@ -278,7 +278,7 @@ TEST_F(Form1AnalysisTest, MemoryRunningOutShowsABoxAndKeepsTheEarlierValues)
     s.Access = {0.125f};
     const ProjectState before = s;
     // The bar's first step after its start is where the memory runs out.
-    QObject::connect(form->ProgressBar1, &QProgressBar::valueChanged, [](int value) {
+    QObject::connect(form->ui().ProgressBar1, &QProgressBar::valueChanged, [](int value) {
         if (value > 1)
             throw std::bad_alloc();
     });
@@ -293,9 +293,9 @@ TEST_F(Form1AnalysisTest, MemoryRunningOutShowsABoxAndKeepsTheEarlierValues)
         EXPECT_EQ(s.LineAccess, before.LineAccess);
         EXPECT_EQ(s.JunctionAccess, before.JunctionAccess);
         EXPECT_EQ(s.Access, before.Access);
-        EXPECT_FALSE(form->ProgressBar1->isVisible());
-        EXPECT_FALSE(form.get()->*c.window) << "no result window for a run that failed";
-        EXPECT_EQ(form->Picture1->drawWidth(), 1);
+        EXPECT_FALSE(form->ui().ProgressBar1->isVisible());
+        EXPECT_FALSE(form->ui().*c.window) << "no result window for a run that failed";
+        EXPECT_EQ(form->ui().Picture1->drawWidth(), 1);
     }
 }
 

@@ -30,37 +30,37 @@ TEST_F(Form1DrawingTest, ADragStoresDrawsAndCountsOneLine)
     EXPECT_EQ(s.Lines[0], (AxialLine{300, 450, 3000, 1500}));
     EXPECT_EQ(s.Drawing, 0);
     EXPECT_EQ(s.JunctionsFound, 0) << "a new line makes the junctions stale";
-    EXPECT_EQ(form->Text1->text(), QStringLiteral(" 1"));
-    for (QTextEdit *box : {form->Text3, form->Text5, form->Text6, form->Text7})
+    EXPECT_EQ(form->ui().Text1->text(), QStringLiteral(" 1"));
+    for (QTextEdit *box : {form->ui().Text3, form->ui().Text5, form->ui().Text6, form->ui().Text7})
         EXPECT_TRUE(box->toPlainText().isEmpty()) << box->objectName().toStdString();
-    EXPECT_EQ(form->Picture1->drawMode(), PictureBox::DrawMode::Copy);
-    EXPECT_TRUE(form->mnuUndo->isEnabled());
+    EXPECT_EQ(form->ui().Picture1->drawMode(), PictureBox::DrawMode::Copy);
+    EXPECT_TRUE(form->ui().mnuUndo->isEnabled());
 
     // No trace of the rubber band: the map is the base map with the line in black.
-    EXPECT_EQ(form->Picture1->image(), mapWith({{300, 450, 3000, 1500}}));
-    EXPECT_EQ(form->Picture2->image(), previewWith({{300, 450, 3000, 1500}}, s.PreviewScale));
+    EXPECT_EQ(form->ui().Picture1->image(), mapWith({{300, 450, 3000, 1500}}));
+    EXPECT_EQ(form->ui().Picture2->image(), previewWith({{300, 450, 3000, 1500}}, s.PreviewScale));
 }
 
 TEST_F(Form1DrawingTest, TheRubberBandFollowsThePointerAndLeavesTheMapUntouched)
 {
-    QTest::mousePress(form->Picture1, Qt::LeftButton, Qt::NoModifier, at(600, 600));
-    EXPECT_EQ(form->Text3->toPlainText(),
+    QTest::mousePress(form->ui().Picture1, Qt::LeftButton, Qt::NoModifier, at(600, 600));
+    EXPECT_EQ(form->ui().Text3->toPlainText(),
               QStringLiteral("This is the Map Window Where You Draw Axial Lines Using the Mouse."));
-    EXPECT_EQ(form->Text3->font().pointSize(), 12);
+    EXPECT_EQ(form->ui().Text3->font().pointSize(), 12);
     EXPECT_EQ(form->state().Drawing, -1);
-    EXPECT_EQ(form->Picture1->drawMode(), PictureBox::DrawMode::Invert);
+    EXPECT_EQ(form->ui().Picture1->drawMode(), PictureBox::DrawMode::Invert);
 
-    QTest::mouseMove(form->Picture1, at(4500, 1500));
-    QTest::mouseMove(form->Picture1, at(2400, 6000));
+    QTest::mouseMove(form->ui().Picture1, at(4500, 1500));
+    QTest::mouseMove(form->ui().Picture1, at(2400, 6000));
     PictureBox expected;
     expected.setPicture(baseMap);
     expected.setDrawMode(PictureBox::DrawMode::Invert);
     expected.drawLine(600, 600, 2400, 6000);
-    EXPECT_EQ(form->Picture1->image(), expected.image()) << "only the current rubber band shows";
+    EXPECT_EQ(form->ui().Picture1->image(), expected.image()) << "only the current rubber band shows";
     EXPECT_EQ(form->state().LineCount(), 0);
 
-    QTest::mouseRelease(form->Picture1, Qt::LeftButton, Qt::NoModifier, at(2400, 6000));
-    EXPECT_EQ(form->Picture1->image(), mapWith({{600, 600, 2400, 6000}}));
+    QTest::mouseRelease(form->ui().Picture1, Qt::LeftButton, Qt::NoModifier, at(2400, 6000));
+    EXPECT_EQ(form->ui().Picture1->image(), mapWith({{600, 600, 2400, 6000}}));
 }
 
 TEST_F(Form1DrawingTest, EveryButtonAndEveryEndingStoresTheLineAsDragged)
@@ -87,8 +87,8 @@ TEST_F(Form1DrawingTest, EveryButtonAndEveryEndingStoresTheLineAsDragged)
         drag(c.points, c.button);
         ASSERT_EQ(form->state().LineCount(), 1);
         EXPECT_EQ(form->state().Lines[0], c.stored);
-        EXPECT_EQ(form->Text1->text(), QStringLiteral(" 1"));
-        EXPECT_EQ(form->Picture1->image(), mapWith({c.stored}));
+        EXPECT_EQ(form->ui().Text1->text(), QStringLiteral(" 1"));
+        EXPECT_EQ(form->ui().Picture1->image(), mapWith({c.stored}));
     }
     // The click's line has no length but still shows as a dot.
     form->Command5_Click();
@@ -100,10 +100,10 @@ TEST_F(Form1DrawingTest, MoveOrReleaseWithoutAPressChangesNothing)
 {
     drag({{150, 150}, {900, 900}});
     const ProjectState before = form->state();
-    const QImage map = form->Picture1->image();
-    const QImage preview = form->Picture2->image();
+    const QImage map = form->ui().Picture1->image();
+    const QImage preview = form->ui().Picture2->image();
 
-    QTest::mouseMove(form->Picture1, at(3000, 3000));
+    QTest::mouseMove(form->ui().Picture1, at(3000, 3000));
     form->Picture1_MouseMove(1, 0, 4500, 4500);
     form->Picture1_MouseUp(1, 0, 4500, 4500);
     form->Picture1_MouseUp(2, 0, 6000, 300);
@@ -111,26 +111,26 @@ TEST_F(Form1DrawingTest, MoveOrReleaseWithoutAPressChangesNothing)
     EXPECT_EQ(form->state().Lines, before.Lines);
     EXPECT_EQ(form->state().X2, before.X2);
     EXPECT_EQ(form->state().Drawing, 0);
-    EXPECT_EQ(form->Picture1->image(), map);
-    EXPECT_EQ(form->Picture2->image(), preview);
-    EXPECT_EQ(form->Text1->text(), QStringLiteral(" 1"));
+    EXPECT_EQ(form->ui().Picture1->image(), map);
+    EXPECT_EQ(form->ui().Picture2->image(), preview);
+    EXPECT_EQ(form->ui().Text1->text(), QStringLiteral(" 1"));
 }
 
 TEST_F(Form1DrawingTest, ASecondPressDuringADragIsIgnored)
 {
-    QTest::mousePress(form->Picture1, Qt::LeftButton, Qt::NoModifier, at(300, 300));
-    QTest::mouseMove(form->Picture1, at(3000, 600));
-    QTest::mousePress(form->Picture1, Qt::RightButton, Qt::NoModifier, at(4500, 4500));
-    QTest::mouseMove(form->Picture1, at(3000, 3000));
-    QTest::mouseRelease(form->Picture1, Qt::RightButton, Qt::NoModifier, at(3000, 3000));
+    QTest::mousePress(form->ui().Picture1, Qt::LeftButton, Qt::NoModifier, at(300, 300));
+    QTest::mouseMove(form->ui().Picture1, at(3000, 600));
+    QTest::mousePress(form->ui().Picture1, Qt::RightButton, Qt::NoModifier, at(4500, 4500));
+    QTest::mouseMove(form->ui().Picture1, at(3000, 3000));
+    QTest::mouseRelease(form->ui().Picture1, Qt::RightButton, Qt::NoModifier, at(3000, 3000));
     EXPECT_EQ(form->state().Drawing, -1) << "only the first button's release ends the line";
-    QTest::mouseMove(form->Picture1, at(1500, 4500));
-    QTest::mouseRelease(form->Picture1, Qt::LeftButton, Qt::NoModifier, at(1500, 4500));
+    QTest::mouseMove(form->ui().Picture1, at(1500, 4500));
+    QTest::mouseRelease(form->ui().Picture1, Qt::LeftButton, Qt::NoModifier, at(1500, 4500));
 
     ASSERT_EQ(form->state().LineCount(), 1);
     EXPECT_EQ(form->state().Lines[0], (AxialLine{300, 300, 1500, 4500}));
-    EXPECT_EQ(form->Picture1->drawMode(), PictureBox::DrawMode::Copy);
-    EXPECT_EQ(form->Picture1->image(), mapWith({{300, 300, 1500, 4500}}));
+    EXPECT_EQ(form->ui().Picture1->drawMode(), PictureBox::DrawMode::Copy);
+    EXPECT_EQ(form->ui().Picture1->image(), mapWith({{300, 300, 1500, 4500}}));
 }
 
 TEST_F(Form1DrawingTest, LinesAreNumberedInDrawingOrderAndCountedWithALeadingBlank)
@@ -139,7 +139,7 @@ TEST_F(Form1DrawingTest, LinesAreNumberedInDrawingOrderAndCountedWithALeadingBla
     const char *counts[] = {" 1", " 2", " 3"};
     for (int i = 0; i < 3; ++i) {
         drag({{lines[i].x1, lines[i].y1}, {lines[i].x2, lines[i].y2}});
-        EXPECT_EQ(form->Text1->text(), QString::fromLatin1(counts[i]));
+        EXPECT_EQ(form->ui().Text1->text(), QString::fromLatin1(counts[i]));
     }
     EXPECT_EQ(form->state().Lines, std::vector<AxialLine>(std::begin(lines), std::end(lines)));
 

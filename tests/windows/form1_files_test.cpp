@@ -84,7 +84,7 @@ TEST_F(Form1FilesTest, TextExportsWriteTheRecordsAfterTheirMessage)
 TEST_F(Form1FilesTest, TickedMenuMessagesAreSkipped)
 {
     exampleMap();
-    form->Check1->setChecked(true);
+    form->ui().Check1->setChecked(true);
     for (const ExportCase &c : exports) {
         SCOPED_TRACE(c.name);
         dialogs.clearShown();
@@ -114,7 +114,7 @@ TEST_F(Form1FilesTest, EmptyProjectGivesEmptyFiles)
 TEST_F(Form1FilesTest, CancelIsSilentAndAnUnwritableFileIsReported)
 {
     exampleMap();
-    form->Check1->setChecked(true);
+    form->ui().Check1->setChecked(true);
     QFile existing(path("kept.txt"));
     ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
     existing.write("old content");
@@ -155,49 +155,49 @@ TEST_F(Form1FilesTest, OpeningABaseMapLaysThePanelOutAgainAndKeepsTheProject)
     const ProjectState before = form->state();
 
     dialogs.chooseOpen(map).whileShown([this] {
-        EXPECT_EQ(form->Text6->toPlainText(), QStringLiteral("This program has been written for a screen of size 1028 x 768."));
-        EXPECT_TRUE(form->Text5->toPlainText().startsWith(QStringLiteral("As the map window does not scroll")));
-        EXPECT_TRUE(form->Text7->toPlainText().startsWith(QStringLiteral(" You will need to scale your map")));
+        EXPECT_EQ(form->ui().Text6->toPlainText(), QStringLiteral("This program has been written for a screen of size 1028 x 768."));
+        EXPECT_TRUE(form->ui().Text5->toPlainText().startsWith(QStringLiteral("As the map window does not scroll")));
+        EXPECT_TRUE(form->ui().Text7->toPlainText().startsWith(QStringLiteral(" You will need to scale your map")));
     });
     form->mnuOpen_Click();
 
     EXPECT_EQ(dialogs.titles(), (QStringList{"Opening the Map Window", QString()}));
     EXPECT_EQ(dialogs.texts().front(),
               QStringLiteral("This let's you open a map in the window from a jpeg/bitmap or gif file"));
-    EXPECT_EQ(form->Picture1->widthTwips(), 6060);
-    EXPECT_EQ(form->Picture1->heightTwips(), 4560);
-    EXPECT_EQ(form->Picture1->pos(), QPoint(147, 33)) << "the map window stays where it was";
+    EXPECT_EQ(form->ui().Picture1->widthTwips(), 6060);
+    EXPECT_EQ(form->ui().Picture1->heightTwips(), 4560);
+    EXPECT_EQ(form->ui().Picture1->pos(), QPoint(147, 33)) << "the map window stays where it was";
     EXPECT_EQ(form->state().PreviewScale, 3300.0f / 6060.0f);
 
     const PanelLayout p = layoutGuidancePanel(6060, 1250, LayoutConstants{});
     EXPECT_EQ(p.Label1.left, 8510);
     const std::pair<QWidget *, TwipsRect> placed[] = {
-        {form->Label1, p.Label1}, {form->Text3, p.Text3}, {form->Text4, p.Text4},       {form->Text5, p.Text5},
-        {form->Text6, p.Text6},   {form->Text7, p.Text7}, {form->Picture2, p.Picture2}, {form->Label2, p.Label2},
+        {form->ui().Label1, p.Label1}, {form->ui().Text3, p.Text3}, {form->ui().Text4, p.Text4},       {form->ui().Text5, p.Text5},
+        {form->ui().Text6, p.Text6},   {form->ui().Text7, p.Text7}, {form->ui().Picture2, p.Picture2}, {form->ui().Label2, p.Label2},
     };
     for (const auto &[widget, twips] : placed) {
         const PixelRect px = toPixels(twips);
         EXPECT_EQ(widget->geometry(), QRect(px.x, px.y, px.width, px.height)) << widget->objectName().toStdString();
         EXPECT_TRUE(widget->isVisible());
     }
-    EXPECT_EQ(form->Text3->toPlainText(),
+    EXPECT_EQ(form->ui().Text3->toPlainText(),
               QStringLiteral("To Begin, Start Drawing the Axial Map in the Map Window, Using the Mouse"));
-    for (QTextEdit *box : {form->Text5, form->Text6, form->Text7})
+    for (QTextEdit *box : {form->ui().Text5, form->ui().Text6, form->ui().Text7})
         EXPECT_TRUE(box->toPlainText().isEmpty());
 
     // The project is untouched; the clean copy is the new map.
     EXPECT_EQ(form->state().Lines, before.Lines);
     EXPECT_EQ(form->state().Junctions, before.Junctions);
     EXPECT_EQ(form->state().JunctionsFound, 1);
-    EXPECT_EQ(form->Picture1->image().pixel(5, 5), qRgb(10, 200, 30));
-    EXPECT_EQ(form->frmBasicMap->box()->widthTwips(), 6060);
-    EXPECT_EQ(form->frmBasicMap->box()->image().pixel(5, 5), qRgb(10, 200, 30));
+    EXPECT_EQ(form->ui().Picture1->image().pixel(5, 5), qRgb(10, 200, 30));
+    EXPECT_EQ(form->ui().frmBasicMap->box()->widthTwips(), 6060);
+    EXPECT_EQ(form->ui().frmBasicMap->box()->image().pixel(5, 5), qRgb(10, 200, 30));
 
     drag({{150, 150}, {1500, 150}});
     form->Command5_Click();
-    EXPECT_EQ(form->Picture1->widthTwips(), 6060);
-    EXPECT_EQ(form->Picture1->image(), form->frmBasicMap->box()->image());
-    EXPECT_EQ(form->Picture1->image().pixel(50, 10), qRgb(10, 200, 30)) << "no line left";
+    EXPECT_EQ(form->ui().Picture1->widthTwips(), 6060);
+    EXPECT_EQ(form->ui().Picture1->image(), form->ui().frmBasicMap->box()->image());
+    EXPECT_EQ(form->ui().Picture1->image().pixel(50, 10), qRgb(10, 200, 30)) << "no line left";
 }
 
 TEST_F(Form1FilesTest, OpenFailuresChangeNothing)
@@ -221,7 +221,7 @@ TEST_F(Form1FilesTest, OpenFailuresChangeNothing)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         dialogs.clearShown();
-        form->Check1->setChecked(c.ticked);
+        form->ui().Check1->setChecked(c.ticked);
         if (c.cancel)
             dialogs.cancelOpen();
         else
@@ -232,10 +232,10 @@ TEST_F(Form1FilesTest, OpenFailuresChangeNothing)
             EXPECT_EQ(dialogs.shown().back().kind, ScriptedDialogs::Kind::FileError);
             EXPECT_TRUE(dialogs.shown().back().text.contains(QStringLiteral("notes.jpg")));
         }
-        EXPECT_EQ(form->Picture1->image(), baseMap);
-        EXPECT_EQ(form->Picture1->widthTwips(), 8955);
+        EXPECT_EQ(form->ui().Picture1->image(), baseMap);
+        EXPECT_EQ(form->ui().Picture1->widthTwips(), 8955);
         EXPECT_EQ(form->state().PreviewScale, 3300.0f / 8955.0f);
-        for (QTextEdit *box : {form->Text5, form->Text6, form->Text7})
+        for (QTextEdit *box : {form->ui().Text5, form->ui().Text6, form->ui().Text7})
             EXPECT_TRUE(box->toPlainText().isEmpty());
     }
 }
@@ -247,23 +247,23 @@ TEST_F(Form1FilesTest, PictureCommandsOfTheMapWindow)
 
     // Paste before any Copy: the store's first size, blank.
     form->mnuPaste_Click();
-    EXPECT_EQ(form->Picture1->widthTwips(), 4815);
-    EXPECT_EQ(form->Picture1->heightTwips(), 3375);
+    EXPECT_EQ(form->ui().Picture1->widthTwips(), 4815);
+    EXPECT_EQ(form->ui().Picture1->heightTwips(), 3375);
 
     form->Command5_Click();
     drag({{300, 300}, {3000, 300}});
     form->mnuCopy_Click();
     form->mnuClear_Click();
-    EXPECT_FALSE(form->Picture1->hasPicture());
-    EXPECT_EQ(form->Picture1->image().pixel(100, 20), form->Picture1->backColor().rgb());
-    EXPECT_EQ(form->Picture1->widthTwips(), 8955) << "Clear keeps the size";
+    EXPECT_FALSE(form->ui().Picture1->hasPicture());
+    EXPECT_EQ(form->ui().Picture1->image().pixel(100, 20), form->ui().Picture1->backColor().rgb());
+    EXPECT_EQ(form->ui().Picture1->widthTwips(), 8955) << "Clear keeps the size";
     form->mnuPaste_Click();
-    EXPECT_EQ(form->Picture1->image(), mapWith({{300, 300, 3000, 300}}));
+    EXPECT_EQ(form->ui().Picture1->image(), mapWith({{300, 300, 3000, 300}}));
     EXPECT_EQ(form->state().Lines, (std::vector<AxialLine>{{300, 300, 3000, 300}}));
 
     dialogs.chooseSave(path("map.png"));
     form->mnuMap_Click();
-    EXPECT_EQ(QImage(path("map.png")).convertToFormat(QImage::Format_RGB32), form->Picture1->image());
+    EXPECT_EQ(QImage(path("map.png")).convertToFormat(QImage::Format_RGB32), form->ui().Picture1->image());
 
     EXPECT_EQ(dialogs.titles(), (QStringList{"Pasting into the Map Window", "Copying the Map Window",
                                              "Clearing the Map Window", "Pasting into the Map Window",
@@ -271,7 +271,7 @@ TEST_F(Form1FilesTest, PictureCommandsOfTheMapWindow)
     EXPECT_EQ(dialogs.texts()[4], QStringLiteral("This let's you save the graphics in the window as a jpg,gif or bmp file"));
 
     // Messages off: no box in the main window, still one in a result window.
-    form->Check1->setChecked(true);
+    form->ui().Check1->setChecked(true);
     dialogs.clearShown();
     form->mnuCopy_Click();
     form->mnuPaste_Click();
@@ -281,30 +281,30 @@ TEST_F(Form1FilesTest, PictureCommandsOfTheMapWindow)
     drag({{1500, 150}, {1500, 900}});
     dialogs.clearShown();
     form->Command3_Click();
-    ASSERT_TRUE(form->Form3);
-    form->Form3->mnuCopy_Click();
+    ASSERT_TRUE(form->ui().Form3);
+    form->ui().Form3->mnuCopy_Click();
     EXPECT_EQ(dialogs.titles(), QStringList{"Copying the Map Window"});
 }
 
 TEST_F(Form1FilesTest, HelpAndAboutWindowsAppearOnce)
 {
     form->mnuComing_Click();
-    ASSERT_TRUE(form->frmHelp);
-    FrmHelp *help = form->frmHelp;
+    ASSERT_TRUE(form->ui().frmHelp);
+    FrmHelp *help = form->ui().frmHelp;
     EXPECT_TRUE(help->isVisible());
     form->mnuComing_Click();
-    EXPECT_EQ(form->frmHelp, help) << "chosen twice, one help window";
+    EXPECT_EQ(form->ui().frmHelp, help) << "chosen twice, one help window";
 
     form->mnuProgram_Click();
-    ASSERT_TRUE(form->form2);
-    EXPECT_TRUE(form->form2->isVisible());
+    ASSERT_TRUE(form->ui().form2);
+    EXPECT_TRUE(form->ui().form2->isVisible());
     EXPECT_TRUE(dialogs.shown().empty()) << "no message for either";
 
     QPointer<FrmHelp> watch(help);
     help->close();
     EXPECT_TRUE(QTest::qWaitFor([&] { return !watch; }, 1000));
     form->mnuComing_Click();
-    EXPECT_TRUE(form->frmHelp) << "made afresh after closing";
+    EXPECT_TRUE(form->ui().frmHelp) << "made afresh after closing";
 }
 
 TEST_F(Form1FilesTest, QuitClosesEveryWindowAndEndsTheProgram)
@@ -313,8 +313,8 @@ TEST_F(Form1FilesTest, QuitClosesEveryWindowAndEndsTheProgram)
     form->mnuProgram_Click();
     form->mnuCopy_Click();
     dialogs.clearShown();
-    QPointer<FrmHelp> help(form->frmHelp);
-    QPointer<Form2> about(form->form2);
+    QPointer<FrmHelp> help(form->ui().frmHelp);
+    QPointer<Form2> about(form->ui().form2);
 
     QTimer::singleShot(0, form.get(), [this] { form->mnuQuit_Click(); });
     QTimer guard;

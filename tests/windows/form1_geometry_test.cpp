@@ -36,7 +36,7 @@ std::set<QRgb> coloursAround(const QImage &image, QPointF centre, double inner, 
 // Whether the preview shows the colour within a pixel of a point in map twips.
 bool previewShows(const Form1 &form, float xTwips, float yTwips, QRgb colour)
 {
-    const QImage preview = form.Picture2->image();
+    const QImage preview = form.ui().Picture2->image();
     const double s = form.state().PreviewScale;
     const QPointF centre(xTwips * s / 15, yTwips * s / 15);
     return coloursAround(preview, centre, 0, 1.5).count(colour) > 0;
@@ -55,18 +55,18 @@ TEST_F(Form1GeometryTest, StreetIntersectionsNumbersMarksAndCountsTheJunctions)
     EXPECT_EQ(s.LineJunction(1, 1), 1);
     EXPECT_EQ(s.LineJunction(2, 2), 1);
     EXPECT_EQ(s.LineJunction(1, 2), 0);
-    EXPECT_EQ(form->Text2->text(), QStringLiteral(" 2"));
-    EXPECT_EQ(form->Text3->toPlainText(),
+    EXPECT_EQ(form->ui().Text2->text(), QStringLiteral(" 2"));
+    EXPECT_EQ(form->ui().Text3->toPlainText(),
               QStringLiteral("In this Window, We Show the Intersections of Each Axial Lines with Every Other."));
-    EXPECT_EQ(form->Text5->toPlainText(),
+    EXPECT_EQ(form->ui().Text5->toPlainText(),
               QStringLiteral("Street intersections occur where axial lines cross. The biggest problem is where "
                              "you get more than two lines intersecting"));
-    EXPECT_EQ(form->Text6->toPlainText(), QStringLiteral("In such a case you need to be careful and if necessary, redraw"));
-    EXPECT_TRUE(form->Text7->toPlainText().isEmpty());
-    EXPECT_EQ(form->Text5->font().pointSize(), 10);
+    EXPECT_EQ(form->ui().Text6->toPlainText(), QStringLiteral("In such a case you need to be careful and if necessary, redraw"));
+    EXPECT_TRUE(form->ui().Text7->toPlainText().isEmpty());
+    EXPECT_EQ(form->ui().Text5->font().pointSize(), 10);
 
     // Each mark: blue inside, a white rim about 100 twips out, the map beyond.
-    const QImage map = form->Picture1->image();
+    const QImage map = form->ui().Picture1->image();
     for (const Junction &j : s.Junctions) {
         const QPointF centre(j.x / 15, j.y / 15);
         EXPECT_EQ(coloursAround(map, centre, 0, 5), std::set<QRgb>{Blue});
@@ -83,13 +83,13 @@ TEST_F(Form1GeometryTest, StreetIntersectionsWithoutJunctionsLeavesTheCountAlone
         form->Command5_Click();
         if (lines == 1)
             drag({{300, 300}, {3000, 3000}});
-        form->Text2->setText(QStringLiteral(" 7"));
-        const QImage before = form->Picture1->image();
+        form->ui().Text2->setText(QStringLiteral(" 7"));
+        const QImage before = form->ui().Picture1->image();
         form->Command2_Click();
-        EXPECT_EQ(form->Text2->text(), QStringLiteral(" 7"));
+        EXPECT_EQ(form->ui().Text2->text(), QStringLiteral(" 7"));
         EXPECT_EQ(form->state().JunctionCount(), 0);
         EXPECT_EQ(form->state().JunctionsFound, 1);
-        EXPECT_EQ(form->Picture1->image(), before) << "no mark drawn";
+        EXPECT_EQ(form->ui().Picture1->image(), before) << "no mark drawn";
     }
 }
 
@@ -104,9 +104,9 @@ protected:
 
     void expectGuidanceEmptied()
     {
-        for (QTextEdit *box : {form->Text3, form->Text5, form->Text6, form->Text7})
+        for (QTextEdit *box : {form->ui().Text3, form->ui().Text5, form->ui().Text6, form->ui().Text7})
             EXPECT_TRUE(box->toPlainText().isEmpty()) << box->objectName().toStdString();
-        EXPECT_EQ(form->Picture1->drawWidth(), 1);
+        EXPECT_EQ(form->ui().Picture1->drawWidth(), 1);
     }
 
     QStringList reviewTitles(int lines)
@@ -146,11 +146,11 @@ TEST_F(Form1LineCheckTest, ReviewThenDeleteOrKeep)
 
         const ProjectState &s = form->state();
         EXPECT_EQ(s.Lines, c.left);
-        EXPECT_EQ(form->Text1->text(), Form1::countText(static_cast<int>(c.left.size())));
+        EXPECT_EQ(form->ui().Text1->text(), Form1::countText(static_cast<int>(c.left.size())));
         const bool deleted = c.left.size() < 3;
         EXPECT_EQ(s.JunctionsFound, deleted ? 0 : 1);
         if (c.left.empty()) {
-            EXPECT_EQ(form->Text2->text(), QStringLiteral("0"));
+            EXPECT_EQ(form->ui().Text2->text(), QStringLiteral("0"));
             EXPECT_EQ(s.JunctionCount(), 0);
         }
         EXPECT_EQ(dialogs.titles(), reviewTitles(3));
@@ -170,7 +170,7 @@ TEST_F(Form1LineCheckTest, ReviewThenDeleteOrKeep)
                 box.drawLine(l.x1, l.y1, l.x2, l.y2, Qt::black);
             expected = box.image();
         }
-        EXPECT_EQ(form->Picture1->image(), expected);
+        EXPECT_EQ(form->ui().Picture1->image(), expected);
         const AxialLine all[] = {LineA, LineB, LineC};
         for (int i = 0; i < 3; ++i)
             EXPECT_TRUE(previewShows(*form, 3150, all[i].y1, c.previewColours[static_cast<std::size_t>(i)]))
@@ -185,9 +185,9 @@ TEST_F(Form1LineCheckTest, TheLineUnderReviewShowsBlackAndARejectedOneRed)
         EXPECT_EQ(mapPixel(3150, 3000), Black);
         EXPECT_EQ(mapPixel(3150, 3015), Black) << "3 pixels wide";
         EXPECT_TRUE(previewShows(*form, 3150, 3000, White));
-        EXPECT_EQ(form->Text3->toPlainText(),
+        EXPECT_EQ(form->ui().Text3->toPlainText(),
                   QStringLiteral("You Are Checking All Axial Lines for Correct Position and If Not, Redrawing."));
-        EXPECT_EQ(form->Text7->toPlainText(),
+        EXPECT_EQ(form->ui().Text7->toPlainText(),
                   QStringLiteral("If you get a disconnected line message later, then this probably means you "
                                  "have unwittingly clicked the mouse in the drawing window and located a point - "
                                  "ignore it"));
@@ -204,18 +204,18 @@ TEST_F(Form1LineCheckTest, TheLineUnderReviewShowsBlackAndARejectedOneRed)
 TEST_F(Form1LineCheckTest, OneLineOnlyWarns)
 {
     drag({{300, 300}, {3000, 3000}});
-    const QImage map = form->Picture1->image();
+    const QImage map = form->ui().Picture1->image();
     form->Command1_Click();
 
     EXPECT_EQ(dialogs.titles(), QStringList{"Data Input Warning"});
     EXPECT_EQ(dialogs.texts(), QStringList{"Only one axial line - enter more"});
     EXPECT_EQ(dialogs.shown().front().kind, ScriptedDialogs::Kind::Message);
     EXPECT_EQ(form->state().Lines, (std::vector<AxialLine>{{300, 300, 3000, 3000}}));
-    EXPECT_EQ(form->Text1->text(), QStringLiteral(" 1"));
-    EXPECT_EQ(form->Picture1->image(), map);
-    QImage black(form->Picture2->image().size(), QImage::Format_RGB32);
+    EXPECT_EQ(form->ui().Text1->text(), QStringLiteral(" 1"));
+    EXPECT_EQ(form->ui().Picture1->image(), map);
+    QImage black(form->ui().Picture2->image().size(), QImage::Format_RGB32);
     black.fill(Qt::black);
-    EXPECT_EQ(form->Picture2->image(), black) << "the preview is emptied";
+    EXPECT_EQ(form->ui().Picture2->image(), black) << "the preview is emptied";
     expectGuidanceEmptied();
 }
 
@@ -227,10 +227,10 @@ TEST_F(Form1LineCheckTest, NoLinesStillAsksAndResetsTheCounts)
         dialogs.answers({answer});
         form->Command1_Click();
         EXPECT_EQ(dialogs.titles(), QStringList{"Deleting Line"});
-        EXPECT_EQ(form->Text1->text(), QStringLiteral(" 0"));
-        EXPECT_EQ(form->Text2->text(), QStringLiteral("0"));
+        EXPECT_EQ(form->ui().Text1->text(), QStringLiteral(" 0"));
+        EXPECT_EQ(form->ui().Text2->text(), QStringLiteral("0"));
         EXPECT_EQ(form->state().JunctionCount(), 0);
-        EXPECT_EQ(form->Picture1->image(), baseMap);
+        EXPECT_EQ(form->ui().Picture1->image(), baseMap);
         expectGuidanceEmptied();
     }
 }
@@ -246,7 +246,7 @@ TEST_F(Form1LineCheckTest, NoJunctionMarkIsLeftOnTheMap)
 
     dialogs.answers({true, true, false});
     form->Command1_Click();
-    EXPECT_EQ(form->Picture1->image(), mapWith({across, down}, 3));
+    EXPECT_EQ(form->ui().Picture1->image(), mapWith({across, down}, 3));
     EXPECT_EQ(form->state().JunctionCount(), 1) << "the junctions themselves stay";
 }
 
@@ -255,19 +255,17 @@ TEST_F(Form1GeometryTest, ClearAndReloadStartsANewProject)
     for (const AxialLine &l : {AxialLine{150, 1500, 3000, 1500}, AxialLine{1500, 150, 1500, 3000}})
         drag({{l.x1, l.y1}, {l.x2, l.y2}});
     form->Command2_Click();
+    form->Command3_Click();
+    QPointer<ResultWindow> watch(form->ui().Form3);
+    ASSERT_TRUE(watch);
     ProjectState &s = form->state();
     s.LineAccess = {1.0f, 0.5f};
     s.JunctionAccess = {1.0f};
     s.Access = {0.25f};
     const ProjectState before = s;
     // A paste of another size changed the map window.
-    form->Picture1->setWidthTwips(3000);
-    form->Picture1->setHeightTwips(2000);
-
-    auto *result = new ResultWindow(ResultWindow::Kind::Axial, dialogs);
-    result->showAtMapSize(8955, 8955);
-    form->Form3 = result;
-    QPointer<ResultWindow> watch(result);
+    form->ui().Picture1->setWidthTwips(3000);
+    form->ui().Picture1->setHeightTwips(2000);
 
     form->Command5_Click();
 
@@ -286,30 +284,30 @@ TEST_F(Form1GeometryTest, ClearAndReloadStartsANewProject)
     EXPECT_EQ(s.Y2, before.Y2);
     EXPECT_EQ(s.Drawing, 0);
 
-    EXPECT_EQ(form->Picture1->widthTwips(), 8955);
-    EXPECT_EQ(form->Picture1->heightTwips(), 8955);
-    EXPECT_EQ(form->Picture1->image(), baseMap);
-    QImage black(form->Picture2->image().size(), QImage::Format_RGB32);
+    EXPECT_EQ(form->ui().Picture1->widthTwips(), 8955);
+    EXPECT_EQ(form->ui().Picture1->heightTwips(), 8955);
+    EXPECT_EQ(form->ui().Picture1->image(), baseMap);
+    QImage black(form->ui().Picture2->image().size(), QImage::Format_RGB32);
     black.fill(Qt::black);
-    EXPECT_EQ(form->Picture2->image(), black);
+    EXPECT_EQ(form->ui().Picture2->image(), black);
 
-    EXPECT_TRUE(form->Text1->text().isEmpty());
-    EXPECT_TRUE(form->Text2->text().isEmpty());
-    EXPECT_EQ(form->Text3->toPlainText(),
+    EXPECT_TRUE(form->ui().Text1->text().isEmpty());
+    EXPECT_TRUE(form->ui().Text2->text().isEmpty());
+    EXPECT_EQ(form->ui().Text3->toPlainText(),
               QStringLiteral("This is a New Project Where You Can Start Redrawing the Axial Map Again."));
-    EXPECT_EQ(form->Text3->font().pointSize(), 12);
-    EXPECT_EQ(form->Text4->toPlainText(), QStringLiteral("IMPORTANT ADVICE TO USERS"));
-    for (QTextEdit *box : {form->Text5, form->Text6, form->Text7})
+    EXPECT_EQ(form->ui().Text3->font().pointSize(), 12);
+    EXPECT_EQ(form->ui().Text4->toPlainText(), QStringLiteral("IMPORTANT ADVICE TO USERS"));
+    for (QTextEdit *box : {form->ui().Text5, form->ui().Text6, form->ui().Text7})
         EXPECT_TRUE(box->toPlainText().isEmpty());
-    EXPECT_FALSE(form->mnuUndo->isEnabled());
+    EXPECT_FALSE(form->ui().mnuUndo->isEnabled());
     EXPECT_TRUE(dialogs.shown().empty()) << "no box";
 
-    EXPECT_FALSE(form->Form3);
+    EXPECT_FALSE(form->ui().Form3);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !watch; }, 1000)) << "the result window is closed";
 
     drag({{300, 300}, {900, 900}});
     EXPECT_EQ(s.Lines, (std::vector<AxialLine>{{300, 300, 900, 900}}));
-    EXPECT_EQ(form->Text1->text(), QStringLiteral(" 1"));
+    EXPECT_EQ(form->ui().Text1->text(), QStringLiteral(" 1"));
 }
 
 } // namespace

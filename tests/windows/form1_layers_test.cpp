@@ -26,7 +26,7 @@ protected:
                           {{"LINESTRING (529000 181000,529200 181000)", "High St"},
                            {"LINESTRING (529100 180900,529100 181100)", "Cross Rd"},
                            {"LINESTRING (529150 180950,529150 181050)", "Mews"}});
-        form->Check1->setChecked(true);   // no menu messages
+        form->ui().Check1->setChecked(true);   // no menu messages
     }
 
     std::string path(const char *name) const { return folder.filePath(QString::fromLatin1(name)).toStdString(); }
@@ -43,10 +43,10 @@ TEST_F(Form1LayersTest, AnImportedMapFillsTheWindowAndGoesBackOnItsCoordinatesWi
     ASSERT_EQ(dialogs.titles(), (QStringList{"", "Importing Lines"}));
 
     // The window's picture: plain white, as large as the window.
-    const int border = form->Picture1->borderPixels();
-    const QSize window(form->Picture1->widthTwips() / 15 - 2 * border, form->Picture1->heightTwips() / 15 - 2 * border);
-    EXPECT_EQ(form->Picture1->picture().size(), window);
-    EXPECT_EQ(form->Picture1->picture().pixel(0, 0), White);
+    const int border = form->ui().Picture1->borderPixels();
+    const QSize window(form->ui().Picture1->widthTwips() / 15 - 2 * border, form->ui().Picture1->heightTwips() / 15 - 2 * border);
+    EXPECT_EQ(form->ui().Picture1->picture().size(), window);
+    EXPECT_EQ(form->ui().Picture1->picture().pixel(0, 0), White);
 
     // The 200 m square fills the shorter side less a 15 pixel margin, centred, y down.
     const double side = std::min(window.width(), window.height()) * 15.0 - 2 * 225;
@@ -58,7 +58,7 @@ TEST_F(Form1LayersTest, AnImportedMapFillsTheWindowAndGoesBackOnItsCoordinatesWi
     EXPECT_EQ(s.Lines, (std::vector<AxialLine>{{x(529000), y(181000), x(529200), y(181000)},
                                                {x(529100), y(180900), x(529100), y(181100)},
                                                {x(529150), y(180950), x(529150), y(181050)}}));
-    EXPECT_EQ(form->Text1->text(), QStringLiteral(" 3"));
+    EXPECT_EQ(form->ui().Text1->text(), QStringLiteral(" 3"));
     // High St drawn in black across the white map, within a pixel of where it lies.
     const auto blackNear = [&](float xTwips, float yTwips) {
         for (int d : {-15, 0, 15})

@@ -46,7 +46,7 @@ protected:
 
 TEST_F(Form1LinesTest, SavedLinesComeBackExactlyAndAnalyseTheSame)
 {
-    form->Check1->setChecked(true);
+    form->ui().Check1->setChecked(true);
     drawLines({A, B, C});
     form->Command3_Click();
     form->Command4_Click();
@@ -65,10 +65,10 @@ TEST_F(Form1LinesTest, SavedLinesComeBackExactlyAndAnalyseTheSame)
     EXPECT_EQ(s.Lines, (std::vector<AxialLine>{A, B, C}));
     EXPECT_EQ(s.JunctionsFound, 0);
     EXPECT_TRUE(s.Junctions.empty());
-    EXPECT_EQ(form->Text1->text(), QStringLiteral(" 3"));
-    EXPECT_EQ(form->Picture1->image(), mapWith({A, B, C}));
-    EXPECT_EQ(form->Picture2->image(), previewWith({A, B, C}));
-    EXPECT_TRUE(form->mnuUndo->isEnabled());
+    EXPECT_EQ(form->ui().Text1->text(), QStringLiteral(" 3"));
+    EXPECT_EQ(form->ui().Picture1->image(), mapWith({A, B, C}));
+    EXPECT_EQ(form->ui().Picture2->image(), previewWith({A, B, C}));
+    EXPECT_TRUE(form->ui().mnuUndo->isEnabled());
 
     form->Command3_Click();
     form->Command4_Click();
@@ -88,21 +88,21 @@ TEST_F(Form1LinesTest, ReplacingLinesAsksFirst)
     EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Opening Axial Lines"));
     EXPECT_EQ(dialogs.shown()[1].text, QStringLiteral("Text (*.txt)|*.txt|Comma separated (*.csv)|*.csv"));
     EXPECT_EQ(dialogs.shown()[2].kind, ScriptedDialogs::Kind::YesNo);
-    EXPECT_EQ(form->Picture1->image(), mapWith({A}));
+    EXPECT_EQ(form->ui().Picture1->image(), mapWith({A}));
 
     dialogs.chooseOpen(file).answerYes();
     form->mnuOpenLines_Click();
     EXPECT_EQ(form->state().Lines, (std::vector<AxialLine>{{150, 150, 1500, 1500}}));
-    EXPECT_EQ(form->Picture1->image(), mapWith({{150, 150, 1500, 1500}}));
-    EXPECT_EQ(form->Text1->text(), QStringLiteral(" 1"));
+    EXPECT_EQ(form->ui().Picture1->image(), mapWith({{150, 150, 1500, 1500}}));
+    EXPECT_EQ(form->ui().Text1->text(), QStringLiteral(" 1"));
 }
 
 TEST_F(Form1LinesTest, AFaultyFileIsNamedAndChangesNothing)
 {
-    form->Check1->setChecked(true);
+    form->ui().Check1->setChecked(true);
     const QString file = writeFile("broken.txt", "1,0,0,10,10\r\n2,5,5,x,7\r\n");
     drawLines({A, B});
-    const QImage map = form->Picture1->image();
+    const QImage map = form->ui().Picture1->image();
 
     dialogs.chooseOpen(file);
     form->mnuOpenLines_Click();
@@ -110,7 +110,7 @@ TEST_F(Form1LinesTest, AFaultyFileIsNamedAndChangesNothing)
     EXPECT_EQ(dialogs.shown()[1].kind, ScriptedDialogs::Kind::FileError);
     EXPECT_TRUE(dialogs.shown()[1].text.contains(file + ":2")) << dialogs.shown()[1].text.toStdString();
     EXPECT_EQ(form->state().Lines, (std::vector<AxialLine>{A, B}));
-    EXPECT_EQ(form->Picture1->image(), map);
+    EXPECT_EQ(form->ui().Picture1->image(), map);
 
     dialogs.clearShown();
     dialogs.cancelOpen();
@@ -120,39 +120,39 @@ TEST_F(Form1LinesTest, AFaultyFileIsNamedAndChangesNothing)
 
 TEST_F(Form1LinesTest, UndoRemovesTheNewestLinesDownToNone)
 {
-    EXPECT_FALSE(form->mnuUndo->isEnabled());
+    EXPECT_FALSE(form->ui().mnuUndo->isEnabled());
     form->mnuUndo_Click();
     EXPECT_TRUE(form->state().Lines.empty());
-    EXPECT_EQ(form->Picture1->image(), baseMap);
+    EXPECT_EQ(form->ui().Picture1->image(), baseMap);
 
     drawLines({A, B, C});
     form->Command2_Click();
     ASSERT_EQ(form->state().JunctionCount(), 2);
-    form->mnuUndo->trigger();
+    form->ui().mnuUndo->trigger();
 
     const ProjectState &s = form->state();
     EXPECT_EQ(s.Lines, (std::vector<AxialLine>{A, B}));
     EXPECT_EQ(s.JunctionsFound, 0);
-    EXPECT_EQ(form->Text1->text(), QStringLiteral(" 2"));
-    EXPECT_EQ(form->Picture1->image(), mapWith({A, B})) << "no trace of the line or the junction marks";
-    EXPECT_EQ(form->Picture2->image(), previewWith({A, B}));
+    EXPECT_EQ(form->ui().Text1->text(), QStringLiteral(" 2"));
+    EXPECT_EQ(form->ui().Picture1->image(), mapWith({A, B})) << "no trace of the line or the junction marks";
+    EXPECT_EQ(form->ui().Picture2->image(), previewWith({A, B}));
 
     // A drag after an undo takes the freed number.
     drawLines({C});
     EXPECT_EQ(s.Lines, (std::vector<AxialLine>{A, B, C}));
-    EXPECT_EQ(form->Text1->text(), QStringLiteral(" 3"));
+    EXPECT_EQ(form->ui().Text1->text(), QStringLiteral(" 3"));
     form->mnuUndo_Click();
 
     form->mnuUndo_Click();
     form->mnuUndo_Click();
     EXPECT_TRUE(s.Lines.empty());
-    EXPECT_TRUE(form->Text1->text().isEmpty());
-    EXPECT_FALSE(form->mnuUndo->isEnabled());
-    EXPECT_EQ(form->Picture1->image(), baseMap);
+    EXPECT_TRUE(form->ui().Text1->text().isEmpty());
+    EXPECT_FALSE(form->ui().mnuUndo->isEnabled());
+    EXPECT_EQ(form->ui().Picture1->image(), baseMap);
 
     drawLines({C});
     EXPECT_EQ(s.Lines, std::vector<AxialLine>{C});
-    EXPECT_EQ(form->Text1->text(), QStringLiteral(" 1"));
+    EXPECT_EQ(form->ui().Text1->text(), QStringLiteral(" 1"));
 }
 
 TEST_F(Form1LinesTest, ControlZUndoesButNotDuringADrag)
@@ -163,12 +163,12 @@ TEST_F(Form1LinesTest, ControlZUndoesButNotDuringADrag)
     QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(form->state().Lines, std::vector<AxialLine>{A});
 
-    QTest::mousePress(form->Picture1, Qt::LeftButton, Qt::NoModifier, at(600, 600));
-    QTest::mouseMove(form->Picture1, at(2400, 2400));
+    QTest::mousePress(form->ui().Picture1, Qt::LeftButton, Qt::NoModifier, at(600, 600));
+    QTest::mouseMove(form->ui().Picture1, at(2400, 2400));
     form->mnuUndo_Click();
     EXPECT_EQ(form->state().Lines, std::vector<AxialLine>{A});
-    QTest::mouseRelease(form->Picture1, Qt::LeftButton, Qt::NoModifier, at(2400, 2400));
-    EXPECT_EQ(form->Picture1->image(), mapWith({A, {600, 600, 2400, 2400}}));
+    QTest::mouseRelease(form->ui().Picture1, Qt::LeftButton, Qt::NoModifier, at(2400, 2400));
+    EXPECT_EQ(form->ui().Picture1->image(), mapWith({A, {600, 600, 2400, 2400}}));
 }
 
 TEST_F(Form1LinesTest, ControlZUndoesWhereverTheFocusIs)
@@ -177,15 +177,15 @@ TEST_F(Form1LinesTest, ControlZUndoesWhereverTheFocusIs)
     ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));
     QWidget *const startUpFocus = QApplication::focusWidget();
     ASSERT_TRUE(startUpFocus);
-    EXPECT_EQ(startUpFocus, form->Text1);
+    EXPECT_EQ(startUpFocus, form->ui().Text1);
     drawLines({A, B});
     ASSERT_EQ(QApplication::focusWidget(), startUpFocus) << "drawing leaves the focus where it was";
     // The key as the window system delivers it, to whatever has the focus.
     QTest::keyClick(form->windowHandle(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(form->state().Lines, std::vector<AxialLine>{A});
 
-    const std::vector<QWidget *> boxes{form->Text1, form->Text2, form->Text3, form->Text4,
-                                       form->Text5, form->Text6, form->Text7};
+    const std::vector<QWidget *> boxes{form->ui().Text1, form->ui().Text2, form->ui().Text3, form->ui().Text4,
+                                       form->ui().Text5, form->ui().Text6, form->ui().Text7};
     for (QWidget *box : boxes) {
         SCOPED_TRACE(box->objectName().toStdString());
         drawLines({B});
@@ -195,9 +195,9 @@ TEST_F(Form1LinesTest, ControlZUndoesWhereverTheFocusIs)
         EXPECT_EQ(form->state().Lines, std::vector<AxialLine>{A});
     }
     // The count boxes still take typing.
-    form->Text1->setFocus();
+    form->ui().Text1->setFocus();
     QTest::keyClick(form->windowHandle(), Qt::Key_7);
-    EXPECT_TRUE(form->Text1->text().endsWith(QLatin1Char('7')));
+    EXPECT_TRUE(form->ui().Text1->text().endsWith(QLatin1Char('7')));
 }
 
 } // namespace

@@ -43,7 +43,7 @@ protected:
     // A point of the map window in twips as a widget position of Picture1.
     QPoint at(float xTwips, float yTwips) const
     {
-        const int border = form->Picture1->borderPixels();
+        const int border = form->ui().Picture1->borderPixels();
         return QPoint(qRound(xTwips / 15) + border, qRound(yTwips / 15) + border);
     }
 
@@ -52,10 +52,10 @@ protected:
     void drag(const std::vector<QPointF> &twips, Qt::MouseButton button = Qt::LeftButton)
     {
         ASSERT_FALSE(twips.empty());
-        QTest::mousePress(form->Picture1, button, Qt::NoModifier, at(twips.front().x(), twips.front().y()));
+        QTest::mousePress(form->ui().Picture1, button, Qt::NoModifier, at(twips.front().x(), twips.front().y()));
         for (std::size_t i = 1; i < twips.size(); ++i)
-            QTest::mouseMove(form->Picture1, at(twips[i].x(), twips[i].y()));
-        QTest::mouseRelease(form->Picture1, button, Qt::NoModifier, at(twips.back().x(), twips.back().y()));
+            QTest::mouseMove(form->ui().Picture1, at(twips[i].x(), twips[i].y()));
+        QTest::mouseRelease(form->ui().Picture1, button, Qt::NoModifier, at(twips.back().x(), twips.back().y()));
     }
 
     void drawLines(std::initializer_list<AxialLine> lines)
@@ -69,21 +69,21 @@ protected:
     void openBothResultWindows()
     {
         drawLines({{300, 1500, 3000, 1500}, {1500, 600, 1500, 4500}, {300, 3600, 3000, 3600}});
-        form->Check1->setChecked(true);
+        form->ui().Check1->setChecked(true);
         form->Command3_Click();
         form->Command4_Click();
-        ASSERT_TRUE(form->Form3);
-        ASSERT_TRUE(form->Form4);
+        ASSERT_TRUE(form->ui().Form3);
+        ASSERT_TRUE(form->ui().Form4);
     }
 
     // Pixels of the map window's and the preview's images at twips.
     QRgb mapPixel(float xTwips, float yTwips) const
     {
-        return form->Picture1->image().pixel(qRound(xTwips / 15), qRound(yTwips / 15));
+        return form->ui().Picture1->image().pixel(qRound(xTwips / 15), qRound(yTwips / 15));
     }
     QRgb previewPixel(float xTwips, float yTwips) const
     {
-        return form->Picture2->image().pixel(qRound(xTwips / 15), qRound(yTwips / 15));
+        return form->ui().Picture2->image().pixel(qRound(xTwips / 15), qRound(yTwips / 15));
     }
     QRgb basePixel(float xTwips, float yTwips) const
     {

@@ -94,8 +94,8 @@ protected:
 
     QList<QWidget *> panelWidgets() const
     {
-        return {form->Label1, form->Text3, form->Text4, form->Text5,
-                form->Text6,  form->Text7, form->Picture2, form->Label2};
+        return {form->ui().Label1, form->ui().Text3, form->ui().Text4, form->ui().Text5,
+                form->ui().Text6,  form->ui().Text7, form->ui().Picture2, form->ui().Label2};
     }
 
     MainSnapshot mainSnapshot() const
@@ -103,8 +103,8 @@ protected:
         QList<QRect> panel;
         for (QWidget *widget : panelWidgets())
             panel << widget->geometry();
-        return {form->Picture1->geometry(), form->Picture1->image(), form->frmBasicMap->box()->image(), panel,
-                form->state().PreviewScale, form->state().Lines, form->Text1->text()};
+        return {form->ui().Picture1->geometry(), form->ui().Picture1->image(), form->ui().frmBasicMap->box()->image(), panel,
+                form->state().PreviewScale, form->state().Lines, form->ui().Text1->text()};
     }
 
     // The one file error box of the last command, which must name the file
@@ -146,7 +146,7 @@ TEST_F(HostilePicturesTest, BaseMapLoadsOrIsRefusedWithoutAnyChange)
         dialogs.chooseOpen(file);
         form->mnuOpen_Click();
 
-        for (QTextEdit *box : {form->Text5, form->Text6, form->Text7})
+        for (QTextEdit *box : {form->ui().Text5, form->ui().Text6, form->ui().Text7})
             EXPECT_TRUE(box->toPlainText().isEmpty());
         const MainSnapshot after = mainSnapshot();
         EXPECT_EQ(after.lines, before.lines) << "the project is never touched";
@@ -163,20 +163,20 @@ TEST_F(HostilePicturesTest, BaseMapLoadsOrIsRefusedWithoutAnyChange)
 
         expectNoRefusal();
         const int mapWidth = (c.loads.width() + 4) * 15;
-        EXPECT_EQ(form->Picture1->widthTwips(), mapWidth);
-        EXPECT_EQ(form->Picture1->heightTwips(), (c.loads.height() + 4) * 15);
+        EXPECT_EQ(form->ui().Picture1->widthTwips(), mapWidth);
+        EXPECT_EQ(form->ui().Picture1->heightTwips(), (c.loads.height() + 4) * 15);
         EXPECT_EQ(after.map.topLeft(), before.map.topLeft()) << "the map window stays where it was";
         EXPECT_EQ(after.mapImage.size(), c.loads);
         EXPECT_EQ(after.cleanCopy, after.mapImage) << "the clean copy is the new map";
-        EXPECT_EQ(after.previewScale, previewScaleFor(form->Picture2->widthTwips(), mapWidth));
+        EXPECT_EQ(after.previewScale, previewScaleFor(form->ui().Picture2->widthTwips(), mapWidth));
         const PanelLayout panel = layoutGuidancePanel(mapWidth, form->columnLayout().Command5.width,
                                                       form->layoutConstants());
         const PixelRect label = toPixels(panel.Label1);
-        EXPECT_EQ(form->Label1->geometry(), QRect(label.x, label.y, label.width, label.height));
+        EXPECT_EQ(form->ui().Label1->geometry(), QRect(label.x, label.y, label.width, label.height));
         if (c.loads.width() > screen.width()) {
-            EXPECT_GT(form->Picture1->mapToGlobal(QPoint(form->Picture1->width(), 0)).x(), screen.right())
+            EXPECT_GT(form->ui().Picture1->mapToGlobal(QPoint(form->ui().Picture1->width(), 0)).x(), screen.right())
                 << "the map window runs past the screen's edge, unscrolled";
-            EXPECT_GT(form->Label1->mapToGlobal(QPoint(0, 0)).x(), screen.right())
+            EXPECT_GT(form->ui().Label1->mapToGlobal(QPoint(0, 0)).x(), screen.right())
                 << "and the panel moves with it";
         }
     }
@@ -186,7 +186,7 @@ TEST_F(HostilePicturesTest, ResultPictureLoadsOrIsRefusedWithoutAnyChange)
 {
     openBothResultWindows();
 
-    for (ResultWindow *window : {form->Form3.data(), form->Form4.data()}) {
+    for (ResultWindow *window : {form->ui().Form3.data(), form->ui().Form4.data()}) {
         for (const HostileCase &c : hostileCases) {
             SCOPED_TRACE(window->objectName().toStdString() + ": " + c.name);
             const QString file = write(c);

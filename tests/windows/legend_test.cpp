@@ -24,8 +24,8 @@ QRgb rgbOf(const Rgb &c)
 TEST_F(LegendTest, ColourMapsGetALegendThatViewLegendShowsAndSavedPicturesKeep)
 {
     openBothResultWindows();
-    for (ResultWindow *window : {form->Form3.data(), form->Form4.data()}) {
-        const bool axial = window == form->Form3;
+    for (ResultWindow *window : {form->ui().Form3.data(), form->ui().Form4.data()}) {
+        const bool axial = window == form->ui().Form3;
         EXPECT_FALSE(window->mnuLegend->isEnabled()) << "no colour map yet";
         window->mnuSyntax_Click();
         ASSERT_TRUE(window->mnuLegend->isEnabled());

@@ -49,11 +49,11 @@ TEST_F(MeasureMapsTest, ColourMapOfAMeasureDrawsItsBandsAndLegend)
                {3000, 600, 3000, 4500},
                {5000, 600, 5000, 2500},
                {600, 4000, 2000, 4000}});
-    form->Check1->setChecked(true);
+    form->ui().Check1->setChecked(true);
     form->Command3_Click();
     form->Command4_Click();
-    ResultWindow &lines = *form->Form3;
-    ResultWindow &junctions = *form->Form4;
+    ResultWindow &lines = *form->ui().Form3;
+    ResultWindow &junctions = *form->ui().Form4;
     ASSERT_TRUE(lines.mnuColourMapOf->isEnabled());
 
     QStringList names;

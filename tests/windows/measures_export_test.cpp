@@ -31,11 +31,11 @@ TEST_F(MeasuresExportTest, BothResultWindowsSaveTheirMeasures)
     } cases[] = {
         // The middle line lies between the other two, both ways: choice 2, and
         // with k = 3 its norm is 2 * 2 / (2 * 1) = 2. It reaches both in one step.
-        {form->Form3, "lines", "Ref,x1,y1,x2,y2,Choice,Choice R3,Choice [Norm],Choice [Norm] R3,Connectivity,",
+        {form->ui().Form3, "lines", "Ref,x1,y1,x2,y2,Choice,Choice R3,Choice [Norm],Choice [Norm] R3,Connectivity,",
          "\r\n2,1500,600,1500,4500,2,2,2,2,2,", 1 + 3},
         // The two junctions lie on the middle line: each reaches the other alone
         // (k = 2), so choice is undefined.
-        {form->Form4, "junctions", "Ref,x,y,Choice,Choice R3,Choice [Norm],Choice [Norm] R3,Connectivity,",
+        {form->ui().Form4, "junctions", "Ref,x,y,Choice,Choice R3,Choice [Norm],Choice [Norm] R3,Connectivity,",
          "\r\n1,1500,1500,-1,-1,-1,-1,1,", 1 + 2},
     };
     for (const auto &c : cases) {

@@ -70,10 +70,10 @@ const SaveCase saves[] = {
     {"axial lines", [](Form1 &f) { f.mnuAxial_Click(); }, ".txt"},
     {"junctions", [](Form1 &f) { f.mnuJunctions_Click(); }, ".txt"},
     {"incidence", [](Form1 &f) { f.mnuData_Click(); }, ".txt"},
-    {"axial result picture", [](Form1 &f) { f.Form3->mnuMap_Click(); }, ".bmp"},
-    {"axial scores", [](Form1 &f) { f.Form3->mnuAccessData_Click(); }, ".txt"},
-    {"junction result picture", [](Form1 &f) { f.Form4->mnuMap_Click(); }, ".bmp"},
-    {"junction scores", [](Form1 &f) { f.Form4->mnuAccessData_Click(); }, ".txt"},
+    {"axial result picture", [](Form1 &f) { f.ui().Form3->mnuMap_Click(); }, ".bmp"},
+    {"axial scores", [](Form1 &f) { f.ui().Form3->mnuAccessData_Click(); }, ".txt"},
+    {"junction result picture", [](Form1 &f) { f.ui().Form4->mnuMap_Click(); }, ".bmp"},
+    {"junction scores", [](Form1 &f) { f.ui().Form4->mnuAccessData_Click(); }, ".txt"},
 };
 
 TEST_F(ReplacingFilesTest, EverySaveAsksBeforeReplacingAFile)
@@ -117,7 +117,7 @@ TEST_F(ReplacingFilesTest, EverySaveAsksBeforeReplacingAFile)
 
 TEST_F(ReplacingFilesTest, OpenedLinesAreNotProposedForTheNextSave)
 {
-    form->Check1->setChecked(true);
+    form->ui().Check1->setChecked(true);
     const QByteArray lines = "1,300,1500,3000,1500\r\n2,1500,600,1500,4500\r\n";
     const QString victim = path(QStringLiteral("victim.txt"));
     writeBytes(victim, lines);
@@ -149,7 +149,7 @@ TEST_F(ReplacingFilesTest, OpenedLinesAreNotProposedForTheNextSave)
 
 TEST_F(ReplacingFilesTest, ANamedPipeIsRefusedWithoutOpeningIt)
 {
-    form->Check1->setChecked(true);
+    form->ui().Check1->setChecked(true);
     drawLines({{300, 1500, 3000, 1500}});
     const QString pipe = path(QStringLiteral("lines.txt"));
     const QByteArray pipeName = QFile::encodeName(pipe);

@@ -23,13 +23,13 @@ TEST_F(ScatterPlotTest, PlotsConnectivityAgainstIntegrationAndAClickedDotMarksIt
                {5000, 600, 5000, 2500},
                {600, 4000, 2000, 4000},
                {1800, 3800, 1800, 5500}});
-    form->Check1->setChecked(true);
+    form->ui().Check1->setChecked(true);
     form->Command3_Click();
     form->Command4_Click();
-    ResultWindow *window = form->Form3;
-    ASSERT_TRUE(window && form->Form4);
+    ResultWindow *window = form->ui().Form3;
+    ASSERT_TRUE(window && form->ui().Form4);
     ASSERT_TRUE(window->mnuScatter && window->mnuScatter->isEnabled());
-    EXPECT_FALSE(form->Form4->findChild<QAction *>(QStringLiteral("mnuScatter"))) << "axial lines only";
+    EXPECT_FALSE(form->ui().Form4->findChild<QAction *>(QStringLiteral("mnuScatter"))) << "axial lines only";
     window->mnuScatter->trigger();
     ScatterPlotWindow *plot = window->scatterPlot();
     ASSERT_TRUE(plot);

@@ -66,7 +66,7 @@ TEST_F(VectorMapTest, ColourMapWithLegendAsSvgAndPdfRendersAsTheWindowShowsIt)
         GTEST_SKIP() << "needs rsvg-convert and pdftoppm (librsvg2-bin, poppler-utils)";
 
     openBothResultWindows();
-    ResultWindow *window = form->Form3;
+    ResultWindow *window = form->ui().Form3;
     window->mnuSyntax_Click();
     window->mnuLegend->trigger();
     // Zoomed a little, so the drawing follows the view, not the 1:1 image.

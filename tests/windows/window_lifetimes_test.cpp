@@ -16,7 +16,7 @@ using WindowLifetimesTest = Form1Test;
 TEST_F(WindowLifetimesTest, ResultWindowsGoWithTheMainWindow)
 {
     openBothResultWindows();
-    const QPointer<ResultWindow> windows[] = {form->Form3, form->Form4};
+    const QPointer<ResultWindow> windows[] = {form->ui().Form3, form->ui().Form4};
     form.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 

@@ -57,20 +57,20 @@ TEST_F(WindowToolIdentityTest, TheBatchToolReproducesEveryExportOfADrawnMap)
     const auto file = [&](const char *name) { return folder.filePath(QString::fromUtf8(name)); };
 
     dialogs.chooseSave(file("Straßen plan é 中.txt"));
-    form->mnuAxial->trigger();
-    form->Command3->click();
-    form->Command4->click();
-    ASSERT_TRUE(form->Form3);
-    ASSERT_TRUE(form->Form4);
+    form->ui().mnuAxial->trigger();
+    form->ui().Command3->click();
+    form->ui().Command4->click();
+    ASSERT_TRUE(form->ui().Form3);
+    ASSERT_TRUE(form->ui().Form4);
     ASSERT_GE(form->state().JunctionCount(), 2);
     dialogs.chooseSave(file("window junctions.txt"));
-    form->mnuJunctions->trigger();
+    form->ui().mnuJunctions->trigger();
     dialogs.chooseSave(file("window incidence.txt"));
-    form->mnuData->trigger();
+    form->ui().mnuData->trigger();
     dialogs.chooseSave(file("window axial.txt"));
-    form->Form3->mnuAccessData->trigger();
+    form->ui().Form3->mnuAccessData->trigger();
     dialogs.chooseSave(file("window nodes.txt"));
-    form->Form4->mnuAccessData->trigger();
+    form->ui().Form4->mnuAccessData->trigger();
     for (const ScriptedDialogs::Shown &shown : dialogs.shown())
         ASSERT_NE(shown.kind, ScriptedDialogs::Kind::FileError) << qPrintable(shown.text);
 
@@ -104,24 +104,24 @@ TEST_F(WindowToolIdentityTest, AfterAnUndoTheJunctionExportsMatchTheLinesLeft)
     form->Command2_Click();
     ASSERT_EQ(form->state().LineCount(), 11);
     const int found = form->state().JunctionCount();
-    ASSERT_EQ(form->Text2->text(), Form1::countText(found));
+    ASSERT_EQ(form->ui().Text2->text(), Form1::countText(found));
 
     for (int i = 0; i < 4; ++i)
-        form->mnuUndo->trigger();
+        form->ui().mnuUndo->trigger();
     ASSERT_EQ(form->state().LineCount(), 7);
     const int left = form->state().JunctionCount();
     EXPECT_LT(left, found);
-    EXPECT_EQ(form->Text2->text(), Form1::countText(left));
+    EXPECT_EQ(form->ui().Text2->text(), Form1::countText(left));
 
     QTemporaryDir folder;
     const auto file = [&](const char *name) { return folder.filePath(QString::fromUtf8(name)); };
-    form->Check1->setChecked(true);
+    form->ui().Check1->setChecked(true);
     dialogs.chooseSave(file("lines.txt"));
-    form->mnuAxial->trigger();
+    form->ui().mnuAxial->trigger();
     dialogs.chooseSave(file("window junctions.txt"));
-    form->mnuJunctions->trigger();
+    form->ui().mnuJunctions->trigger();
     dialogs.chooseSave(file("window incidence.txt"));
-    form->mnuData->trigger();
+    form->ui().mnuData->trigger();
     for (const char *command : {"junctions", "incidence"}) {
         SCOPED_TRACE(command);
         const QString output = file("tool ") + QString::fromLatin1(command) + ".txt";
@@ -133,11 +133,11 @@ TEST_F(WindowToolIdentityTest, AfterAnUndoTheJunctionExportsMatchTheLinesLeft)
 
     // Down to no line: no junction is left and both count boxes are empty.
     for (int i = 0; i < 7; ++i)
-        form->mnuUndo->trigger();
+        form->ui().mnuUndo->trigger();
     EXPECT_EQ(form->state().JunctionCount(), 0);
-    EXPECT_EQ(form->Text2->text(), QString());
+    EXPECT_EQ(form->ui().Text2->text(), QString());
     dialogs.chooseSave(file("window junctions.txt")).allowReplace();
-    form->mnuJunctions->trigger();
+    form->ui().mnuJunctions->trigger();
     EXPECT_EQ(bytesOf(file("window junctions.txt")), QByteArray());
 }
 

@@ -15,8 +15,8 @@ protected:
     // The widget position of a map point in twips at the map window's view.
     QPoint shownAt(float xTwips, float yTwips) const
     {
-        const QPointF p = form->Picture1->view().toWidget(QPointF(xTwips / 15, yTwips / 15));
-        const int border = form->Picture1->borderPixels();
+        const QPointF p = form->ui().Picture1->view().toWidget(QPointF(xTwips / 15, yTwips / 15));
+        const int border = form->ui().Picture1->borderPixels();
         return QPoint(qRound(p.x()) + border, qRound(p.y()) + border);
     }
 
@@ -47,19 +47,19 @@ TEST_F(ZoomTest, ALineDrawnAt4xIsStoredInTheSameTwipsAsAt1x)
 {
     drawLines({{1500, 1500, 4500, 3000}});
     // 4x, with the map point (100, 80) pixels at the window's corner.
-    form->Picture1->setView({4.0, QPointF(-400, -320)});
+    form->ui().Picture1->setView({4.0, QPointF(-400, -320)});
     const QPoint from = shownAt(1800, 1500), to = shownAt(2400, 2100);
-    QTest::mousePress(form->Picture1, Qt::LeftButton, Qt::NoModifier, from);
-    QTest::mouseMove(form->Picture1, shownAt(2000, 1700));
-    QTest::mouseMove(form->Picture1, to);
-    QTest::mouseRelease(form->Picture1, Qt::LeftButton, Qt::NoModifier, to);
+    QTest::mousePress(form->ui().Picture1, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(form->ui().Picture1, shownAt(2000, 1700));
+    QTest::mouseMove(form->ui().Picture1, to);
+    QTest::mouseRelease(form->ui().Picture1, Qt::LeftButton, Qt::NoModifier, to);
 
     ASSERT_EQ(form->state().LineCount(), 2);
     EXPECT_EQ(form->state().Lines[1], (AxialLine{1800, 1500, 2400, 2100}));
     // The map's image at 1:1 holds the line exactly as one drawn at 1x.
-    EXPECT_EQ(form->Picture1->image(), mapWith({{1500, 1500, 4500, 3000}, {1800, 1500, 2400, 2100}}));
+    EXPECT_EQ(form->ui().Picture1->image(), mapWith({{1500, 1500, 4500, 3000}, {1800, 1500, 2400, 2100}}));
     // On screen it is drawn at the zoom, 1 pixel wide, the rubber band gone.
-    const QImage shown = form->Picture1->shownImage();
+    const QImage shown = form->ui().Picture1->shownImage();
     const QPoint middle = shownAt(2100, 1800) - QPoint(2, 2);
     EXPECT_EQ(shown.pixel(middle), Black);
     EXPECT_NE(shown.pixel(middle + QPoint(2, 0)), Black);
@@ -77,12 +77,12 @@ TEST_F(ZoomTest, ViewMenuZoomsAndWholeMapReturnsToOneToOne)
 
     zoomIn->trigger();
     zoomIn->trigger();
-    EXPECT_DOUBLE_EQ(form->Picture1->view().scale, 4.0);
+    EXPECT_DOUBLE_EQ(form->ui().Picture1->view().scale, 4.0);
     zoomOut->trigger();
-    EXPECT_DOUBLE_EQ(form->Picture1->view().scale, 2.0);
+    EXPECT_DOUBLE_EQ(form->ui().Picture1->view().scale, 2.0);
     whole->trigger();
-    EXPECT_TRUE(form->Picture1->view().isIdentity());
-    EXPECT_EQ(form->Picture1->shownImage(), baseMap) << "the built-in map at 1:1, pixel for pixel";
+    EXPECT_TRUE(form->ui().Picture1->view().isIdentity());
+    EXPECT_EQ(form->ui().Picture1->shownImage(), baseMap) << "the built-in map at 1:1, pixel for pixel";
 }
 
 TEST_F(ZoomTest, AMapLargerThanTheWindowArrivesWholeInTheMapAndResultWindows)
@@ -97,12 +97,12 @@ TEST_F(ZoomTest, AMapLargerThanTheWindowArrivesWholeInTheMapAndResultWindows)
         file.write(QStringLiteral("%1,300,%2,100300,%2\r\n").arg(++n).arg(at).toLatin1());
     }
     file.close();
-    form->Check1->setChecked(true);
+    form->ui().Check1->setChecked(true);
     dialogs.chooseOpen(file.fileName());
     form->mnuOpenLines_Click();
     ASSERT_EQ(form->state().LineCount(), 22);
 
-    const PictureBox &map = *form->Picture1;
+    const PictureBox &map = *form->ui().Picture1;
     const QRectF inner(QPointF(0, 0), QSizeF(map.image().size()));
     for (const AxialLine &l : form->state().Lines) {
         EXPECT_TRUE(inner.contains(map.view().toWidget(QPointF(l.x1 / 15, l.y1 / 15))));
@@ -111,14 +111,14 @@ TEST_F(ZoomTest, AMapLargerThanTheWindowArrivesWholeInTheMapAndResultWindows)
     EXPECT_TRUE(inAllQuarters(map.shownImage(), Black));
 
     form->Command3_Click();
-    ASSERT_TRUE(form->Form3);
-    EXPECT_LT(form->Form3->Picture1->view().scale, 1.0);
-    EXPECT_TRUE(inAllQuarters(form->Form3->Picture1->shownImage(), Red));
+    ASSERT_TRUE(form->ui().Form3);
+    EXPECT_LT(form->ui().Form3->Picture1->view().scale, 1.0);
+    EXPECT_TRUE(inAllQuarters(form->ui().Form3->Picture1->shownImage(), Red));
 
     form->Command4_Click();
-    ASSERT_TRUE(form->Form4);
-    EXPECT_LT(form->Form4->Picture1->view().scale, 1.0);
-    EXPECT_TRUE(inAllQuarters(form->Form4->Picture1->shownImage(), Red)) << "the junctions' discs";
+    ASSERT_TRUE(form->ui().Form4);
+    EXPECT_LT(form->ui().Form4->Picture1->view().scale, 1.0);
+    EXPECT_TRUE(inAllQuarters(form->ui().Form4->Picture1->shownImage(), Red)) << "the junctions' discs";
 }
 
 } // namespace
