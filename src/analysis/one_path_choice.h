@@ -29,9 +29,10 @@ namespace vesk {
 // no counts (an empty vector).
 //
 // Levels of up to shortLevel lines are shortened in place as depthmapX does; longer
-// ones keep a counting tree of the lines still there. Both give the same counts.
+// ones keep one bit per line still there and a counting tree of the bits. Both give
+// the same counts.
 std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction> junctions,
                                         std::span<const int> radii, const DepthEngineOptions &options = {},
-                                        const DepthProgress &progress = {}, std::size_t shortLevel = 4096);
+                                        const DepthProgress &progress = {}, std::size_t shortLevel = 48);
 
 } // namespace vesk
