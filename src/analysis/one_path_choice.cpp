@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstring>
 #include <memory>
 
 namespace vesk {
@@ -221,13 +222,21 @@ public:
                 }
             };
             if (width <= m_shortLevel) {
-                // A short level is shortened in place: moving a few dozen entries
-                // costs less than setting up the bits.
+                // A level of a few thousand lines is shortened in place, as depthmapX
+                // does: moving a few kilobytes costs less than a walk down a tree.
+                // The shorter side of the line taken moves, which keeps the order.
                 m_level.assign(order + levelBegin, order + levelEnd);
+                std::uint32_t *first = m_level.data();
                 for (auto left = static_cast<std::uint32_t>(width); left > 0; --left) {
                     const std::uint32_t pick = m_remainders.of(draw(random), left);
-                    const std::uint32_t v = m_level[pick];
-                    m_level.erase(m_level.begin() + pick);
+                    const std::uint32_t v = first[pick];
+                    const std::uint32_t after = left - 1 - pick;
+                    if (pick < after) {
+                        std::memmove(first + 1, first, pick * sizeof(std::uint32_t));
+                        ++first;
+                    } else {
+                        std::memmove(first + pick, first + pick + 1, after * sizeof(std::uint32_t));
+                    }
                     reach(v);
                 }
             } else {
