@@ -1,6 +1,8 @@
 // Both analyses from the junction table to the normalised values, on the 23 x 23
-// grid and on generated street maps from 500 to 200,000 lines; beside them the
-// plain one-source search and, for scale, the matrix products on 500 lines.
+// grid, on generated street maps from 500 to 200,000 lines and on each family of
+// generated maps (town, grid, organic, random) at 10,000 and 100,000 lines;
+// beside them the plain one-source search and, for scale, the matrix products on
+// 500 lines.
 
 #include "analysis/accessibility.h"
 #include "analysis/accessibility_analysis.h"
@@ -11,6 +13,7 @@
 
 #ifdef VESK_BENCH_STREET_MAPS
 #include "geometry/junction_finder.h"
+#include "mapgen/map_families.h"
 #include "mapgen/street_map_generator.h"
 #endif
 
@@ -119,6 +122,41 @@ void BM_JunctionAnalysis(benchmark::State &state)
 }
 BENCHMARK(BM_JunctionAnalysis)->Arg(500)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JunctionAnalysis)->Arg(100000)->Arg(200000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Generated once per family and size and kept for the whole run.
+const JunctionMap &familyMap(std::int64_t family, std::int64_t lines)
+{
+    static std::map<std::pair<std::int64_t, std::int64_t>, JunctionMap> maps;
+    auto found = maps.find({family, lines});
+    if (found == maps.end()) {
+        const std::vector<AxialLine> drawn =
+            generateMap(static_cast<MapFamily>(family), static_cast<std::size_t>(lines));
+        JunctionMap map;
+        map.lineCount = static_cast<int>(drawn.size());
+        map.junctions = findJunctions(drawn);
+        found = maps.emplace(std::pair{family, lines}, std::move(map)).first;
+    }
+    return found->second;
+}
+
+const char *const FamilyNames[] = {"town", "grid", "organic", "random"};
+
+// Arguments: family (0 town, 1 grid, 2 organic, 3 random), lines.
+void BM_AxialFamily(benchmark::State &state)
+{
+    state.SetLabel(FamilyNames[state.range(0)]);
+    axialOn(state, familyMap(state.range(0), state.range(1)));
+}
+BENCHMARK(BM_AxialFamily)->ArgsProduct({{0, 1, 2, 3}, {10000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AxialFamily)->ArgsProduct({{0, 1, 2, 3}, {100000}})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_JunctionFamily(benchmark::State &state)
+{
+    state.SetLabel(FamilyNames[state.range(0)]);
+    junctionsOn(state, familyMap(state.range(0), state.range(1)));
+}
+BENCHMARK(BM_JunctionFamily)->ArgsProduct({{0, 1, 2, 3}, {10000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JunctionFamily)->ArgsProduct({{0, 1, 2, 3}, {100000}})->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // The one-source-at-a-time search that the engine replaces.
 void BM_PlainAxial(benchmark::State &state)

@@ -12,8 +12,10 @@
 
 #ifdef VESK_BENCH_STREET_MAPS
 #if __has_include("street_map_generator.h")
+#include "map_families.h"
 #include "street_map_generator.h"
 #else
+#include "mapgen/map_families.h"
 #include "mapgen/street_map_generator.h"
 #endif
 #endif
@@ -176,6 +178,30 @@ void BM_MeasuresStreets(benchmark::State &state)
 }
 BENCHMARK(BM_MeasuresStreets)->ArgsProduct({{10000}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeasuresStreets)->ArgsProduct({{100000}, {0, 1}})->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The generator's families at 8,000 lines, the size of the large real map:
+// arguments family (0 town, 1 grid, 2 organic, 3 random) and run.
+const Map &familyMap(std::int64_t family, std::int64_t count)
+{
+    static std::map<std::pair<std::int64_t, std::int64_t>, Map> maps;
+    auto found = maps.find({family, count});
+    if (found == maps.end()) {
+        const std::vector<AxialLine> lines = generateMap(static_cast<MapFamily>(family), static_cast<std::size_t>(count));
+        Map map;
+        map.lines = precise(lines);
+        map.junctions = findJunctions(lines);
+        found = maps.emplace(std::pair{family, count}, std::move(map)).first;
+    }
+    return found->second;
+}
+
+void BM_MeasuresFamily(benchmark::State &state)
+{
+    const char *const names[] = {"town", "grid", "organic", "random"};
+    state.SetLabel(names[state.range(0)]);
+    measure(state, familyMap(state.range(0), 8000), static_cast<Run>(state.range(1)));
+}
+BENCHMARK(BM_MeasuresFamily)->ArgsProduct({{0, 1, 2, 3}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 #endif
 
 } // namespace

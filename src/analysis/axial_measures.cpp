@@ -334,14 +334,14 @@ MeasureTable measures(const DepthGraph &graph, std::span<const PreciseLine> line
 MeasureTable axialMeasures(std::span<const PreciseLine> lines, std::span<const Junction> junctions,
                            const MeasureOptions &options, const DepthProgress &progress)
 {
-    const DepthGraph graph = axialDepthGraph(static_cast<int>(lines.size()), junctions);
+    const DepthGraph graph = axialDepthGraph(static_cast<int>(lines.size()), junctions, options.engine.placeOrderFrom);
     return measures(graph, lines, junctions, options, progress);
 }
 
 MeasureTable junctionMeasures(int lineCount, std::span<const Junction> junctions, const MeasureOptions &options,
                               const DepthProgress &progress)
 {
-    const DepthGraph graph = junctionDepthGraph(lineCount, junctions);
+    const DepthGraph graph = junctionDepthGraph(lineCount, junctions, options.engine.placeOrderFrom);
     return measures(graph, {}, junctions, options, progress);
 }
 

@@ -84,7 +84,7 @@ std::vector<std::int64_t> axialTotalDepths(int lineCount, std::span<const Juncti
 std::vector<std::int64_t> axialTotalDepths(const DepthEngineOptions &options, int lineCount,
                                            std::span<const Junction> junctions, const DepthProgress &progress)
 {
-    return totalDepths(axialDepthGraph(lineCount, junctions), options, progress);
+    return totalDepths(axialDepthGraph(lineCount, junctions, options.placeOrderFrom), options, progress);
 }
 
 std::vector<std::int64_t> junctionTotalDepths(int lineCount, std::span<const Junction> junctions,
@@ -96,7 +96,7 @@ std::vector<std::int64_t> junctionTotalDepths(int lineCount, std::span<const Jun
 std::vector<std::int64_t> junctionTotalDepths(const DepthEngineOptions &options, int lineCount,
                                               std::span<const Junction> junctions, const DepthProgress &progress)
 {
-    return totalDepths(junctionDepthGraph(lineCount, junctions), options, progress);
+    return totalDepths(junctionDepthGraph(lineCount, junctions, options.placeOrderFrom), options, progress);
 }
 
 } // namespace vesk

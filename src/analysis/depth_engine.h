@@ -1,5 +1,6 @@
 #pragma once
 
+#include "analysis/depth_graph.h"
 #include "analysis/depth_progress.h"
 #include "state/project_state.h"
 
@@ -23,6 +24,9 @@ namespace vesk {
 struct DepthEngineOptions {
     unsigned threads = 0;            // 0: one per core (one for a small map)
     unsigned sourcesPerBatch = 64;   // 1..64; smaller only to try the batching on small maps
+    // Maps of this many lines or more may be searched in the order along the map
+    // (depth_graph.h); smaller only to try that order on small maps.
+    std::uint32_t placeOrderFrom = PlaceOrderFrom;
 };
 
 struct BatchPlan;

@@ -1,6 +1,8 @@
 #include "analysis/depth_graph.h"
 
+#include "analysis/curve_order.h"
 #include "analysis/line_index.h"
+#include "analysis/multi_source_search.h"
 
 #include <algorithm>
 #include <array>
@@ -140,13 +142,11 @@ std::vector<std::uint32_t> searchOrder(std::uint32_t lineCount, const std::vecto
     return order;
 }
 
-// Fills the line part of the graph; returns the search number of every line.
-std::vector<std::uint32_t> buildLines(DepthGraph &g, std::uint32_t lineCount, const std::vector<JunctionLines> &jl,
-                                      std::vector<std::uint32_t> &lineOrder)
+// Fills the line part of the graph with the lines in the given order; returns the
+// search number of every line.
+std::vector<std::uint32_t> fillLines(DepthGraph &g, std::uint32_t lineCount, const std::vector<std::uint32_t> &start,
+                                     const std::vector<std::uint32_t> &adjacent, const std::vector<std::uint32_t> &lineOrder)
 {
-    std::vector<std::uint32_t> start, adjacent;
-    lineRows(lineCount, jl, start, adjacent);
-    lineOrder = searchOrder(lineCount, start, adjacent);
     std::vector<std::uint32_t> newLineOf(lineCount);
     for (std::uint32_t i = 0; i < lineCount; ++i)
         newLineOf[lineOrder[i]] = i;
@@ -168,14 +168,67 @@ std::vector<std::uint32_t> buildLines(DepthGraph &g, std::uint32_t lineCount, co
     return newLineOf;
 }
 
+// Counts the lines a search's waves pass, one per line and step.
+struct WaveCounter {
+    std::uint64_t lines = 0;
+    void reached(std::uint32_t, std::uint64_t, std::uint32_t) { ++lines; }
+    void depthDone(std::uint32_t) {}
+};
+
+// The work of a few batches of sources spread through the order: how many lines
+// their waves pass, step by step. The fewer, the more the 64 searches of a batch
+// move together.
+std::uint64_t sampledWork(const DepthGraph &lines)
+{
+    constexpr std::uint32_t Samples = 8;
+    const std::uint32_t batches = (lines.lineCount + 63) / 64;
+    MultiSourceSearch search(lines);
+    WaveCounter counter;
+    for (std::uint32_t k = 0; k < Samples; ++k) {
+        const std::uint32_t first = static_cast<std::uint32_t>((2 * k + 1) * std::uint64_t{batches} / (2 * Samples)) * 64;
+        if (first < lines.lineCount)
+            search.run(first, std::min(64u, lines.lineCount - first), counter);
+    }
+    return counter.lines;
+}
+
+// Fills the line part of the graph; returns the search number of every line. On
+// a map of placeOrderFrom lines or more whose junctions are placed, the lines go
+// in whichever of the breadth-first order and the order along the map
+// (curve_order.h) makes a sample of batches pass fewer lines: the first suits
+// maps of even, grid-like blocks, the second maps of lines of very mixed lengths.
+std::vector<std::uint32_t> buildLines(DepthGraph &g, std::uint32_t lineCount, std::span<const Junction> junctions,
+                                      const std::vector<JunctionLines> &jl, std::uint32_t placeOrderFrom,
+                                      std::vector<std::uint32_t> &lineOrder)
+{
+    std::vector<std::uint32_t> start, adjacent;
+    lineRows(lineCount, jl, start, adjacent);
+    lineOrder = searchOrder(lineCount, start, adjacent);
+    std::vector<std::uint32_t> newLineOf = fillLines(g, lineCount, start, adjacent, lineOrder);
+    if (lineCount == 0 || lineCount < placeOrderFrom)
+        return newLineOf;
+    std::vector<std::uint32_t> alongMap = curveOrder(lineCount, junctions);
+    if (alongMap.empty())
+        return newLineOf;
+    DepthGraph trial;
+    std::vector<std::uint32_t> trialLineOf = fillLines(trial, lineCount, start, adjacent, alongMap);
+    if (sampledWork(trial) < sampledWork(g)) {
+        g.neighbourStart = std::move(trial.neighbourStart);
+        g.neighbours = std::move(trial.neighbours);
+        lineOrder = std::move(alongMap);
+        newLineOf = std::move(trialLineOf);
+    }
+    return newLineOf;
+}
+
 } // namespace
 
-DepthGraph axialDepthGraph(int lineCount, std::span<const Junction> junctions)
+DepthGraph axialDepthGraph(int lineCount, std::span<const Junction> junctions, std::uint32_t placeOrderFrom)
 {
     const auto n = static_cast<std::uint32_t>(std::max(lineCount, 0));
     const std::vector<JunctionLines> jl = junctionLines(static_cast<int>(n), junctions);
     DepthGraph g;
-    buildLines(g, n, jl, g.originalItem);
+    buildLines(g, n, junctions, jl, placeOrderFrom, g.originalItem);
     g.itemsAreLines = true;
     g.itemCount = n;
     g.hasConnector.assign(n, 0);
@@ -185,13 +238,13 @@ DepthGraph axialDepthGraph(int lineCount, std::span<const Junction> junctions)
     return g;
 }
 
-DepthGraph junctionDepthGraph(int lineCount, std::span<const Junction> junctions)
+DepthGraph junctionDepthGraph(int lineCount, std::span<const Junction> junctions, std::uint32_t placeOrderFrom)
 {
     const auto n = static_cast<std::uint32_t>(std::max(lineCount, 0));
     std::vector<JunctionLines> jl = junctionLines(static_cast<int>(n), junctions);
     DepthGraph g;
     std::vector<std::uint32_t> lineOrder;
-    const std::vector<std::uint32_t> newLineOf = buildLines(g, n, jl, lineOrder);
+    const std::vector<std::uint32_t> newLineOf = buildLines(g, n, junctions, jl, placeOrderFrom, lineOrder);
     const auto items = static_cast<std::uint32_t>(jl.size());
     g.itemsAreLines = false;
     g.itemCount = items;

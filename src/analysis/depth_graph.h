@@ -18,11 +18,13 @@ namespace vesk {
 //    its lines -> their junctions) with only the lines passing a search on, so a
 //    line with many junctions costs memory and time linear in its junctions.
 //
-// Lines are renumbered in breadth-first order (one group of connected lines after
-// another, each started from its lowest line; within one step count, lines near
-// each other come together), so that lines close in the map are close in memory
-// and the 64 sources of a batch lie on one short stretch of a wave of the search;
-// junctions follow their lines' order. A junction's line number outside
+// Lines are renumbered so that lines close in the map are close in memory and the
+// 64 sources of a batch lie on one short stretch of a wave of the search: in
+// breadth-first order (one group of connected lines after another, each started
+// from its lowest line; within one step count, lines near each other come
+// together), or on maps of placeOrderFrom lines or more, when a sample of batches
+// shows it costs less, along a Hilbert curve through the junctions' points
+// (curve_order.h). Junctions follow their lines' order. A junction's line number outside
 // 1..lineCount names no line (data left stale by a line check) and is ignored.
 // The graph owns all its tables; building it cannot fail short of memory.
 struct DepthGraph {
@@ -46,10 +48,15 @@ struct DepthGraph {
     std::vector<std::uint8_t> hasConnector;
 };
 
+// From this many lines on, the order along the map is tried.
+constexpr std::uint32_t PlaceOrderFrom = 20000;
+
 // Lines stepping to lines; the items are the lines.
-DepthGraph axialDepthGraph(int lineCount, std::span<const Junction> junctions);
+DepthGraph axialDepthGraph(int lineCount, std::span<const Junction> junctions,
+                           std::uint32_t placeOrderFrom = PlaceOrderFrom);
 
 // The same lines; the items are the junctions.
-DepthGraph junctionDepthGraph(int lineCount, std::span<const Junction> junctions);
+DepthGraph junctionDepthGraph(int lineCount, std::span<const Junction> junctions,
+                              std::uint32_t placeOrderFrom = PlaceOrderFrom);
 
 } // namespace vesk

@@ -28,8 +28,9 @@ namespace vesk {
 // ignored; nothing fails short of memory. A run that the progress report stops gives
 // no counts (an empty vector).
 //
-// Levels of up to shortLevel lines are shortened in place as depthmapX does; longer
-// ones keep a counting tree of the lines still there. Both give the same counts.
+// Levels of up to shortLevel lines are shortened in place as depthmapX does (moving
+// the shorter side of the line taken); longer ones keep one bit per line still there
+// and a counting tree of the bits. Both give the same counts.
 std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction> junctions,
                                         std::span<const int> radii, const DepthEngineOptions &options = {},
                                         const DepthProgress &progress = {}, std::size_t shortLevel = 4096);

@@ -316,8 +316,13 @@ TEST(OnePathChoice, EqualsTheStepByStepSearch)
     const std::vector<int> radii{0, 2, 3};
     for (int round = 0; round < 20; ++round) {
         RandomMapShape shape;
-        shape.lineCount = std::uniform_int_distribution<int>(0, 60)(rng);
-        shape.junctionCount = std::uniform_int_distribution<int>(0, 3 * shape.lineCount)(rng);
+        // Every fifth map is dense and large enough for levels wider than one
+        // 64-line word.
+        const bool wide = round % 5 == 4;
+        shape.lineCount = wide ? std::uniform_int_distribution<int>(300, 400)(rng)
+                               : std::uniform_int_distribution<int>(0, 60)(rng);
+        shape.junctionCount =
+            std::uniform_int_distribution<int>(wide ? 3 * shape.lineCount : 0, 3 * shape.lineCount)(rng);
         shape.groups = 1 + round % 3;
         shape.staleShare = 0.05;
         const JunctionMap map = testmaps::randomJunctionMap(rng, shape);

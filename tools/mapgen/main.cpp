@@ -1,5 +1,5 @@
 // vesk-mapgen: writes a generated street map to stdout as AxialLines records.
-#include "street_map_generator.h"
+#include "map_families.h"
 
 #include <charconv>
 #include <cstdio>
@@ -11,10 +11,14 @@ namespace {
 
 void usage()
 {
-    std::fputs("usage: vesk-mapgen LINES [SEED]\n"
+    std::fputs("usage: vesk-mapgen [--family FAMILY] LINES [SEED]\n"
                "Writes a street-like axial map of LINES lines to stdout as\n"
                "\"i,x1,y1,x2,y2\" records ending in CR LF, coordinates in whole twips.\n"
-               "The same LINES and SEED (default 1) always give the same map.\n",
+               "FAMILY: town (the default), grid (straight streets, few gaps),\n"
+               "organic (crooked streets, many gaps and lanes) or random (lines\n"
+               "strewn over a square, mostly near the two axes, about three\n"
+               "junctions per line). The same FAMILY, LINES and SEED (default 1)\n"
+               "always give the same map.\n",
                stderr);
 }
 
@@ -37,13 +41,25 @@ void append(std::string &out, float v)
 int main(int argc, char **argv)
 {
     unsigned long long count = 0, seed = 1;
-    if (argc < 2 || argc > 3 || !parseNumber(argv[1], count) || (argc == 3 && !parseNumber(argv[2], seed))
+    vesk::MapFamily family = vesk::MapFamily::Town;
+    int first = 1;
+    if (argc >= 3 && std::string(argv[1]) == "--family") {
+        const auto named = vesk::mapFamilyNamed(argv[2]);
+        if (!named) {
+            usage();
+            return 2;
+        }
+        family = *named;
+        first = 3;
+    }
+    const int left = argc - first;
+    if (left < 1 || left > 2 || !parseNumber(argv[first], count) || (left == 2 && !parseNumber(argv[first + 1], seed))
         || seed > 0xFFFFFFFFull) {
         usage();
         return 2;
     }
 
-    const auto lines = vesk::generateStreetMap(static_cast<std::size_t>(count), static_cast<std::uint32_t>(seed));
+    const auto lines = vesk::generateMap(family, static_cast<std::size_t>(count), static_cast<std::uint32_t>(seed));
     std::string out;
     out.reserve(lines.size() * 40);
     for (std::size_t k = 0; k < lines.size(); ++k) {

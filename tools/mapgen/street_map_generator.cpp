@@ -34,8 +34,12 @@ private:
 };
 
 constexpr double BlockSize = 1500.0; // a hundred pixels of the map window
-// Keeps every coordinate positive: jitter and a lane off the edge reach at most 900 twips.
-constexpr double Margin = 1000.0;
+// Keeps every coordinate positive: jitter and a lane off the edge reach at most 900
+// twips at the default jitter, and the margin grows with the jitter.
+double marginFor(double jitter)
+{
+    return 1000.0 + std::max(0.0, jitter - 0.15) * BlockSize;
+}
 
 struct Point {
     double x, y;
@@ -43,18 +47,19 @@ struct Point {
 
 class Town {
 public:
-    Town(int side, Random &random) : m_side(side)
+    Town(int side, double jitter, Random &random) : m_side(side), m_margin(marginFor(jitter))
     {
         m_nodes.reserve(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
         for (int j = 0; j < side; ++j) {
             for (int i = 0; i < side; ++i) {
-                m_nodes.push_back({Margin + i * BlockSize + random.uniform(-0.15, 0.15) * BlockSize,
-                                   Margin + j * BlockSize + random.uniform(-0.15, 0.15) * BlockSize});
+                m_nodes.push_back({m_margin + i * BlockSize + random.uniform(-jitter, jitter) * BlockSize,
+                                   m_margin + j * BlockSize + random.uniform(-jitter, jitter) * BlockSize});
             }
         }
     }
 
     int side() const { return m_side; }
+    double margin() const { return m_margin; }
     Point node(int i, int j) const
     {
         return m_nodes[static_cast<std::size_t>(j) * static_cast<std::size_t>(m_side) + static_cast<std::size_t>(i)];
@@ -62,6 +67,7 @@ public:
 
 private:
     int m_side;
+    double m_margin;
     std::vector<Point> m_nodes;
 };
 
@@ -77,17 +83,9 @@ AxialLine street(Point a, Point b, Random &random)
             static_cast<float>(std::round(b.x + dx * after)), static_cast<float>(std::round(b.y + dy * after))};
 }
 
-// The shape of the town; tuned so that a line meets about four others on
-// average, as in surveyed towns.
-struct Shape {
-    double bend = 0.2;     // chance that a street bends (starts a new line) at a node
-    double gap = 0.3;      // chance that a piece of street is missing
-    double lane = 0.6;     // chance that a piece has a dead-end lane off it
-};
-
 // Local streets along the rows and columns of nodes. At a node at most one of
 // the two streets bends, so no more than three lines meet there.
-void addLocalStreets(const Town &town, const Shape &shape, Random &random, std::vector<AxialLine> &lines)
+void addLocalStreets(const Town &town, const StreetShape &shape, Random &random, std::vector<AxialLine> &lines)
 {
     const int n = town.side();
     // 0: both streets run straight through the node, 1: the row bends, 2: the column bends.
@@ -135,7 +133,7 @@ void addMainRoads(const Town &town, Random &random, std::vector<AxialLine> &line
 {
     const int n = town.side();
     auto between = [&](double i, double j) {
-        return Point{Margin + i * BlockSize, Margin + j * BlockSize};
+        return Point{town.margin() + i * BlockSize, town.margin() + j * BlockSize};
     };
     const int roads = std::max(1, n / 10);
     for (int k = 0; k < roads; ++k) {
@@ -165,6 +163,11 @@ void addMainRoads(const Town &town, Random &random, std::vector<AxialLine> &line
 
 std::vector<AxialLine> generateStreetMap(std::size_t lineCount, std::uint32_t seed)
 {
+    return generateStreetMap(lineCount, seed, StreetShape{});
+}
+
+std::vector<AxialLine> generateStreetMap(std::size_t lineCount, std::uint32_t seed, const StreetShape &shape)
+{
     if (lineCount == 0)
         return {};
     Random random(0x5EED0000ull ^ (static_cast<std::uint64_t>(seed) << 32 | seed));
@@ -176,8 +179,8 @@ std::vector<AxialLine> generateStreetMap(std::size_t lineCount, std::uint32_t se
     std::vector<AxialLine> lines;
     for (int attempt = 0;; ++attempt) {
         lines.clear();
-        const Town town(side, random);
-        addLocalStreets(town, Shape{}, random, lines);
+        const Town town(side, shape.jitter, random);
+        addLocalStreets(town, shape, random, lines);
         addMainRoads(town, random, lines);
         if (lines.size() >= lineCount)
             break;
