@@ -29,7 +29,9 @@ desk_xvfb_start() {
   # The server takes every cookie in its file, whatever display it names.
   xauth -q -f "$XAUTHORITY" add :0 . "$cookie"
   : >"$folder/display"
-  Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -screen 0 "$2" \
+  # -noreset: the server keeps its state when the last client goes (a probe, a
+  # program that quits), so the next client never meets a server in its reset.
+  Xvfb -displayfd 3 -auth "$XAUTHORITY" -nolisten tcp -noreset -screen 0 "$2" \
     3>"$folder/display" >"$folder/xvfb.log" 2>&1 &
   DESK_XVFB_PID=$!
   deadline=$((SECONDS + 30))
@@ -44,6 +46,16 @@ desk_xvfb_start() {
   done
   xauth -q -f "$XAUTHORITY" add ":$number" . "$cookie"
   export DISPLAY=":$number"
+  # Ready when a client of ours is taken in with the cookie: the program started
+  # next must not be the first to find out.
+  until xdotool getdisplaygeometry >/dev/null 2>&1; do
+    if ! kill -0 "$DESK_XVFB_PID" 2>/dev/null || [ "$SECONDS" -ge "$deadline" ]; then
+      echo "the virtual screen :$number does not take clients:" >&2
+      cat "$folder/xvfb.log" >&2
+      return 1
+    fi
+    sleep 0.1
+  done
 }
 
 desk_xvfb_stop() {
