@@ -442,6 +442,14 @@ LineReadResult parseLines(std::string_view text, const std::string &fileName)
 
 LineReadResult readLinesFile(const std::string &path, LineSources sources)
 {
+    // A pipe, socket or device is refused before it is opened: opening a pipe
+    // would release a writer waiting at its other end. A file swapped in after
+    // this look is still caught below.
+    if (sources == LineSources::RegularFilesOnly) {
+        struct stat before {};
+        if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode))
+            return LineReadResult::failure(readFailure(path, notRegular(before.st_mode)));
+    }
     // Opening a named pipe that no one writes waits for ever; with O_NONBLOCK the
     // open returns at once and the kind of file is known before any read.
     const int flags = O_RDONLY | O_CLOEXEC | O_NOCTTY | (sources == LineSources::RegularFilesOnly ? O_NONBLOCK : 0);
