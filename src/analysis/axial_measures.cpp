@@ -301,6 +301,14 @@ MeasureTable measures(const DepthGraph &graph, std::span<const PreciseLine> line
     } else {
         std::vector<std::unique_ptr<MultiSourceSearch>> searches(plan.workerCount());
         std::vector<std::unique_ptr<ReachedSink>> sinks(plan.workerCount());
+        // One-path choice searches every source again, one at a time, and takes
+        // about four fifths of the run: the report covers both passes.
+        const bool onePath = options.choice == ChoiceRule::OneRandomPath;
+        const std::size_t passShare = onePath ? 5 : 1;
+        const DepthProgress depthPass =
+            !progress
+                ? DepthProgress{}
+                : DepthProgress([&](std::size_t done, std::size_t total) { return progress(done, passShare * total); });
         const BatchRunEnd end = runBatches(
             plan,
             [&](unsigned worker, std::uint32_t first, unsigned count) {
@@ -314,12 +322,18 @@ MeasureTable measures(const DepthGraph &graph, std::span<const PreciseLine> line
                 for (unsigned b = 0; b < count; ++b)
                     builder.record(first + b, sink.reachedBy(b));
             },
-            progress);
+            depthPass);
         if (end == BatchRunEnd::Stopped)
             return {};
-        if (options.choice == ChoiceRule::OneRandomPath) {
-            const std::vector<std::int64_t> counts =
-                onePathChoice(static_cast<int>(graph.lineCount), junctions, builder.radii(), options.engine);
+        if (onePath) {
+            const DepthProgress choicePass =
+                !progress ? DepthProgress{} : DepthProgress([&](std::size_t done, std::size_t total) {
+                    return progress(total + (passShare - 1) * done, passShare * total);
+                });
+            const std::vector<std::int64_t> counts = onePathChoice(static_cast<int>(graph.lineCount), junctions,
+                                                                   builder.radii(), options.engine, choicePass);
+            if (graph.lineCount != 0 && counts.empty())
+                return {};   // stopped
             const std::size_t slots = builder.radii().size();
             builder.recordChoice([&](std::uint32_t item, std::size_t r) {
                 return static_cast<double>(counts[std::size_t{item} * slots + r]);

@@ -5,8 +5,11 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstring>
 #include <memory>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace vesk {
 
@@ -85,6 +88,49 @@ constexpr ByteTable makeByteTable()
 
 constexpr ByteTable InByte = makeByteTable();
 
+// The place of the rank-th set bit of a word (rank below its bit count),
+// without a loop over the bits: byte counts summed by one multiplication pick
+// the byte, a table the bit within it.
+inline unsigned selectBit(std::uint64_t word, std::uint32_t rank)
+{
+    constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
+    std::uint64_t s = word - ((word >> 1) & 0x5555555555555555u);
+    s = (s & 0x3333333333333333u) + ((s >> 2) & 0x3333333333333333u);
+    s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
+    const std::uint64_t upTo = s * Ones;   // byte i: the bits in bytes 0..i
+    // The bytes whose running count is at most rank come before the one wanted;
+    // their high bits are counted by one more multiplication.
+    const std::uint64_t before = (((rank * Ones) | Highs) - upTo) & Highs;
+    const auto byte = static_cast<unsigned>(((before >> 7) * Ones) >> 56);
+    const auto passed = static_cast<std::uint32_t>(((upTo << 8) >> (8 * byte)) & 0xFF);
+    const auto bits = static_cast<unsigned>((word >> (8 * byte)) & 0xFF);
+    return 8 * byte + InByte.place[bits][rank - passed];
+}
+
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same by the processor's bit-deposit instruction, where it has a fast one:
+// the one bit of 1 << rank is put down at the rank-th set bit of the word.
+inline unsigned selectBitByDeposit(std::uint64_t word, std::uint32_t rank)
+{
+    std::uint64_t deposited;
+    asm("pdepq %2, %1, %0" : "=r"(deposited) : "r"(std::uint64_t{1} << rank), "r"(word));
+    return static_cast<unsigned>(__builtin_ctzll(deposited));
+}
+
+// Older AMD processors run the instruction as a long microcode loop.
+bool depositIsFast()
+{
+    static const bool fast = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("bmi2") && !__builtin_cpu_is("znver1") && !__builtin_cpu_is("znver2");
+    }();
+    return fast;
+}
+#else
+inline unsigned selectBitByDeposit(std::uint64_t word, std::uint32_t rank) { return selectBit(word, rank); }
+bool depositIsFast() { return false; }
+#endif
+
 // The places 0..width-1 of one level not yet taken, as depthmapX's list from
 // which it erases the line it takes: one bit per place, and a Fenwick tree of the
 // bits left in each 64-place word, so the r-th remaining place is found in a few
@@ -125,31 +171,13 @@ public:
         }
         for (std::size_t i = word + 1; i <= m_words; i += i & (~i + 1))
             m_tree[i] -= 1;
-        const unsigned bit = selectBit(m_bits[word], rank);
+        const unsigned bit = m_deposit ? selectBitByDeposit(m_bits[word], rank) : selectBit(m_bits[word], rank);
         m_bits[word] &= ~(std::uint64_t{1} << bit);
         return word * 64 + bit;
     }
 
 private:
-    // The place of the rank-th set bit of a word (rank below its bit count),
-    // without a loop over the bits: byte counts summed by one multiplication pick
-    // the byte, a table the bit within it.
-    static unsigned selectBit(std::uint64_t word, std::uint32_t rank)
-    {
-        constexpr std::uint64_t Ones = 0x0101010101010101u, Highs = 0x8080808080808080u;
-        std::uint64_t s = word - ((word >> 1) & 0x5555555555555555u);
-        s = (s & 0x3333333333333333u) + ((s >> 2) & 0x3333333333333333u);
-        s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-        const std::uint64_t upTo = s * Ones;   // byte i: the bits in bytes 0..i
-        // The bytes whose running count is at most rank come before the one wanted;
-        // their high bits are counted by one more multiplication.
-        const std::uint64_t before = (((rank * Ones) | Highs) - upTo) & Highs;
-        const auto byte = static_cast<unsigned>(((before >> 7) * Ones) >> 56);
-        const auto passed = static_cast<std::uint32_t>(((upTo << 8) >> (8 * byte)) & 0xFF);
-        const auto bits = static_cast<unsigned>((word >> (8 * byte)) & 0xFF);
-        return 8 * byte + InByte.place[bits][rank - passed];
-    }
-
+    const bool m_deposit = depositIsFast();
     std::size_t m_words = 0, m_top = 0;
     std::vector<std::uint64_t> m_bits;
     std::vector<std::uint32_t> m_tree;
@@ -177,98 +205,203 @@ private:
     std::vector<std::uint64_t> m_factor;
 };
 
-// One worker's search: the level being taken in random order is a list in the
-// order its lines were met; short levels are shortened in place as depthmapX
-// does, longer ones taken through RemainingPlaces.
+// The order in which the places of a level of at most 4,096 lines are taken,
+// given the rank drawn at each take among the places still there. All ranks are
+// known before the first take, so the takes run back to back with nothing else
+// between them, and each take waits only on the one before: the places left are
+// one bit per place, and the running count of places left up to each 64-place
+// word is kept in registers, eight words to a register. The word holding the
+// rank-th place is the number of running counts not above the rank; taking a
+// place lowers the running counts from its word on. Nothing branches on a rank.
+constexpr std::size_t MostShortLevel = 4096;
+
+#if defined(__SSE2__)
+template <std::size_t Blocks, bool Deposit>
+void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint16_t *places)
+{
+    std::uint64_t bits[Blocks * 8];
+    __m128i running[Blocks];
+    std::int16_t start[Blocks * 8];
+    for (std::size_t w = 0; w < Blocks * 8; ++w) {
+        const std::size_t upTo = std::min(width, 64 * (w + 1));
+        // A word past the level counts every place, which is more than any rank.
+        start[w] = static_cast<std::int16_t>(upTo);
+        bits[w] = upTo >= 64 * (w + 1) ? ~std::uint64_t{0}
+                  : upTo > 64 * w     ? (std::uint64_t{1} << (upTo - 64 * w)) - 1
+                                      : 0;
+    }
+    for (std::size_t b = 0; b < Blocks; ++b)
+        running[b] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(start + 8 * b));
+    for (std::size_t t = 0; t < width; ++t) {
+        const std::uint16_t rank = ranks[t];
+        const __m128i rankOf = _mm_set1_epi16(static_cast<std::int16_t>(rank));
+        __m128i count = _mm_setzero_si128(), passed = _mm_setzero_si128();
+        for (std::size_t b = 0; b < Blocks; ++b) {
+            // The running counts rise word by word: the words whose count is above
+            // the rank are the word taken from and those after it, which lose one.
+            const __m128i above = _mm_cmpgt_epi16(running[b], rankOf);
+            count = _mm_add_epi16(count, above);
+            passed = _mm_max_epi16(passed, _mm_andnot_si128(above, running[b]));
+            running[b] = _mm_add_epi16(running[b], above);
+        }
+        count = _mm_add_epi16(count, _mm_srli_si128(count, 8));
+        passed = _mm_max_epi16(passed, _mm_srli_si128(passed, 8));
+        count = _mm_add_epi16(count, _mm_srli_si128(count, 4));
+        passed = _mm_max_epi16(passed, _mm_srli_si128(passed, 4));
+        count = _mm_add_epi16(count, _mm_srli_si128(count, 2));
+        passed = _mm_max_epi16(passed, _mm_srli_si128(passed, 2));
+        // count is minus the number of words at and after the one taken from.
+        const auto word = static_cast<unsigned>(Blocks * 8 - (static_cast<std::uint16_t>(-_mm_cvtsi128_si32(count))));
+        const auto inWord = rank - static_cast<std::uint32_t>(_mm_cvtsi128_si32(passed) & 0xFFFF);
+        const unsigned bit = Deposit ? selectBitByDeposit(bits[word], inWord) : selectBit(bits[word], inWord);
+        bits[word] &= ~(std::uint64_t{1} << bit);
+        places[t] = static_cast<std::uint16_t>(64 * word + bit);
+    }
+}
+
+template <bool Deposit>
+void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint16_t *places)
+{
+    switch ((width + 511) / 512) {
+    case 0:
+    case 1: return takeShortLevel<1, Deposit>(ranks, width, places);
+    case 2: return takeShortLevel<2, Deposit>(ranks, width, places);
+    case 3: return takeShortLevel<3, Deposit>(ranks, width, places);
+    case 4: return takeShortLevel<4, Deposit>(ranks, width, places);
+    case 5: return takeShortLevel<5, Deposit>(ranks, width, places);
+    case 6: return takeShortLevel<6, Deposit>(ranks, width, places);
+    case 7: return takeShortLevel<7, Deposit>(ranks, width, places);
+    default: return takeShortLevel<8, Deposit>(ranks, width, places);
+    }
+}
+
+void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint16_t *places)
+{
+    if (depositIsFast())
+        takeShortLevel<true>(ranks, width, places);
+    else
+        takeShortLevel<false>(ranks, width, places);
+}
+#else
+void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint16_t *places)
+{
+    std::uint64_t bits[MostShortLevel / 64];
+    std::uint16_t left[MostShortLevel / 64];
+    const std::size_t words = (width + 63) / 64;
+    for (std::size_t w = 0; w < words; ++w) {
+        left[w] = static_cast<std::uint16_t>(std::min<std::size_t>(64, width - 64 * w));
+        bits[w] = left[w] == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << left[w]) - 1;
+    }
+    for (std::size_t t = 0; t < width; ++t) {
+        std::uint32_t rank = ranks[t];
+        std::size_t word = 0;
+        while (rank >= left[word])
+            rank -= left[word++];
+        const unsigned bit = selectBit(bits[word], rank);
+        bits[word] &= ~(std::uint64_t{1} << bit);
+        --left[word];
+        places[t] = static_cast<std::uint16_t>(64 * word + bit);
+    }
+}
+#endif
+
+// One worker's search. The lines are kept in the order they were reached; a
+// level taken in random order is a list of places in that order, short levels
+// shortened in place as depthmapX does, longer ones taken through
+// RemainingPlaces. Everything the search writes per line reached is written by
+// place, so the walk back runs over consecutive memory.
 class OnePathSearch {
 public:
     OnePathSearch(const Neighbours &graph, const Remainders &remainders, std::uint32_t lineCount, std::size_t slots,
                   std::size_t shortLevel)
-        : m_shortLevel(shortLevel), m_graph(graph), m_remainders(remainders), m_parent(lineCount),
-          m_depth(lineCount, -1), m_order(std::size_t{lineCount} + 1), m_lineCount(lineCount),
-          m_below(lineCount * slots, 0), m_counts(lineCount * slots, 0)
+        : m_shortLevel(std::min(shortLevel, MostShortLevel)), m_graph(graph), m_remainders(remainders),
+          m_seen(lineCount, 0),
+          m_order(std::size_t{lineCount} + 1), m_parentPlace(std::size_t{lineCount} + 1),
+          m_below(std::size_t{lineCount} + 1, 0), m_lineCount(lineCount), m_counts(lineCount * slots, 0)
     {
     }
 
-    void run(std::uint32_t source, std::uint64_t &random, std::span<const int> radii)
+    void run(std::uint32_t source, std::uint64_t partSize, std::uint64_t &random, std::span<const int> radii)
     {
         const std::uint32_t *const start = m_graph.start.data();
         const std::uint32_t *const next = m_graph.next.data();
-        std::int32_t *const depth = m_depth.data();
-        std::uint32_t *const parent = m_parent.data();
         std::uint32_t *const order = m_order.data();
-        for (std::size_t i = 0; i < m_reached; ++i)
-            depth[order[i]] = -1;
-        depth[source] = 0;
-        parent[source] = source;
+        std::uint32_t *const parentPlace = m_parentPlace.data();
+        // A line is seen when its mark is this search's; the marks are bytes, so
+        // they stay in the nearest cache, and are cleared once every 255 searches.
+        if (++m_mark == 0) {
+            std::fill(m_seen.begin(), m_seen.end(), std::uint8_t{0});
+            m_mark = 1;
+        }
+        const std::uint8_t mark = m_mark;
+        std::uint8_t *const seen = m_seen.data();
+        seen[source] = mark;
         order[0] = source;
+        parentPlace[0] = 0;
         std::size_t reached = 1;
         std::size_t levelBegin = 0;
+        std::uint64_t drawn = 0;
         m_levelEnd.clear();
-        for (std::int32_t d = 1; levelBegin < reached; ++d) {
+        // Once every line of the part is reached, the order in which the rest are
+        // taken changes nothing: their numbers are drawn without taking them.
+        while (levelBegin < reached && reached < partSize) {
             const std::size_t levelEnd = reached;
-            m_levelEnd.push_back(levelEnd);   // m_levelEnd[d - 1]: the end of depth d - 1
+            m_levelEnd.push_back(levelEnd);   // m_levelEnd[d]: the end of depth d
             const std::size_t width = levelEnd - levelBegin;
-            // Whether a neighbour is new is a coin toss: it is written at the end of
-            // the order either way and counted only when new.
-            const auto reach = [&](std::uint32_t v) {
+            // Whether a neighbour is new is a coin toss, so nothing branches on it:
+            // it is written at the end of the order either way, with the place of
+            // the line it was reached from, and kept only when new.
+            const auto reach = [start, next, order, parentPlace, seen, mark](std::size_t place, std::size_t at) {
+                const std::uint32_t v = order[place];
                 for (std::uint32_t e = start[v], end = start[v + 1]; e < end; ++e) {
                     const std::uint32_t w = next[e];
-                    const bool fresh = depth[w] < 0;
-                    order[reached] = w;
-                    reached += fresh ? 1 : 0;
-                    depth[w] = fresh ? d : depth[w];
-                    parent[w] = fresh ? v : parent[w];
+                    order[at] = w;
+                    parentPlace[at] = static_cast<std::uint32_t>(place);
+                    at += seen[w] != mark ? 1 : 0;
+                    seen[w] = mark;
                 }
+                return at;
             };
             if (width <= m_shortLevel) {
-                // A level of a few thousand lines is shortened in place, as depthmapX
-                // does: moving a few kilobytes costs less than a walk down a tree.
-                // The shorter side of the line taken moves, which keeps the order.
-                m_level.assign(order + levelBegin, order + levelEnd);
-                std::uint32_t *first = m_level.data();
-                for (auto left = static_cast<std::uint32_t>(width); left > 0; --left) {
-                    const std::uint32_t pick = m_remainders.of(draw(random), left);
-                    const std::uint32_t v = first[pick];
-                    const std::uint32_t after = left - 1 - pick;
-                    if (pick < after) {
-                        std::memmove(first + 1, first, pick * sizeof(std::uint32_t));
-                        ++first;
-                    } else {
-                        std::memmove(first + pick, first + pick + 1, after * sizeof(std::uint32_t));
-                    }
-                    reach(v);
-                }
+                m_ranks.resize(width);
+                m_places.resize(width);
+                for (std::size_t t = 0; t < width; ++t)
+                    m_ranks[t] = static_cast<std::uint16_t>(
+                        m_remainders.of(draw(random), static_cast<std::uint32_t>(width - t)));
+                drawn += width;
+                takeShortLevel(m_ranks.data(), width, m_places.data());
+                for (std::size_t t = 0; t < width && reached < partSize; ++t)
+                    reached = reach(levelBegin + m_places[t], reached);
             } else {
                 m_remaining.reset(width);
-                for (auto left = static_cast<std::uint32_t>(width); left > 0; --left)
-                    reach(order[levelBegin + m_remaining.take(m_remainders.of(draw(random), left))]);
+                for (auto left = static_cast<std::uint32_t>(width); left > 0 && reached < partSize; --left) {
+                    reached = reach(levelBegin + m_remaining.take(m_remainders.of(draw(random), left)), reached);
+                    ++drawn;
+                }
             }
             levelBegin = levelEnd;
         }
-        m_reached = reached;
+        if (m_levelEnd.empty() || reached > m_levelEnd.back())
+            m_levelEnd.push_back(reached);
+        random = skip(random, partSize - drawn);
 
         // A line gains one for every line beyond it on the tree of paths: the pairs
         // that run through it. At radius R only pairs within R steps count: the
         // lines up to R steps away come first in the order, and only they pass
-        // anything on. A line's own sum is read once, after all lines beyond it,
-        // and cleared for the next search.
-        const std::size_t slots = radii.size();
-        for (std::size_t s = 0; s < slots; ++s) {
+        // anything on. A place's sum is complete once every place after it has been
+        // walked, since a line is always reached after the line it came from.
+        std::int64_t *const below = m_below.data();
+        for (std::size_t s = 0; s < radii.size(); ++s) {
             std::size_t end = reached;
             if (radii[s] > 0 && static_cast<std::size_t>(radii[s]) < m_levelEnd.size())
                 end = m_levelEnd[static_cast<std::size_t>(radii[s])];
-            std::int64_t *const below = m_below.data() + std::size_t{m_lineCount} * s;
+            std::fill(below, below + end, std::int64_t{0});
             std::int64_t *const counts = m_counts.data() + std::size_t{m_lineCount} * s;
             for (std::size_t i = end; i-- > 1;) {
-                const std::uint32_t w = order[i];
-                const std::int64_t beyond = below[w];
-                below[w] = 0;
-                counts[w] += beyond;
-                below[parent[w]] += beyond + 1;
+                const std::int64_t beyond = below[i];
+                counts[order[i]] += beyond;
+                below[parentPlace[i]] += beyond + 1;
             }
-            // What the source's own neighbours passed on is no pair through it.
-            below[source] = 0;
         }
     }
 
@@ -280,15 +413,15 @@ private:
 
     const Neighbours &m_graph;
     const Remainders &m_remainders;
-    std::vector<std::uint32_t> m_level;
+    std::vector<std::uint16_t> m_ranks, m_places;   // of a short level, take by take
     RemainingPlaces m_remaining;
-    std::vector<std::uint32_t> m_parent;
-    std::vector<std::int32_t> m_depth;
-    std::vector<std::uint32_t> m_order;   // the lines in the order reached, one spare
-    std::size_t m_reached = 0;            // how many of them the last search reached
-    std::vector<std::size_t> m_levelEnd;  // where each depth's lines end in the order
+    std::vector<std::uint8_t> m_seen;
+    std::uint8_t m_mark = 0;
+    std::vector<std::uint32_t> m_order;         // the lines in the order reached, one spare
+    std::vector<std::uint32_t> m_parentPlace;   // where each one's parent stands in it
+    std::vector<std::int64_t> m_below;          // by place: the lines beyond it
+    std::vector<std::size_t> m_levelEnd;        // where each depth's lines end in the order
     std::uint32_t m_lineCount;
-    std::vector<std::int64_t> m_below;    // slot by slot, zero between searches
     std::vector<std::int64_t> m_counts;
 };
 
@@ -344,7 +477,7 @@ std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction>
                 searches[worker] = std::make_unique<OnePathSearch>(graph, remainders, n, radii.size(), shortLevel);
             std::uint64_t random = skip(Seed, drawsBefore[first]);
             for (std::uint32_t s = first; s < first + count; ++s)
-                searches[worker]->run(s, random, radii);
+                searches[worker]->run(s, sizes[s], random, radii);
         },
         progress);
     if (end == BatchRunEnd::Stopped)

@@ -28,9 +28,11 @@ namespace vesk {
 // ignored; nothing fails short of memory. A run that the progress report stops gives
 // no counts (an empty vector).
 //
-// Levels of up to shortLevel lines are shortened in place as depthmapX does (moving
-// the shorter side of the line taken); longer ones keep one bit per line still there
-// and a counting tree of the bits. Both give the same counts.
+// A level's places are taken as depthmapX takes them from its list, the rank-th
+// of those left. Levels of up to shortLevel lines (at most 4,096) keep the places
+// left as bits with running counts per 64-place word, all takes of the level
+// worked out before its lines are searched from; longer ones keep a counting
+// tree of the bits. Both give the same counts.
 std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction> junctions,
                                         std::span<const int> radii, const DepthEngineOptions &options = {},
                                         const DepthProgress &progress = {}, std::size_t shortLevel = 4096);

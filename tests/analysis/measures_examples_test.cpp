@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -166,6 +167,44 @@ TEST(AxialMeasuresByHand, OneRandomPathAgreesWhereThePathIsUnique)
     // 2 ordered pairs of horizontal lines and 6 of vertical ones, one line between each.
     EXPECT_NEAR(sharedSum, 8.0, 1e-6);   // 2/3 is held as a float
     EXPECT_EQ(oneSum, 8.0);
+}
+
+// With one-path choice the lines are searched twice: the report runs once from
+// nothing to the whole over both passes, and a Stop in the second pass still
+// gives no table.
+TEST(AxialMeasuresByHand, OneRandomPathReportsBothPassesAndStopsInEither)
+{
+    HandMap chain{400, {}};
+    for (int line = 1; line < chain.lineCount; ++line)
+        chain.crossings.emplace_back(line, line + 1);
+    std::vector<PreciseLine> lines(static_cast<std::size_t>(chain.lineCount), PreciseLine{0.0, 0.0, 3.0, 4.0});
+    MeasureOptions options;
+    options.engine.threads = 1;
+    const auto reportsOf = [&](ChoiceRule choice) {
+        options.choice = choice;
+        std::vector<double> shares;
+        const auto report = [&](std::size_t done, std::size_t total) {
+            shares.push_back(static_cast<double>(done) / static_cast<double>(total));
+        };
+        const MeasureTable table = axialMeasures(lines, junctionsOf(chain), options, report);
+        EXPECT_FALSE(table.columns.empty());
+        return shares;
+    };
+    const std::size_t onePass = reportsOf(ChoiceRule::None).size();
+    const std::vector<double> shares = reportsOf(ChoiceRule::OneRandomPath);
+    ASSERT_GT(shares.size(), onePass) << "the second pass reports too";
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
+    EXPECT_EQ(std::count(shares.begin(), shares.end(), 1.0), 1);
+    EXPECT_EQ(shares.back(), 1.0);
+
+    options.choice = ChoiceRule::OneRandomPath;
+    for (const std::size_t stopAt : {std::size_t{1}, onePass + 1}) {
+        std::size_t reports = 0;
+        const MeasureTable stopped = axialMeasures(lines, junctionsOf(chain), options, [&](std::size_t, std::size_t) {
+            return ++reports >= stopAt ? ProgressAnswer::Stop : ProgressAnswer::GoOn;
+        });
+        EXPECT_TRUE(stopped.columns.empty()) << "stopped at report " << stopAt;
+    }
 }
 
 // Junctions of the chain of four lines: J1 (lines 1, 2), J2 (2, 3), J3 (3, 4) form

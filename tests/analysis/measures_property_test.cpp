@@ -334,5 +334,28 @@ TEST(OnePathChoice, EqualsTheStepByStepSearch)
     }
 }
 
+// Levels of well over 512 lines, where the places left are counted in several
+// registers: a hub crosses 1,200 spokes and every far line crosses two spokes
+// side by side, so which spoke reaches a far line turns on the order the spokes
+// are taken in. The counts equal those of the counting tree, which the test
+// above holds to the step-by-step search.
+TEST(OnePathChoice, WideLevelsCountAlikeEitherWay)
+{
+    constexpr int Spokes = 1200;
+    JunctionMap map;
+    map.lineCount = 2 * Spokes + 1;
+    for (int s = 2; s <= Spokes + 1; ++s) {
+        map.junctions.push_back({1, s});
+        map.junctions.push_back({s, s + Spokes});
+        if (s > 2)
+            map.junctions.push_back({s, s + Spokes - 1});
+    }
+    const std::vector<int> radii{0, 3};
+    const std::vector<std::int64_t> tree = onePathChoice(map.lineCount, map.junctions, radii, {}, {}, 0);
+    EXPECT_EQ(onePathChoice(map.lineCount, map.junctions, radii, {}, {}, 4096), tree);
+    // The hub lies on the one shortest path between any two spokes.
+    EXPECT_GE(tree[0], std::int64_t{Spokes} * (Spokes - 1));
+}
+
 } // namespace
 } // namespace vesk
