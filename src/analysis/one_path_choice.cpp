@@ -217,7 +217,7 @@ constexpr std::size_t MostShortLevel = 4096;
 
 #if defined(__SSE2__)
 template <std::size_t Blocks, bool Deposit>
-void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint16_t *places)
+void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint32_t *places)
 {
     std::uint64_t bits[Blocks * 8];
     __m128i running[Blocks];
@@ -255,12 +255,12 @@ void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint16_t
         const auto inWord = rank - static_cast<std::uint32_t>(_mm_cvtsi128_si32(passed) & 0xFFFF);
         const unsigned bit = Deposit ? selectBitByDeposit(bits[word], inWord) : selectBit(bits[word], inWord);
         bits[word] &= ~(std::uint64_t{1} << bit);
-        places[t] = static_cast<std::uint16_t>(64 * word + bit);
+        places[t] = static_cast<std::uint32_t>(64 * word + bit);
     }
 }
 
 template <bool Deposit>
-void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint16_t *places)
+void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint32_t *places)
 {
     switch ((width + 511) / 512) {
     case 0:
@@ -275,7 +275,7 @@ void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint16_t
     }
 }
 
-void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint16_t *places)
+void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint32_t *places)
 {
     if (depositIsFast())
         takeShortLevel<true>(ranks, width, places);
@@ -283,7 +283,7 @@ void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint16_t
         takeShortLevel<false>(ranks, width, places);
 }
 #else
-void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint16_t *places)
+void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint32_t *places)
 {
     std::uint64_t bits[MostShortLevel / 64];
     std::uint16_t left[MostShortLevel / 64];
@@ -300,10 +300,13 @@ void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint16_t
         const unsigned bit = selectBit(bits[word], rank);
         bits[word] &= ~(std::uint64_t{1} << bit);
         --left[word];
-        places[t] = static_cast<std::uint16_t>(64 * word + bit);
+        places[t] = static_cast<std::uint32_t>(64 * word + bit);
     }
 }
 #endif
+
+// How many takes ahead a line's list of neighbours is fetched.
+constexpr std::size_t FetchAhead = 16;
 
 // One worker's search. The lines are kept in the order they were reached; a
 // level taken in random order is a list of places in that order, short levels
@@ -362,22 +365,31 @@ public:
                 }
                 return at;
             };
+            // Every take of the level is worked out first, from the numbers drawn
+            // for it, and then the lines are searched from in that order.
+            m_places.resize(width + FetchAhead);
+            std::uint32_t *const places = m_places.data();
             if (width <= m_shortLevel) {
                 m_ranks.resize(width);
-                m_places.resize(width);
                 for (std::size_t t = 0; t < width; ++t)
                     m_ranks[t] = static_cast<std::uint16_t>(
                         m_remainders.of(draw(random), static_cast<std::uint32_t>(width - t)));
-                drawn += width;
-                takeShortLevel(m_ranks.data(), width, m_places.data());
-                for (std::size_t t = 0; t < width && reached < partSize; ++t)
-                    reached = reach(levelBegin + m_places[t], reached);
+                takeShortLevel(m_ranks.data(), width, places);
             } else {
                 m_remaining.reset(width);
-                for (auto left = static_cast<std::uint32_t>(width); left > 0 && reached < partSize; --left) {
-                    reached = reach(levelBegin + m_remaining.take(m_remainders.of(draw(random), left)), reached);
-                    ++drawn;
-                }
+                for (std::size_t t = 0; t < width; ++t)
+                    places[t] = static_cast<std::uint32_t>(
+                        m_remaining.take(m_remainders.of(draw(random), static_cast<std::uint32_t>(width - t))));
+            }
+            drawn += width;
+            // On a large map a level's lines lie all over it, and so do their lists
+            // of neighbours: those of the lines a few takes on are fetched ahead.
+            // The takes past the level's end fetch its first line's.
+            std::fill(places + width, places + width + FetchAhead, 0u);
+            for (std::size_t t = 0; t < width && reached < partSize; ++t) {
+                __builtin_prefetch(start + order[levelBegin + places[t + FetchAhead]]);
+                __builtin_prefetch(next + start[order[levelBegin + places[t + FetchAhead / 2]]]);
+                reached = reach(levelBegin + places[t], reached);
             }
             levelBegin = levelEnd;
         }
@@ -398,6 +410,7 @@ public:
             std::fill(below, below + end, std::int64_t{0});
             std::int64_t *const counts = m_counts.data() + std::size_t{m_lineCount} * s;
             for (std::size_t i = end; i-- > 1;) {
+                __builtin_prefetch(counts + order[i > FetchAhead ? i - FetchAhead : 0]);
                 const std::int64_t beyond = below[i];
                 counts[order[i]] += beyond;
                 below[parentPlace[i]] += beyond + 1;
@@ -413,7 +426,8 @@ private:
 
     const Neighbours &m_graph;
     const Remainders &m_remainders;
-    std::vector<std::uint16_t> m_ranks, m_places;   // of a short level, take by take
+    std::vector<std::uint16_t> m_ranks;    // of a short level, take by take
+    std::vector<std::uint32_t> m_places;   // of the level, take by take
     RemainingPlaces m_remaining;
     std::vector<std::uint8_t> m_seen;
     std::uint8_t m_mark = 0;
