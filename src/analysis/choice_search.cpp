@@ -131,76 +131,95 @@ void ChoiceSearch::shareLines(std::uint32_t radius, std::size_t slot)
 void ChoiceSearch::searchItems(std::uint32_t source)
 {
     const DepthGraph &g = m_graph;
-    m_depth[source] = 0;
-    m_paths[source] = 1.0;
-    m_order.push_back(source);
+    const std::uint32_t *const itemLineStart = g.itemLineStart.data();
+    const std::uint32_t *const itemLines = g.itemLines.data();
+    const std::uint32_t *const lineItemStart = g.lineItemStart.data();
+    const std::uint32_t *const lineItems = g.lineItems.data();
+    std::int32_t *const depth = m_depth.data();
+    double *const paths = m_paths.data();
+    std::int32_t *const lineLevel = m_lineLevel.data();
+    double *const linePaths = m_linePaths.data();
+    // Room for every item and line and one more: whether one is new is a coin
+    // toss, so each one met is written at the end of its order, and kept only
+    // when new; nothing branches on it, nor on the level it lies at.
+    m_order.resize(std::size_t{g.itemCount} + 1);
+    m_lineOrder.resize(std::size_t{g.lineCount} + 1);
+    std::uint32_t *const order = m_order.data();
+    std::uint32_t *const lineOrder = m_lineOrder.data();
+    depth[source] = 0;
+    paths[source] = 1.0;
+    order[0] = source;
+    std::size_t items = 1, lines = 0;
     std::size_t levelBegin = 0;
-    for (std::int32_t d = 0; levelBegin < m_order.size(); ++d) {
-        const std::size_t levelEnd = m_order.size();
+    for (std::int32_t d = 0; levelBegin < items; ++d) {
+        const std::size_t levelEnd = items;
         // The lines first met from this level carry its paths on.
-        const std::size_t linesBegin = m_lineOrder.size();
+        const std::size_t linesBegin = lines;
         for (std::size_t i = levelBegin; i < levelEnd; ++i) {
-            const std::uint32_t k = m_order[i];
-            for (std::uint32_t e = g.itemLineStart[k]; e < g.itemLineStart[k + 1]; ++e) {
-                const std::uint32_t line = g.itemLines[e];
-                if (m_lineLevel[line] < 0) {
-                    m_lineLevel[line] = d;
-                    m_linePaths[line] = 0.0;
-                    m_lineOrder.push_back(line);
-                }
-                if (m_lineLevel[line] == d)
-                    m_linePaths[line] += m_paths[k];
+            const std::uint32_t k = order[i];
+            const double pathsToK = paths[k];
+            for (std::uint32_t e = itemLineStart[k]; e < itemLineStart[k + 1]; ++e) {
+                const std::uint32_t line = itemLines[e];
+                const bool fresh = lineLevel[line] < 0;
+                lineOrder[lines] = line;
+                lines += fresh ? 1 : 0;
+                lineLevel[line] = fresh ? d : lineLevel[line];
+                linePaths[line] = (fresh ? 0.0 : linePaths[line]) + (lineLevel[line] == d ? pathsToK : 0.0);
             }
         }
-        for (std::size_t l = linesBegin; l < m_lineOrder.size(); ++l) {
-            const std::uint32_t line = m_lineOrder[l];
-            for (std::uint32_t e = g.lineItemStart[line]; e < g.lineItemStart[line + 1]; ++e) {
-                const std::uint32_t k = g.lineItems[e];
-                if (m_depth[k] < 0) {
-                    m_depth[k] = d + 1;
-                    m_paths[k] = 0.0;
-                    m_order.push_back(k);
-                }
-                if (m_depth[k] == d + 1)
-                    m_paths[k] += m_linePaths[line];
+        for (std::size_t l = linesBegin; l < lines; ++l) {
+            const std::uint32_t line = lineOrder[l];
+            const double pathsOn = linePaths[line];
+            for (std::uint32_t e = lineItemStart[line]; e < lineItemStart[line + 1]; ++e) {
+                const std::uint32_t k = lineItems[e];
+                const bool fresh = depth[k] < 0;
+                order[items] = k;
+                items += fresh ? 1 : 0;
+                depth[k] = fresh ? d + 1 : depth[k];
+                paths[k] = (fresh ? 0.0 : paths[k]) + (depth[k] == d + 1 ? pathsOn : 0.0);
             }
         }
         levelBegin = levelEnd;
     }
+    m_order.resize(items);
+    m_lineOrder.resize(lines);
 }
 
 void ChoiceSearch::shareItems(std::uint32_t radius, std::size_t slot)
 {
     const DepthGraph &g = m_graph;
-    for (const std::uint32_t v : m_order)
-        m_share[v] = 0.0;
+    const std::uint32_t *const itemLineStart = g.itemLineStart.data();
+    const std::uint32_t *const itemLines = g.itemLines.data();
+    const std::int32_t *const depth = m_depth.data();
+    const double *const paths = m_paths.data();
+    const std::int32_t *const lineLevel = m_lineLevel.data();
+    double *const lineShare = m_lineShare.data();
     for (const std::uint32_t line : m_lineOrder)
-        m_lineShare[line] = 0.0;
+        lineShare[line] = 0.0;
     std::size_t end = m_order.size();
-    while (end > 1 && static_cast<std::uint32_t>(m_depth[m_order[end - 1]]) > radius)
+    while (end > 1 && static_cast<std::uint32_t>(depth[m_order[end - 1]]) > radius)
         --end;
     // Backwards through the levels: an item first gathers what the deeper items left
     // on the lines it reached them by, then leaves its own share on the lines it was
-    // reached by.
+    // reached by. Which of its lines lie a level up or down is a coin toss, so both
+    // steps add nothing rather than branch.
     for (std::size_t i = end; i-- > 1;) {
         const std::uint32_t w = m_order[i];
-        const std::int32_t d = m_depth[w];
+        const std::int32_t d = depth[w];
         double gathered = 0.0;
-        for (std::uint32_t e = g.itemLineStart[w]; e < g.itemLineStart[w + 1]; ++e) {
-            const std::uint32_t line = g.itemLines[e];
-            if (m_lineLevel[line] == d)
-                gathered += m_lineShare[line];
+        for (std::uint32_t e = itemLineStart[w]; e < itemLineStart[w + 1]; ++e) {
+            const std::uint32_t line = itemLines[e];
+            gathered += lineLevel[line] == d ? lineShare[line] : 0.0;
         }
-        const double share = m_paths[w] * gathered;
+        const double share = paths[w] * gathered;
         if (share != 0.0)
             add(w, slot, share);
         if (d == 1)
             continue;
-        const double perPath = (1.0 + share) / m_paths[w];
-        for (std::uint32_t e = g.itemLineStart[w]; e < g.itemLineStart[w + 1]; ++e) {
-            const std::uint32_t line = g.itemLines[e];
-            if (m_lineLevel[line] == d - 1)
-                m_lineShare[line] += perPath;
+        const double perPath = (1.0 + share) / paths[w];
+        for (std::uint32_t e = itemLineStart[w]; e < itemLineStart[w + 1]; ++e) {
+            const std::uint32_t line = itemLines[e];
+            lineShare[line] += lineLevel[line] == d - 1 ? perPath : 0.0;
         }
     }
 }
