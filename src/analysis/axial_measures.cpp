@@ -302,13 +302,14 @@ MeasureTable measures(const DepthGraph &graph, std::span<const PreciseLine> line
         std::vector<std::unique_ptr<MultiSourceSearch>> searches(plan.workerCount());
         std::vector<std::unique_ptr<ReachedSink>> sinks(plan.workerCount());
         // One-path choice searches every source again, one at a time, and takes
-        // about four fifths of the run: the report covers both passes.
+        // about four fifths of the run: the report covers both passes, still
+        // counted in the map's items.
         const bool onePath = options.choice == ChoiceRule::OneRandomPath;
         const std::size_t passShare = onePath ? 5 : 1;
         const DepthProgress depthPass =
             !progress
                 ? DepthProgress{}
-                : DepthProgress([&](std::size_t done, std::size_t total) { return progress(done, passShare * total); });
+                : DepthProgress([&](std::size_t done, std::size_t total) { return progress(done / passShare, total); });
         const BatchRunEnd end = runBatches(
             plan,
             [&](unsigned worker, std::uint32_t first, unsigned count) {
@@ -328,7 +329,7 @@ MeasureTable measures(const DepthGraph &graph, std::span<const PreciseLine> line
         if (onePath) {
             const DepthProgress choicePass =
                 !progress ? DepthProgress{} : DepthProgress([&](std::size_t done, std::size_t total) {
-                    return progress(total + (passShare - 1) * done, passShare * total);
+                    return progress((total + (passShare - 1) * done) / passShare, total);
                 });
             const std::vector<std::int64_t> counts = onePathChoice(static_cast<int>(graph.lineCount), junctions,
                                                                    builder.radii(), options.engine, choicePass);

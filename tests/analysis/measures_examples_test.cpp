@@ -170,8 +170,8 @@ TEST(AxialMeasuresByHand, OneRandomPathAgreesWhereThePathIsUnique)
 }
 
 // With one-path choice the lines are searched twice: the report runs once from
-// nothing to the whole over both passes, and a Stop in the second pass still
-// gives no table.
+// nothing to the whole over both passes, in lines, and a Stop in the second
+// pass still gives no table.
 TEST(AxialMeasuresByHand, OneRandomPathReportsBothPassesAndStopsInEither)
 {
     HandMap chain{400, {}};
@@ -184,6 +184,7 @@ TEST(AxialMeasuresByHand, OneRandomPathReportsBothPassesAndStopsInEither)
         options.choice = choice;
         std::vector<double> shares;
         const auto report = [&](std::size_t done, std::size_t total) {
+            EXPECT_EQ(total, lines.size()) << "counted in lines, as the batch tool prints it";
             shares.push_back(static_cast<double>(done) / static_cast<double>(total));
         };
         const MeasureTable table = axialMeasures(lines, junctionsOf(chain), options, report);
