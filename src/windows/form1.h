@@ -152,6 +152,9 @@ private:
     std::optional<AnalysisRun> analyseShowingProgress(AnalysisKind kind);
     // Lines drawn in the map window and, scaled, in the preview.
     void drawLineOnMapAndPreview(const AxialLine &line, const QColor &mapColour, const QColor &previewColour);
+    // The same for many lines, each picture painted in one pass.
+    void drawLinesOnMapAndPreview(std::span<const AxialLine> lines, const QColor &mapColour,
+                                  const QColor &previewColour);
 
     Form1Ui m_ui;
     ProjectState m_state;

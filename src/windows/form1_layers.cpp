@@ -94,8 +94,7 @@ void Form1::mnuImportLines_Click()
     m_importedMap = std::move(imported);
 
     m_ui.Picture1->setDrawWidth(1);
-    for (const AxialLine &line : m_state.Lines)
-        drawLineOnMapAndPreview(line, QColor(0, 0, 0), QColor(255, 255, 255));
+    drawLinesOnMapAndPreview(m_state.Lines, QColor(0, 0, 0), QColor(255, 255, 255));
     if (m_state.LineCount() > 0)
         m_ui.Text1->setText(countText(m_state.LineCount()));
     lineCountChanged();
