@@ -143,8 +143,12 @@ void Form1::mnuLinesMeasures_Click()
     }
     // Every measure of the lines, while the junctions found are the drawing's; lengths
     // in the layer's own units.
+    // A long one runs under the progress bar; cancelled, nothing is written.
     if (m_state.JunctionsFound != 0 && m_state.LineCount() >= 2) {
-        std::vector<ResultColumn> measures = measureColumns(lineMeasures(output.lines));
+        const std::optional<MeasureTable> table = lineMeasures(output.lines);
+        if (!table)
+            return;
+        std::vector<ResultColumn> measures = measureColumns(*table);
         std::move(measures.begin(), measures.end(), std::back_inserter(output.results));
     }
 
