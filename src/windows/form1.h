@@ -182,6 +182,9 @@ private:
         std::optional<MeasureTable> table;
     };
     MeasureCache m_measureCache[2];
+    // The lines the last axial analysis worked its values out for: the values
+    // go out with the lines only while these are the lines drawn.
+    std::vector<AxialLine> m_analysedLines;
 };
 
 } // namespace vesk

@@ -285,6 +285,8 @@ void Form1::runAnalysis(AnalysisKind kind)
         m_dialogs.message(this, InputWarning, textOf(*refusal));
     } else if (const std::optional<AnalysisRun> run = analyseShowingProgress(kind)) {
         m_measureCache[axial ? 0 : 1].table.reset();
+        if (axial)
+            m_analysedLines = m_state.Lines;
         if (!run->unconnected.empty())
             m_dialogs.message(this, InputWarning, disconnectedLinesWarning(run->unconnected));
 

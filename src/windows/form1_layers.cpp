@@ -134,8 +134,11 @@ void Form1::mnuLinesMeasures_Click()
         output.source = &imported->source.attributes;
         output.crsWkt = imported->source.crsWkt;
     }
-    // The values of the last axial analysis, while it covers every line drawn.
-    if (m_state.LineCount() > 0 && m_state.LineAccess.size() >= static_cast<std::size_t>(m_state.LineCount())) {
+    // The values of the last axial analysis, while the lines drawn are the ones it
+    // analysed: after an undo or a deletion they belong to other lines, and a line
+    // drawn since would take the value of one undone.
+    if (m_state.LineCount() > 0 && m_state.LineAccess.size() >= static_cast<std::size_t>(m_state.LineCount())
+        && m_state.Lines == m_analysedLines) {
         ResultColumn access{"Access", {}, false};
         for (int i = 1; i <= m_state.LineCount(); ++i)
             access.values.push_back(valueAt(m_state.LineAccess, i));
