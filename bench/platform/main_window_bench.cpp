@@ -54,12 +54,14 @@ struct MainWindow {
     ~MainWindow() { QFile::remove(dialogs.file); }
 };
 
+// Made on first use; it goes before the application does.
+std::unique_ptr<MainWindow> made;
+
 MainWindow &mainWindow(std::size_t lines)
 {
-    static std::unique_ptr<MainWindow> window;
-    if (!window)
-        window = std::make_unique<MainWindow>(lines);
-    return *window;
+    if (!made)
+        made = std::make_unique<MainWindow>(lines);
+    return *made;
 }
 
 void BM_OpenAxialLines(benchmark::State &state)
@@ -172,5 +174,6 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    made.reset();
     return 0;
 }

@@ -299,6 +299,7 @@ void PictureBox::drawSegments(std::span<const Segment> segments)
         return;
     }
     DrawingRecord added;
+    added.reserve(segments.size());
     QRectF changed;
     const QRectF image(m_image.rect());
     {
@@ -424,6 +425,7 @@ void PictureBox::drawCircles(std::span<const Circle> circles, const QColor &outl
         return;
     }
     DrawingRecord added;
+    added.reserve(circles.size());
     QRect changed;
     {
         QPainter painter(&m_image);
