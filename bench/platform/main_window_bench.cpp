@@ -28,7 +28,7 @@ class OpeningDialogs : public vesk::Dialogs
 {
 public:
     QString file;
-    void message(QWidget *, const QString &, const QString &) override {}
+    void message(QWidget *, const QString &, const QString &) override { }
     bool askYesNo(QWidget *, const QString &, const QString &) override { return true; }
     void fileError(QWidget *, const QString &, const QString &text) override { failure = text; }
     std::optional<QString> showOpen(QWidget *, vesk::CommonDialog &) override { return file; }

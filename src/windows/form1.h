@@ -127,8 +127,8 @@ private:
     // bar on a thread of its own, the window taking no command but Cancel and
     // Escape meanwhile. Nothing when that run is cancelled or memory runs out
     // (after its box); make must read only what it owns.
-    std::optional<MeasureTable> measuresShowingProgress(
-        int n, const std::function<MeasureTable(const DepthProgress &report)> &make);
+    std::optional<MeasureTable>
+    measuresShowingProgress(int n, const std::function<MeasureTable(const DepthProgress &report)> &make);
     // A measure table of the lines (or junctions) as CSV, for All Measures.
     std::string measureRecords(bool axial, const MeasureTable &table) const;
     // The measures of the lines (or junctions) of the drawing as it stands, at

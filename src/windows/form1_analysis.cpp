@@ -123,17 +123,16 @@ std::optional<MeasureTable> Form1::lineMeasures(std::span<const PreciseLine> lin
     });
 }
 
-std::optional<MeasureTable> Form1::measuresShowingProgress(
-    int n, const std::function<MeasureTable(const DepthProgress &report)> &make)
+std::optional<MeasureTable>
+Form1::measuresShowingProgress(int n, const std::function<MeasureTable(const DepthProgress &report)> &make)
 {
     if (!startProgress(n))
         return make({});
     try {
         MeasureTable made;
-        const bool finished = m_run->run([&](const DepthProgress &report) { made = make(report); },
-                                         [this, n](std::size_t done, std::size_t total) {
-                                             showProgress(done, total, n);
-                                         });
+        const bool finished =
+            m_run->run([&](const DepthProgress &report) { made = make(report); },
+                       [this, n](std::size_t done, std::size_t total) { showProgress(done, total, n); });
         endProgress();
         if (!finished)
             return std::nullopt;

@@ -14,8 +14,8 @@
 #include <QTemporaryDir>
 
 #include <functional>
-#include <tuple>
 #include <random>
+#include <tuple>
 
 namespace vesk::test {
 namespace {
