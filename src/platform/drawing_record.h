@@ -43,6 +43,8 @@ public:
     bool isEmpty() const { return m_strokes.empty(); }
     std::size_t size() const { return m_strokes.size(); }
     void add(Stroke stroke);
+    // Room for n strokes in all, so a whole map is added without moving it again and again.
+    void reserve(std::size_t n) { m_strokes.reserve(n); }
     // Moves every stroke of other to the end of this record.
     void take(DrawingRecord &other);
     // The same for a batch of opaque segments drawn together (what

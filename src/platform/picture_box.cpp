@@ -299,6 +299,7 @@ void PictureBox::drawSegments(std::span<const Segment> segments)
         return;
     }
     DrawingRecord added;
+    added.reserve(segments.size());
     QRectF changed;
     const QRectF image(m_image.rect());
     {
@@ -345,33 +346,43 @@ void PictureBox::drawSegments(std::span<const Segment> segments)
     m_strokes.takeBatch(added);
 }
 
+DrawingRecord::Stroke PictureBox::discStroke(const QPointF &centre, double radius, const QColor &outline) const
+{
+    DrawingRecord::Stroke stroke;
+    stroke.kind = DrawingRecord::Stroke::Kind::Disc;
+    stroke.from = centre;
+    stroke.radius = radius;
+    stroke.colour = outline;
+    stroke.penWidth = m_drawWidth;
+    stroke.invert = m_drawMode == DrawMode::Invert;
+    stroke.filled = m_fillStyle == FillStyle::Solid;
+    stroke.fill = m_fillColor;
+    return stroke;
+}
+
+QRect PictureBox::discBounds(const QPointF &centre, double radius) const
+{
+    // A disc wholly outside the image shows nothing; one too far out or too
+    // large for the raster engine is left out rather than drawn wrong.
+    const double margin = std::abs(radius) + m_drawWidth + 2;
+    if (!std::isfinite(margin) || !withinRasterRoom(centre, m_image.size()) || margin > RasterRoom)
+        return QRect();
+    const QRectF reach(centre.x() - margin, centre.y() - margin, 2 * margin, 2 * margin);
+    if (!reach.intersects(QRectF(m_image.rect())))
+        return QRect();
+    return reach.toAlignedRect() & m_image.rect();
+}
+
 void PictureBox::drawCircle(float cx, float cy, float r, const QColor &outline)
 {
     if (m_image.isNull())
         return;
     const QPointF centre = pixelPoint(cx, cy);
     const double radius = r * PixelsPerTwip;
-    const double margin = std::abs(radius) + m_drawWidth + 2;
-    // A disc wholly outside the image shows nothing; one too far out or too
-    // large for the raster engine is left out rather than drawn wrong.
-    {
-        DrawingRecord::Stroke stroke;
-        stroke.kind = DrawingRecord::Stroke::Kind::Disc;
-        stroke.from = centre;
-        stroke.radius = radius;
-        stroke.colour = outline;
-        stroke.penWidth = m_drawWidth;
-        stroke.invert = m_drawMode == DrawMode::Invert;
-        stroke.filled = m_fillStyle == FillStyle::Solid;
-        stroke.fill = m_fillColor;
-        record(std::move(stroke));
-    }
-    if (!std::isfinite(margin) || !withinRasterRoom(centre, m_image.size()) || margin > RasterRoom)
+    record(discStroke(centre, radius, outline));
+    const QRect bounds = discBounds(centre, radius);
+    if (bounds.isEmpty())
         return;
-    const QRectF reach(centre.x() - margin, centre.y() - margin, 2 * margin, 2 * margin);
-    if (!reach.intersects(QRectF(m_image.rect())))
-        return;
-    const QRect bounds = reach.toAlignedRect() & m_image.rect();
     const QPen pen = mapPen(outline, m_drawWidth);
     const QBrush brush = m_fillStyle == FillStyle::Solid ? QBrush(m_fillColor) : QBrush(Qt::NoBrush);
 
@@ -402,6 +413,44 @@ void PictureBox::drawCircle(float cx, float cy, float r, const QColor &outline)
         }
     }
     update(bounds.translated(m_border, m_border));
+}
+
+void PictureBox::drawCircles(std::span<const Circle> circles, const QColor &outline)
+{
+    if (m_image.isNull() || circles.empty())
+        return;
+    if (m_drawMode == DrawMode::Invert) {
+        for (const Circle &c : circles)
+            drawCircle(c.cx, c.cy, c.r, outline);
+        return;
+    }
+    DrawingRecord added;
+    added.reserve(circles.size());
+    QRect changed;
+    {
+        QPainter painter(&m_image);
+        painter.setRenderHint(QPainter::Antialiasing, false);
+        painter.setPen(mapPen(outline, m_drawWidth));
+        painter.setBrush(m_fillStyle == FillStyle::Solid ? QBrush(m_fillColor) : QBrush(Qt::NoBrush));
+        for (const Circle &c : circles) {
+            const QPointF centre = pixelPoint(c.cx, c.cy);
+            const double radius = c.r * PixelsPerTwip;
+            added.add(discStroke(centre, radius, outline));
+            const QRect bounds = discBounds(centre, radius);
+            if (bounds.isEmpty())
+                continue;
+            painter.drawEllipse(centre, radius, radius);
+            changed |= bounds;
+        }
+    }
+    if (!m_view.isIdentity() && !m_viewImage.isNull()) {
+        QPainter painter(&m_viewImage);
+        added.render(painter, m_view, m_viewImage.size(), true);
+        update();
+    } else if (!changed.isEmpty()) {
+        update(changed.translated(m_border, m_border));
+    }
+    m_strokes.take(added);
 }
 
 void PictureBox::paintEvent(QPaintEvent *event)

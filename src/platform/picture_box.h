@@ -110,6 +110,13 @@ public:
     // width, filled by the fill style and colour. One that cannot touch the
     // image, or lies more than a million pixels out, is left out.
     void drawCircle(float cx, float cy, float r, const QColor &outline);
+    // Many circles at once with the same outline, pen width and fill, as
+    // drawCircle would draw them one after another (in invert mode they are
+    // drawn one after another): the junction marks of a whole map in one pass.
+    struct Circle {
+        float cx, cy, r;
+    };
+    void drawCircles(std::span<const Circle> circles, const QColor &outline);
 
     // The view: zoom about a widget point (inner pixels), the whole map
     // (the inner area at 1:1 and everything drawn) fitted into the box, or a
@@ -161,6 +168,11 @@ private:
     QRect innerRect() const;
     void ensureImageSize();
     QPointF twipsAt(const QPointF &widgetPosition) const;
+    // A disc of the current pen and fill, centre and radius in map pixels.
+    DrawingRecord::Stroke discStroke(const QPointF &centre, double radius, const QColor &outline) const;
+    // The pixels of the image a disc may change; empty when it cannot touch
+    // the image or lies too far out for the raster engine.
+    QRect discBounds(const QPointF &centre, double radius) const;
     // Keeps a stroke and, away from the identity view, draws it into the view.
     void record(DrawingRecord::Stroke stroke);
     void renderView();

@@ -20,6 +20,7 @@ class QColor;
 namespace vesk {
 
 enum class AnalysisKind;
+class DepthProgress;
 struct AnalysisRun;
 class BackgroundRun;
 class PictureStore;
@@ -120,7 +121,14 @@ private:
     ResultWindow &resultWindow(bool axial);
     // The measures of the drawing's lines with the junctions last found, radius n and
     // 3 with choice; lines gives them in the coordinates their lengths are wanted in.
-    MeasureTable lineMeasures(std::span<const PreciseLine> lines) const;
+    // Made as measureTable makes its table: nothing when cancelled or out of memory.
+    std::optional<MeasureTable> lineMeasures(std::span<const PreciseLine> lines);
+    // A measure table of n items made by make: beyond 30 items under the progress
+    // bar on a thread of its own, the window taking no command but Cancel and
+    // Escape meanwhile. Nothing when that run is cancelled or memory runs out
+    // (after its box); make must read only what it owns.
+    std::optional<MeasureTable>
+    measuresShowingProgress(int n, const std::function<MeasureTable(const DepthProgress &report)> &make);
     // A measure table of the lines (or junctions) as CSV, for All Measures.
     std::string measureRecords(bool axial, const MeasureTable &table) const;
     // The measures of the lines (or junctions) of the drawing as it stands, at
@@ -152,6 +160,9 @@ private:
     std::optional<AnalysisRun> analyseShowingProgress(AnalysisKind kind);
     // Lines drawn in the map window and, scaled, in the preview.
     void drawLineOnMapAndPreview(const AxialLine &line, const QColor &mapColour, const QColor &previewColour);
+    // The same for many lines, each picture painted in one pass.
+    void drawLinesOnMapAndPreview(std::span<const AxialLine> lines, const QColor &mapColour,
+                                  const QColor &previewColour);
 
     Form1Ui m_ui;
     ProjectState m_state;
@@ -171,6 +182,9 @@ private:
         std::optional<MeasureTable> table;
     };
     MeasureCache m_measureCache[2];
+    // The lines the last axial analysis worked its values out for: the values
+    // go out with the lines only while these are the lines drawn.
+    std::vector<AxialLine> m_analysedLines;
 };
 
 } // namespace vesk

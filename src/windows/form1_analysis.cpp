@@ -113,9 +113,36 @@ ResultWindow &Form1::resultWindow(bool axial)
     return *window;
 }
 
-MeasureTable Form1::lineMeasures(std::span<const PreciseLine> lines) const
+std::optional<MeasureTable> Form1::lineMeasures(std::span<const PreciseLine> lines)
 {
-    return axialMeasures(lines, m_state.Junctions, drawingMeasureOptions(true));
+    // The work reads copies: the window goes on painting from its own.
+    std::vector<PreciseLine> copied(lines.begin(), lines.end());
+    std::vector<Junction> junctions = m_state.Junctions;
+    return measuresShowingProgress(static_cast<int>(copied.size()), [&](const DepthProgress &report) {
+        return axialMeasures(copied, junctions, drawingMeasureOptions(true), report);
+    });
+}
+
+std::optional<MeasureTable>
+Form1::measuresShowingProgress(int n, const std::function<MeasureTable(const DepthProgress &report)> &make)
+{
+    if (!startProgress(n))
+        return make({});
+    try {
+        MeasureTable made;
+        const bool finished =
+            m_run->run([&](const DepthProgress &report) { made = make(report); },
+                       [this, n](std::size_t done, std::size_t total) { showProgress(done, total, n); });
+        endProgress();
+        if (!finished)
+            return std::nullopt;
+        return made;
+    } catch (const std::bad_alloc &) {
+        endProgress();
+        m_dialogs.fileError(this, QStringLiteral("Measures"),
+                            QStringLiteral("There is not enough memory to analyse this map."));
+        return std::nullopt;
+    }
 }
 
 std::string Form1::measureRecords(bool axial, const MeasureTable &table) const
@@ -150,26 +177,9 @@ const MeasureTable *Form1::measureTable(bool axial)
     };
 
     const int n = axial ? lineCount : static_cast<int>(junctions.size());
-    if (!startProgress(n)) {
-        cache.table = make({});
-    } else {
-        try {
-            MeasureTable made;
-            const bool finished = m_run->run([&](const DepthProgress &report) { made = make(report); },
-                                             [this, n](std::size_t done, std::size_t total) {
-                                                 showProgress(done, total, n);
-                                             });
-            endProgress();
-            if (!finished)
-                return nullptr;
-            cache.table = std::move(made);
-        } catch (const std::bad_alloc &) {
-            endProgress();
-            m_dialogs.fileError(this, QStringLiteral("Measures"),
-                                QStringLiteral("There is not enough memory to analyse this map."));
-            return nullptr;
-        }
-    }
+    cache.table = measuresShowingProgress(n, make);
+    if (!cache.table)
+        return nullptr;
     cache.lines = std::move(drawn);
     cache.junctions = std::move(junctions);
     return &*cache.table;
@@ -274,6 +284,8 @@ void Form1::runAnalysis(AnalysisKind kind)
         m_dialogs.message(this, InputWarning, textOf(*refusal));
     } else if (const std::optional<AnalysisRun> run = analyseShowingProgress(kind)) {
         m_measureCache[axial ? 0 : 1].table.reset();
+        if (axial)
+            m_analysedLines = m_state.Lines;
         if (!run->unconnected.empty())
             m_dialogs.message(this, InputWarning, disconnectedLinesWarning(run->unconnected));
 

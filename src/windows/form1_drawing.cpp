@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
+#include <vector>
+
 namespace vesk {
 
 void Form1::Picture1_MouseDown(int button, int, float x, float y)
@@ -74,6 +76,24 @@ void Form1::drawLineOnMapAndPreview(const AxialLine &line, const QColor &mapColo
     const float scale = m_state.PreviewScale;
     m_ui.Picture1->drawLine(line.x1, line.y1, line.x2, line.y2, mapColour);
     m_ui.Picture2->drawLine(line.x1 * scale, line.y1 * scale, line.x2 * scale, line.y2 * scale, previewColour);
+}
+
+void Form1::drawLinesOnMapAndPreview(std::span<const AxialLine> lines, const QColor &mapColour,
+                                     const QColor &previewColour)
+{
+    // Each picture's own pen, as drawing the lines one by one would use it.
+    const float scale = m_state.PreviewScale;
+    const int mapWidth = m_ui.Picture1->drawWidth();
+    const int previewWidth = m_ui.Picture2->drawWidth();
+    std::vector<PictureBox::Segment> map, preview;
+    map.reserve(lines.size());
+    preview.reserve(lines.size());
+    for (const AxialLine &l : lines) {
+        map.push_back({l.x1, l.y1, l.x2, l.y2, mapColour, mapWidth});
+        preview.push_back({l.x1 * scale, l.y1 * scale, l.x2 * scale, l.y2 * scale, previewColour, previewWidth});
+    }
+    m_ui.Picture1->drawSegments(map);
+    m_ui.Picture2->drawSegments(preview);
 }
 
 } // namespace vesk

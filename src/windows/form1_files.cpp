@@ -203,8 +203,7 @@ void Form1::mnuOpenLines_Click()
     Command5_Click();
     m_state.Lines = toAxialLines(*read);
     m_ui.Picture1->setDrawWidth(1);
-    for (const AxialLine &line : m_state.Lines)
-        drawLineOnMapAndPreview(line, colours::Black, colours::White);
+    drawLinesOnMapAndPreview(m_state.Lines, colours::Black, colours::White);
     // A map larger than the window arrives whole.
     m_ui.Picture1->showWholeMap();
     if (m_state.LineCount() > 0)
@@ -224,8 +223,7 @@ void Form1::mnuUndo_Click()
     m_ui.frmBasicMap->take(*m_ui.Picture1);
     m_ui.Picture2->clearPicture();
     m_ui.Picture1->setDrawWidth(1);
-    for (const AxialLine &line : m_state.Lines)
-        drawLineOnMapAndPreview(line, colours::Black, colours::White);
+    drawLinesOnMapAndPreview(m_state.Lines, colours::Black, colours::White);
     // The count boxes follow the tables; with no line left both are empty,
     // as before the first line.
     if (m_state.LineCount() > 0) {

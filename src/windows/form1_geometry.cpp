@@ -14,6 +14,8 @@
 #include <QLineEdit>
 #include <QTextEdit>
 
+#include <vector>
+
 namespace vesk {
 
 namespace {
@@ -44,8 +46,11 @@ void Form1::Command2_Click()
     m_ui.Picture1->setFillStyle(PictureBox::FillStyle::Solid);
     m_ui.Picture1->setFillColor(Blue);
     m_ui.Picture1->setDrawWidth(1);
+    std::vector<PictureBox::Circle> marks;
+    marks.reserve(m_state.Junctions.size());
     for (const Junction &junction : m_state.Junctions)
-        m_ui.Picture1->drawCircle(junction.x, junction.y, JunctionMarkRadius, White);
+        marks.push_back({junction.x, junction.y, JunctionMarkRadius});
+    m_ui.Picture1->drawCircles(marks, White);
 
     // The incidence follows from each junction's two lines; nothing else to
     // rebuild.
@@ -93,8 +98,7 @@ void Form1::Command1_Click()
 
         // The clean map, then the kept lines over it, still 3 pixels wide.
         m_ui.frmBasicMap->take(*m_ui.Picture1);
-        for (const AxialLine &line : m_state.Lines)
-            drawLineOnMapAndPreview(line, Black, White);
+        drawLinesOnMapAndPreview(m_state.Lines, Black, White);
 
         m_ui.Text1->setText(countText(m_state.LineCount()));
         if (m_state.LineCount() == 0) {

@@ -94,8 +94,7 @@ void Form1::mnuImportLines_Click()
     m_importedMap = std::move(imported);
 
     m_ui.Picture1->setDrawWidth(1);
-    for (const AxialLine &line : m_state.Lines)
-        drawLineOnMapAndPreview(line, QColor(0, 0, 0), QColor(255, 255, 255));
+    drawLinesOnMapAndPreview(m_state.Lines, QColor(0, 0, 0), QColor(255, 255, 255));
     if (m_state.LineCount() > 0)
         m_ui.Text1->setText(countText(m_state.LineCount()));
     lineCountChanged();
@@ -135,8 +134,11 @@ void Form1::mnuLinesMeasures_Click()
         output.source = &imported->source.attributes;
         output.crsWkt = imported->source.crsWkt;
     }
-    // The values of the last axial analysis, while it covers every line drawn.
-    if (m_state.LineCount() > 0 && m_state.LineAccess.size() >= static_cast<std::size_t>(m_state.LineCount())) {
+    // The values of the last axial analysis, while the lines drawn are the ones it
+    // analysed: after an undo or a deletion they belong to other lines, and a line
+    // drawn since would take the value of one undone.
+    if (m_state.LineCount() > 0 && m_state.LineAccess.size() >= static_cast<std::size_t>(m_state.LineCount())
+        && m_state.Lines == m_analysedLines) {
         ResultColumn access{"Access", {}, false};
         for (int i = 1; i <= m_state.LineCount(); ++i)
             access.values.push_back(valueAt(m_state.LineAccess, i));
@@ -144,8 +146,12 @@ void Form1::mnuLinesMeasures_Click()
     }
     // Every measure of the lines, while the junctions found are the drawing's; lengths
     // in the layer's own units.
+    // A long one runs under the progress bar; cancelled, nothing is written.
     if (m_state.JunctionsFound != 0 && m_state.LineCount() >= 2) {
-        std::vector<ResultColumn> measures = measureColumns(lineMeasures(output.lines));
+        const std::optional<MeasureTable> table = lineMeasures(output.lines);
+        if (!table)
+            return;
+        std::vector<ResultColumn> measures = measureColumns(*table);
         std::move(measures.begin(), measures.end(), std::back_inserter(output.results));
     }
 

@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <functional>
+#include <string>
 
 namespace vesk::test {
 namespace {
@@ -209,6 +211,64 @@ TEST_F(Form1LayersTest, LinesWithMeasuresCarryEveryMeasureOnTheLayersUnitsAndAsk
     EXPECT_EQ(drawn.layer.lines.size(), 6u);
     EXPECT_EQ(drawn.layer.attributes.find("Mean Depth"), nullptr);
     EXPECT_NE(drawn.layer.attributes.find("Name"), nullptr);
+}
+
+TEST_F(Form1LayersTest, AccessGoesOutOnlyWithTheLinesItWasWorkedOutFor)
+{
+    const AxialLine a{300, 1500, 3000, 1500}, b{1500, 600, 1500, 4500}, c{300, 3600, 3000, 3600},
+        d{2400, 600, 2400, 4500};
+    const struct {
+        const char *what;
+        std::function<void()> change;
+        bool access;
+    } cases[] = {
+        {"as analysed", [] {}, true},
+        {"the last line undone", [&] { form->mnuUndo_Click(); }, false},
+        {"undone and another drawn in its place",
+         [&] {
+             form->mnuUndo_Click();
+             drawLines({d});
+         },
+         false},
+        {"undone and drawn again where it was",
+         [&] {
+             form->mnuUndo_Click();
+             drawLines({c});
+         },
+         true},
+        {"the first deleted by the line check",
+         [&] {
+             dialogs.answers({false, true, true, true});
+             form->Command1_Click();
+         },
+         false},
+    };
+    int saves = 0;
+    for (const auto &k : cases) {
+        SCOPED_TRACE(k.what);
+        form->Command5_Click();
+        drawLines({a, b, c});
+        form->Command3_Click();
+        const std::vector<float> analysed = form->state().LineAccess;
+        ASSERT_EQ(analysed.size(), 3u);
+        k.change();
+
+        const std::string file = path(("saved" + std::to_string(++saves) + ".gpkg").c_str());
+        dialogs.chooseSave(QString::fromStdString(file));
+        form->mnuLinesMeasures_Click();
+        const LayerReadResult saved = readLayerLines(file);
+        ASSERT_EQ(saved.error, "");
+        ASSERT_EQ(saved.layer.lines.size(), form->state().Lines.size());
+        const AttributeColumn *access = saved.layer.attributes.find("Access");
+        if (!k.access) {
+            EXPECT_EQ(access, nullptr) << "values of other lines";
+            continue;
+        }
+        ASSERT_NE(access, nullptr);
+        ASSERT_EQ(access->values.size(), 3u);
+        for (std::size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(std::get<double>(access->values[i]), static_cast<double>(analysed[i]));
+    }
 }
 
 } // namespace

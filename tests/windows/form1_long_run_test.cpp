@@ -7,6 +7,7 @@
 #include "analysis/analysis_pipeline.h"
 #include "analysis/axial_measures.h"
 #include "export/measure_records.h"
+#include "io/layer_reader.h"
 #include "windows/result_window.h"
 
 #include <QAction>
@@ -297,6 +298,57 @@ TEST_F(Form1LongRunTest, MeasuresOfALongMapAreMadeTheSameWayAndCancelDoesNothing
     QObject::disconnect(counting);
     EXPECT_NE(window.Picture1->image(), picture);
     EXPECT_EQ(moves, 0) << "the table made for the file serves the map";
+}
+
+TEST_F(Form1LongRunTest, LinesWithMeasuresOfALongMapRunUnderTheBarAndCancelWritesNothing)
+{
+    form->ui().Check1->setChecked(true);
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("lines.gpkg"));
+    const auto save = [&] {
+        dialogs.chooseSave(file);
+        form->mnuLinesMeasures_Click();
+    };
+    const ProjectState before = form->state();
+    const struct {
+        const char *name;
+        std::function<void()> stop;
+    } stops[] = {{"Cancel", [&] { QTest::mouseClick(form->ui().Command12, Qt::LeftButton); }},
+                 {"Escape", [&] { QTest::keyClick(form.get(), Qt::Key_Escape); }}};
+    for (const auto &s : stops) {
+        SCOPED_TRACE(s.name);
+        dialogs.clearShown();
+        runDoing(save, s.stop);
+        EXPECT_FALSE(QFile::exists(file));
+        expectSameValues(form->state(), before);
+        for (const auto &shown : dialogs.shown())
+            EXPECT_NE(shown.kind, ScriptedDialogs::Kind::FileError) << shown.text.toStdString();
+    }
+
+    // Uncancelled: every measure of the lines, as the measures give them.
+    runDoing(save, [] {});
+    const LayerReadResult saved = readLayerLines(QFile::encodeName(file).toStdString());
+    ASSERT_EQ(saved.error, "");
+    ASSERT_EQ(saved.layer.lines.size(), form->state().Lines.size());
+    MeasureOptions options;
+    options.radii = {3};
+    options.choice = ChoiceRule::OneRandomPath;
+    const MeasureTable table = axialMeasures(saved.layer.lines, form->state().Junctions, options);
+    ASSERT_NE(table.column("Mean Depth"), nullptr);
+    for (const MeasureColumn &expected : table.columns) {
+        SCOPED_TRACE(expected.name);
+        const AttributeColumn *column = saved.layer.attributes.find(expected.name);
+        ASSERT_NE(column, nullptr);
+        ASSERT_EQ(column->values.size(), expected.values.size());
+        for (std::size_t i = 0; i < expected.values.size(); ++i) {
+            const AttributeValue &v = column->values[i];
+            const double got = std::holds_alternative<long long>(v) ? static_cast<double>(std::get<long long>(v))
+                                                                    : std::get<double>(v);
+            const double want = expected.kind == MeasureColumn::Kind::Count ? expected.values[i]
+                                                                            : static_cast<float>(expected.values[i]);
+            EXPECT_EQ(got, want) << "line " << i + 1;
+        }
+    }
 }
 
 } // namespace

@@ -83,5 +83,51 @@ TEST_F(ScatterPlotTest, PlotsConnectivityAgainstIntegrationAndAClickedDotMarksIt
     EXPECT_EQ(picture.pixel(dot.toPoint()), qRgb(255, 0, 0)) << "the chosen dot in red";
 }
 
+TEST_F(ScatterPlotTest, ADotChosenWhileZoomedIsSavedWhereItsLineAndDotAre)
+{
+    drawLines({{300, 1500, 6000, 1500},
+               {1500, 600, 1500, 4500},
+               {3000, 600, 3000, 4500},
+               {5000, 600, 5000, 2500},
+               {600, 4000, 2000, 4000},
+               {1800, 3800, 1800, 5500}});
+    form->ui().Check1->setChecked(true);
+    form->Command3_Click();
+    ResultWindow *window = form->ui().Form3;
+    ASSERT_TRUE(window);
+    window->mnuScatter->trigger();
+    ScatterPlotWindow *plot = window->scatterPlot();
+    ASSERT_TRUE(plot);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(plot));
+    QTemporaryDir folder;
+    const auto saved = [&](const char *name) {
+        dialogs.chooseSave(folder.filePath(QString::fromLatin1(name)));
+        window->mnuMap_Click();
+        return QImage(folder.filePath(QString::fromLatin1(name))).convertToFormat(QImage::Format_RGB32);
+    };
+
+    // Line 2 chosen in a plot window grown larger, over a map zoomed in and panned.
+    plot->resize(plot->size() * 3 / 2);
+    QTest::qWait(0);
+    window->Picture1->setView(ViewTransform{3.0, QPointF(-150, -300)});
+    const QPointF dot = plot->dotAt(1, plot->plot->size());
+    QTest::mouseClick(plot->plot, Qt::LeftButton, Qt::NoModifier, dot.toPoint());
+    const QImage zoomed = saved("zoomed.png");
+    window->Picture1->setView(ViewTransform{});
+    const QImage whole = saved("whole.png");
+
+    EXPECT_EQ(zoomed, whole) << "the saved map does not depend on the view";
+    ASSERT_FALSE(zoomed.isNull());
+    EXPECT_EQ(zoomed.pixel(100, 200), White) << "line 2 runs down x = 1500 twips";
+    EXPECT_NE(zoomed.pixel(40, 100), White) << "line 1 is not marked";
+    EXPECT_NE(window->Picture1->image().pixel(100, 200), White) << "marked over the map, not in it";
+
+    dialogs.chooseSave(folder.filePath("plot.png"));
+    plot->savePicture->click();
+    const QImage picture(folder.filePath("plot.png"));
+    EXPECT_EQ(picture.size(), plot->plot->size());
+    EXPECT_EQ(picture.pixel(dot.toPoint()), qRgb(255, 0, 0)) << "the chosen dot in red, at the plot's size";
+}
+
 } // namespace
 } // namespace vesk::test
