@@ -12,17 +12,23 @@
 namespace vesk::test {
 namespace {
 
-using ScatterPlotTest = Form1Test;
+class ScatterPlotTest : public Form1Test {
+protected:
+    // A tree of six lines: 6 - 5 - 2 - 1, with 3 and 4 hanging off line 1.
+    void drawTree()
+    {
+        drawLines({{300, 1500, 6000, 1500},
+                   {1500, 600, 1500, 4500},
+                   {3000, 600, 3000, 4500},
+                   {5000, 600, 5000, 2500},
+                   {600, 4000, 2000, 4000},
+                   {1800, 3800, 1800, 5500}});
+    }
+};
 
 TEST_F(ScatterPlotTest, PlotsConnectivityAgainstIntegrationAndAClickedDotMarksItsLine)
 {
-    // A tree of six lines: 6 - 5 - 2 - 1, with 3 and 4 hanging off line 1.
-    drawLines({{300, 1500, 6000, 1500},
-               {1500, 600, 1500, 4500},
-               {3000, 600, 3000, 4500},
-               {5000, 600, 5000, 2500},
-               {600, 4000, 2000, 4000},
-               {1800, 3800, 1800, 5500}});
+    drawTree();
     form->ui().Check1->setChecked(true);
     form->Command3_Click();
     form->Command4_Click();
@@ -85,12 +91,7 @@ TEST_F(ScatterPlotTest, PlotsConnectivityAgainstIntegrationAndAClickedDotMarksIt
 
 TEST_F(ScatterPlotTest, ADotChosenWhileZoomedIsSavedWhereItsLineAndDotAre)
 {
-    drawLines({{300, 1500, 6000, 1500},
-               {1500, 600, 1500, 4500},
-               {3000, 600, 3000, 4500},
-               {5000, 600, 5000, 2500},
-               {600, 4000, 2000, 4000},
-               {1800, 3800, 1800, 5500}});
+    drawTree();
     form->ui().Check1->setChecked(true);
     form->Command3_Click();
     ResultWindow *window = form->ui().Form3;
