@@ -2,6 +2,7 @@
 // lines file (the map window and the preview drawn), undo (both drawn again
 // over the clean map), and the junction marks of Street Intersections beside
 // the finding of the junctions on its own.
+#include "offscreen_benchmarks.h"
 #include "export/records.h"
 #include "geometry/junction_finder.h"
 #include "mapgen/street_map_generator.h"
@@ -10,14 +11,12 @@
 #include "windows/form1.h"
 #include "windows/picture_store.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -168,12 +167,5 @@ BENCHMARK(BM_StreetIntersections)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    made.reset();
-    return 0;
+    return vesk::bench::runOffscreenBenchmarks(argc, argv, [] { made.reset(); });
 }

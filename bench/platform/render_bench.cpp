@@ -3,6 +3,7 @@
 // result window as the program drives it after an axial analysis (the red
 // result under a colour map), for a wheel notch of zoom, a step of a pan and
 // the colour map drawn again.
+#include "offscreen_benchmarks.h"
 #include "mapgen/street_map_generator.h"
 #include "maps/result_drawing.h"
 #include "maps/syntax_palette.h"
@@ -11,13 +12,11 @@
 #include "platform/qt_dialogs.h"
 #include "windows/result_window.h"
 
-#include <QApplication>
 #include <QImage>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 #include <random>
 
@@ -175,11 +174,5 @@ BENCHMARK(BM_ResultColourMapRedraw)->Arg(100000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return vesk::bench::runOffscreenBenchmarks(argc, argv);
 }

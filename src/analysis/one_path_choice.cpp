@@ -309,10 +309,10 @@ void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint32_t
 constexpr std::size_t FetchAhead = 16;
 
 // One worker's search. The lines are kept in the order they were reached; a
-// level taken in random order is a list of places in that order, short levels
-// shortened in place as depthmapX does, longer ones taken through
-// RemainingPlaces. Everything the search writes per line reached is written by
-// place, so the walk back runs over consecutive memory.
+// level is taken in random order by places in that order, short levels through
+// takeShortLevel, longer ones through RemainingPlaces. Everything the search
+// writes per line reached is written by place, so the walk back runs over
+// consecutive memory.
 class OnePathSearch {
 public:
     OnePathSearch(const Neighbours &graph, const Remainders &remainders, std::uint32_t lineCount, std::size_t slots,
