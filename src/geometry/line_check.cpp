@@ -1,5 +1,6 @@
 #include "line_check.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <utility>
 #include <vector>
@@ -31,6 +32,76 @@ void removeLastLine(ProjectState &state)
         const int second = junction.secondLine;
         return first < 1 || first > lines || second < 1 || second > lines;
     });
+    state.JunctionsFound = 0;
+}
+
+} // namespace vesk
+
+namespace vesk {
+
+std::vector<AxialLine> deleteLines(ProjectState &state, const std::vector<int> &numbers)
+{
+    std::vector<AxialLine> removed;
+    removed.reserve(numbers.size());
+    const int count = state.LineCount();
+    // newNumber[i] for line i (1-based), 0 for a deleted one.
+    std::vector<int> newNumber(static_cast<std::size_t>(count) + 1, 0);
+    std::vector<AxialLine> kept;
+    kept.reserve(state.Lines.size() - std::min(numbers.size(), state.Lines.size()));
+    std::size_t next = 0;
+    for (int i = 1; i <= count; ++i) {
+        if (next < numbers.size() && numbers[next] == i) {
+            removed.push_back(state.Lines[static_cast<std::size_t>(i - 1)]);
+            ++next;
+        } else {
+            kept.push_back(state.Lines[static_cast<std::size_t>(i - 1)]);
+            newNumber[static_cast<std::size_t>(i)] = static_cast<int>(kept.size());
+        }
+    }
+    state.Lines = std::move(kept);
+    const auto renumbered = [&](int line) {
+        return line >= 1 && line <= count ? newNumber[static_cast<std::size_t>(line)] : 0;
+    };
+    std::size_t k = 0;
+    for (const Junction &j : state.Junctions) {
+        const int first = renumbered(j.firstLine), second = renumbered(j.secondLine);
+        if (first > 0 && second > 0)
+            state.Junctions[k++] = Junction{first, second, j.x, j.y};
+    }
+    state.Junctions.resize(k);
+    state.JunctionsFound = 0;
+    return removed;
+}
+
+void restoreLines(ProjectState &state, const std::vector<int> &numbers, const std::vector<AxialLine> &lines)
+{
+    const std::size_t total = state.Lines.size() + lines.size();
+    std::vector<AxialLine> merged;
+    merged.reserve(total);
+    // oldNumber -> number after the restore, for the lines that stayed.
+    std::vector<int> restoredNumber(state.Lines.size() + 1, 0);
+    std::size_t next = 0, stayed = 0;
+    for (std::size_t i = 1; i <= total; ++i) {
+        if (next < numbers.size() && static_cast<std::size_t>(numbers[next]) == i) {
+            merged.push_back(lines[next++]);
+        } else if (stayed < state.Lines.size()) {
+            merged.push_back(state.Lines[stayed++]);
+            restoredNumber[stayed] = static_cast<int>(i);
+        }
+    }
+    state.Lines = std::move(merged);
+    const auto renumbered = [&](int line) {
+        return line >= 1 && static_cast<std::size_t>(line) < restoredNumber.size()
+                   ? restoredNumber[static_cast<std::size_t>(line)]
+                   : 0;
+    };
+    std::size_t k = 0;
+    for (const Junction &j : state.Junctions) {
+        const int first = renumbered(j.firstLine), second = renumbered(j.secondLine);
+        if (first > 0 && second > 0)
+            state.Junctions[k++] = Junction{first, second, j.x, j.y};
+    }
+    state.Junctions.resize(k);
     state.JunctionsFound = 0;
 }
 

@@ -22,3 +22,20 @@ void deleteRejectedLines(ProjectState &state, const std::vector<bool> &keep);
 void removeLastLine(ProjectState &state);
 
 } // namespace vesk
+
+namespace vesk {
+
+// Deletes lines by number (1-based, ascending, each within the drawing) and
+// returns them in that order. The lines after them close up; the junctions
+// that name a deleted line go, and the others take their lines' new numbers in
+// the same order, so the table is what a new search would give on these lines
+// when it was so before. Clears JunctionsFound. Cannot fail.
+std::vector<AxialLine> deleteLines(ProjectState &state, const std::vector<int> &numbers);
+
+// The reverse of deleteLines: puts lines back under the numbers they had
+// (ascending, as deleteLines took them) and gives the junctions' lines their
+// numbers back. The junctions of the restored lines are found again by the next
+// search: JunctionsFound is cleared. Cannot fail.
+void restoreLines(ProjectState &state, const std::vector<int> &numbers, const std::vector<AxialLine> &lines);
+
+} // namespace vesk

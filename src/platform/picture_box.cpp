@@ -468,6 +468,13 @@ void PictureBox::paintEvent(QPaintEvent *event)
         m_overlay(painter, inner.size(), m_view);
         painter.restore();
     }
+    if (m_screenMarks && !dirty.isEmpty()) {
+        painter.save();
+        painter.setClipRect(dirty);
+        painter.translate(inner.topLeft());
+        m_screenMarks(painter, inner.size(), m_view);
+        painter.restore();
+    }
 
     if (m_border <= 0 || inner.contains(event->rect()))
         return;
@@ -658,6 +665,14 @@ void PictureBox::paintOverlay(QPainter &painter, const QSize &size) const
 {
     if (m_overlay)
         m_overlay(painter, size, m_view);
+}
+
+void PictureBox::setScreenMarks(Overlay marks)
+{
+    if (!marks && !m_screenMarks)
+        return;
+    m_screenMarks = std::move(marks);
+    update();
 }
 
 void PictureBox::setOverlay(Overlay overlay)

@@ -146,6 +146,10 @@ public:
     void setOverlay(Overlay overlay);
     // The persistent image with the overlay over it, as a saved picture.
     QImage imageWithOverlay() const;
+    // Marks shown over the map and its overlay on screen only, never in a
+    // saved or copied picture (a selection, a line being dragged). An empty
+    // function removes them.
+    void setScreenMarks(Overlay marks);
     // Draws the overlay, if any, through painter at the given size.
     void paintOverlay(QPainter &painter, const QSize &size) const;
 
@@ -192,6 +196,7 @@ private:
     bool m_settingScrollBars = false;
     QPoint m_scrolledTo;
     Overlay m_overlay;
+    Overlay m_screenMarks;
 
     QImage m_image;
     QImage m_picture;

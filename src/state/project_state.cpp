@@ -16,6 +16,7 @@ void ProjectState::reset()
 {
     Lines.clear();
     Junctions.clear();
+    Unlinks.clear();
     LineAccess.clear();
     JunctionAccess.clear();
     Access.clear();

@@ -28,6 +28,14 @@ struct Junction {
     bool operator==(const Junction &) const = default;
 };
 
+// A crossing marked as no junction (a bridge or a tunnel): the junction of the
+// drawing nearest this point is left out of every analysis. In the drawing's
+// coordinates.
+struct Unlink {
+    double x = 0, y = 0;
+    bool operator==(const Unlink &) const = default;
+};
+
 // The one project of a running program, owned by the main window. Tables grow
 // with the drawing; there is no limit at 500 entries. Line i is Lines[i - 1]
 // and junction k is Junctions[k - 1], so the counts are the table sizes.
@@ -38,6 +46,8 @@ struct Junction {
 struct ProjectState {
     std::vector<AxialLine> Lines;
     std::vector<Junction> Junctions;
+    // Crossings that are not junctions; Street Intersections leaves them out.
+    std::vector<Unlink> Unlinks;
 
     // Normalised values of the last axial and junction analysis, and the working
     // array of whichever ran last. Entries beyond the current count keep what

@@ -3,6 +3,7 @@
 #include "platform/picture_box.h"
 #include "windows/background_run.h"
 #include "windows/control_place.h"
+#include "windows/drawing_document.h"
 #include "windows/form2.h"
 #include "windows/frm_help.h"
 #include "windows/frm_splash.h"
@@ -18,6 +19,8 @@
 #include <QCoreApplication>
 #include <QLineEdit>
 #include <QProgressBar>
+#include <QSettings>
+#include <QUndoStack>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -45,6 +48,7 @@ Form1::Form1(Dialogs &dialogs, Startup startup, QWidget *parent, std::optional<i
     placeInPicture(m_ui.ProgressBar1, *m_ui.Picture1, ProgressBarPlace);
     placeInPicture(m_ui.Command12, *m_ui.Picture1, CancelPlace);
     m_run = new BackgroundRun(m_ui.Command12, this);
+    m_document = new DrawingDocument(m_state, this);
     connectHandlers();
     Form_Load(startup == Startup::Splash);
 }
@@ -54,6 +58,9 @@ Form1::~Form1()
     // The splash is a window of its own; it must not call back into a main
     // window that is gone.
     delete m_ui.frmSplash.data();
+    // The undo stack tells its actions of its end; they must still be there.
+    delete m_document;
+    m_document = nullptr;
 }
 
 void Form1::connectHandlers()
@@ -87,9 +94,38 @@ void Form1::connectHandlers()
         {m_ui.mnuClear, &Form1::mnuClear_Click},
         {m_ui.mnuComing, &Form1::mnuComing_Click},
         {m_ui.mnuProgram, &Form1::mnuProgram_Click},
+        {m_ui.mnuUndoStep, &Form1::mnuUndoStep_Click},
+        {m_ui.mnuRedo, &Form1::mnuRedo_Click},
+        {m_ui.mnuDelete, &Form1::mnuDelete_Click},
+        {m_ui.mnuCheckMap, &Form1::mnuCheckMap_Click},
     };
     for (const auto &[action, handler] : items)
         connect(action, &QAction::triggered, this, handler);
+    connect(m_document, &DrawingDocument::linesAppended, this, &Form1::linesAppended);
+    connect(m_document, &DrawingDocument::drawingChanged, this, &Form1::drawingChanged);
+    QUndoStack *undo = m_document->undoStack();
+    connect(undo, &QUndoStack::canUndoChanged, m_ui.mnuUndoStep, &QAction::setEnabled);
+    connect(undo, &QUndoStack::canRedoChanged, m_ui.mnuRedo, &QAction::setEnabled);
+    connect(undo, &QUndoStack::undoTextChanged, m_ui.mnuUndoStep, [this](const QString &text) {
+        m_ui.mnuUndoStep->setText(text.isEmpty() ? QStringLiteral("U&ndo") : QStringLiteral("U&ndo ") + text);
+    });
+    connect(undo, &QUndoStack::redoTextChanged, m_ui.mnuRedo, [this](const QString &text) {
+        m_ui.mnuRedo->setText(text.isEmpty() ? QStringLiteral("&Redo") : QStringLiteral("&Redo ") + text);
+    });
+    for (QAction *mode : {m_ui.mnuDrawMode, m_ui.mnuSelectMode, m_ui.mnuUnlinkMode}) {
+        connect(mode, &QAction::toggled, this, [this] {
+            m_editDrag = {};
+            m_snapMarker.reset();
+            showEditMarks();
+        });
+    }
+    // Snapping is remembered across starts by the program (tests keep no settings).
+    if (!QCoreApplication::organizationName().isEmpty())
+        m_ui.mnuSnap->setChecked(QSettings().value(QStringLiteral("snapToLines"), false).toBool());
+    connect(m_ui.mnuSnap, &QAction::toggled, this, [](bool on) {
+        if (!QCoreApplication::organizationName().isEmpty())
+            QSettings().setValue(QStringLiteral("snapToLines"), on);
+    });
     connect(m_ui.mnuDrawing, &QAction::triggered, this, [this] {
         vector_map::save(this, m_dialogs, m_ui.CommonDialog1, *m_ui.Picture1, QStringLiteral("Axial Map"));
     });

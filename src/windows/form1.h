@@ -8,12 +8,17 @@
 #include "windows/main_layout.h"
 
 #include <QMainWindow>
+#include <QPointer>
 
+#include <QPointF>
+
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
+#include <vector>
 
 class QColor;
 
@@ -27,6 +32,8 @@ class PictureStore;
 class ReplacingFile;
 class ResultWindow;
 struct ImportedMap;
+class DrawingDocument;
+class MapCheckWindow;
 
 // The main window: owner of the one project state, the map window, the command
 // column and the guidance panel (form1_ui.h holds the controls). Its handlers
@@ -52,6 +59,10 @@ public:
 
     ProjectState &state() { return m_state; }
     const ProjectState &state() const { return m_state; }
+    // The drawing's document: every edit goes through it, with its undo stack.
+    DrawingDocument &document() const { return *m_document; }
+    // The lines selected in Select mode, by number, ascending.
+    const std::vector<int> &selectedLines() const { return m_selection; }
 
     // Start-up; the constructor runs it once. Shows the splash unless told
     // not to (tests show the main window themselves).
@@ -87,6 +98,11 @@ public:
     void mnuClear_Click();
     void mnuComing_Click();
     void mnuProgram_Click();
+    // Editing (form1_editing.cpp).
+    void mnuUndoStep_Click();
+    void mnuRedo_Click();
+    void mnuDelete_Click();
+    void mnuCheckMap_Click();
 
     // A count as the count boxes show it: one leading blank.
     static QString countText(int count);
@@ -164,8 +180,50 @@ private:
     void drawLinesOnMapAndPreview(std::span<const AxialLine> lines, const QColor &mapColour,
                                   const QColor &previewColour);
 
+    // Clear and Reload, or a drawing of its own in place of this one, as one
+    // step of the undo stack named step; the result windows close.
+    void newDrawing(std::vector<AxialLine> lines, const QString &step);
+    // The document's news: new lines drawn at the end, or a drawing to show afresh.
+    void linesAppended(int firstNumber);
+    void drawingChanged();
+    // The count boxes and the commands on offer, after the drawing changed.
+    void showCounts();
+    // The marks of editing over the map window, on screen only: the selection,
+    // a line or rectangle being dragged, the snap marker and the unlinks.
+    void showEditMarks();
+    // The mouse in Select and Unlink modes (form1_editing.cpp).
+    void editMouseDown(int button, int shift, float x, float y);
+    void editMouseMove(float x, float y);
+    void editMouseUp(float x, float y);
+    // How far a click reaches, in twips, for so many pixels of the screen.
+    double reachTwips(double pixels) const;
+    // Where a free end at (x, y) of a line from (fixedX, fixedY) goes: snapped
+    // when Snap to Lines is on and a line is near, else where it is. skip is a
+    // line not to snap to. Sets the snap marker.
+    QPointF snappedEnd(float fixedX, float fixedY, float x, float y, int skip);
+    // Shows a map problem: the view centred on it and its lines selected.
+    void showOnMap(double x, double y, const std::vector<int> &lines);
+
+    // How far from a crossing an unlink of the drawing may lie, in twips.
+    static constexpr double UnlinkReachTwips = 30;
+
     Form1Ui m_ui;
     ProjectState m_state;
+    DrawingDocument *m_document = nullptr;
+    std::vector<int> m_selection;
+    // False while a command draws the drawing's change itself.
+    bool m_showChanges = true;
+    // A drag in Select mode: a rectangle, one end of a line, or a whole line.
+    struct EditDrag {
+        enum class Kind { None, Rectangle, End, Line } kind = Kind::None;
+        int line = 0;
+        bool atEnd = false;
+        float fromX = 0, fromY = 0, toX = 0, toY = 0;
+        bool moved = false;
+    };
+    EditDrag m_editDrag;
+    std::optional<QPointF> m_snapMarker;
+    QPointer<MapCheckWindow> m_checkWindow;
     Dialogs &m_dialogs;
     std::optional<int> m_splashInterval;
     // The long run in progress, if any; closing the window stops it first.
@@ -177,8 +235,7 @@ private:
     std::shared_ptr<const ImportedMap> m_importedMap;
     // The measure tables, lines [0] and junctions [1], with the drawing they were made of.
     struct MeasureCache {
-        std::vector<AxialLine> lines;
-        std::vector<Junction> junctions;
+        std::uint64_t revision = 0;
         std::optional<MeasureTable> table;
     };
     MeasureCache m_measureCache[2];

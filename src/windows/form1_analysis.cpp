@@ -2,6 +2,8 @@
 
 #include "windows/form1.h"
 
+#include "windows/drawing_document.h"
+
 #include "analysis/analysis_pipeline.h"
 #include "analysis/axial_measures.h"
 #include "export/measure_records.h"
@@ -155,9 +157,10 @@ std::string Form1::measureRecords(bool axial, const MeasureTable &table) const
 const MeasureTable *Form1::measureTable(bool axial)
 {
     MeasureCache &cache = m_measureCache[axial ? 0 : 1];
-    if (cache.table && cache.lines == m_state.Lines && cache.junctions == m_state.Junctions)
+    if (cache.table && cache.revision == m_document->revision())
         return &*cache.table;
     cache.table.reset();
+    cache.revision = m_document->revision();
 
     // The drawing as it stands, with the junctions last found. The work reads
     // copies, kept afterwards as what the table was made of.
@@ -180,8 +183,6 @@ const MeasureTable *Form1::measureTable(bool axial)
     cache.table = measuresShowingProgress(n, make);
     if (!cache.table)
         return nullptr;
-    cache.lines = std::move(drawn);
-    cache.junctions = std::move(junctions);
     return &*cache.table;
 }
 

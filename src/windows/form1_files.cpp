@@ -10,6 +10,7 @@
 #include "platform/picture_box.h"
 #include "platform/picture_files.h"
 #include "windows/colours.h"
+#include "windows/drawing_document.h"
 #include "windows/guidance_panel.h"
 #include "windows/form2.h"
 #include "windows/frm_help.h"
@@ -200,15 +201,9 @@ void Form1::mnuOpenLines_Click()
     }
 
     // A new project on the current base map, holding the file's lines.
-    Command5_Click();
-    m_state.Lines = toAxialLines(*read);
-    m_ui.Picture1->setDrawWidth(1);
-    drawLinesOnMapAndPreview(m_state.Lines, colours::Black, colours::White);
+    newDrawing(toAxialLines(*read), QStringLiteral("Open Axial Lines"));
     // A map larger than the window arrives whole.
     m_ui.Picture1->showWholeMap();
-    if (m_state.LineCount() > 0)
-        m_ui.Text1->setText(countText(m_state.LineCount()));
-    lineCountChanged();
 }
 
 void Form1::mnuUndo_Click()
@@ -217,24 +212,8 @@ void Form1::mnuUndo_Click()
     // in the map's image and must be removed by its own release.
     if (m_state.LineCount() == 0 || m_state.Drawing != 0)
         return;
-    removeLastLine(m_state);
-
-    // The clean map and an empty preview, then the lines that are left.
-    m_ui.frmBasicMap->take(*m_ui.Picture1);
-    m_ui.Picture2->clearPicture();
-    m_ui.Picture1->setDrawWidth(1);
-    drawLinesOnMapAndPreview(m_state.Lines, colours::Black, colours::White);
-    // The count boxes follow the tables; with no line left both are empty,
-    // as before the first line.
-    if (m_state.LineCount() > 0) {
-        m_ui.Text1->setText(countText(m_state.LineCount()));
-        if (!m_ui.Text2->text().isEmpty())
-            m_ui.Text2->setText(countText(m_state.JunctionCount()));
-    } else {
-        m_ui.Text1->clear();
-        m_ui.Text2->clear();
-    }
-    lineCountChanged();
+    // The newest line goes as a step of its own, which Edit, Undo brings back.
+    m_document->deleteLines({m_state.LineCount()}, QStringLiteral("Remove Line %1").arg(m_state.LineCount()));
 }
 
 } // namespace vesk

@@ -5,6 +5,8 @@
 
 #include "geometry/junction_finder.h"
 #include "geometry/line_check.h"
+#include "geometry/unlinks.h"
+#include "windows/drawing_document.h"
 #include "platform/picture_box.h"
 #include "windows/colours.h"
 #include "windows/guidance_panel.h"
@@ -37,7 +39,9 @@ void Form1::Command2_Click()
     m_ui.Text7->clear();
     m_ui.Picture1->setDrawWidth(1);
 
-    m_state.Junctions = findJunctions(m_state.Lines);
+    // A crossing marked as an unlink is no junction.
+    m_state.Junctions = withoutUnlinked(findJunctions(m_state.Lines), m_state.Unlinks, UnlinkReachTwips);
+    m_document->junctionsRenewed();
     // The count box shows the last count reached and keeps its text when
     // there is none.
     if (m_state.JunctionCount() > 0)
@@ -91,9 +95,12 @@ void Form1::Command1_Click()
 
         if (m_dialogs.askYesNo(this, QStringLiteral("Deleting Line"),
                                QStringLiteral("Do You Want to Delete the Incorrect Axial Lines?"))) {
-            // Also marks the junctions stale, so the next analysis finds
-            // those of the lines that are left.
-            deleteRejectedLines(m_state, keep);
+            // One step that can be undone; it also marks the junctions stale,
+            // so the next analysis finds those of the lines that are left.
+            // The check draws the result itself.
+            m_showChanges = false;
+            m_document->keepLines(keep);
+            m_showChanges = true;
         }
 
         // The clean map, then the kept lines over it, still 3 pixels wide.
@@ -101,10 +108,8 @@ void Form1::Command1_Click()
         drawLinesOnMapAndPreview(m_state.Lines, Black, White);
 
         m_ui.Text1->setText(countText(m_state.LineCount()));
-        if (m_state.LineCount() == 0) {
+        if (m_state.LineCount() == 0)
             m_ui.Text2->setText(QStringLiteral("0"));
-            m_state.Junctions.clear();
-        }
         lineCountChanged();
     }
 
@@ -115,22 +120,19 @@ void Form1::Command1_Click()
 
 void Form1::Command5_Click()
 {
+    newDrawing({}, QStringLiteral("Clear and Reload"));
+}
+
+void Form1::newDrawing(std::vector<AxialLine> lines, const QString &step)
+{
     setGuidance(m_ui.Text3, 12,
                 QStringLiteral("This is a New Project Where You Can Start Redrawing the Axial Map Again."));
-    m_ui.frmBasicMap->take(*m_ui.Picture1);
-
-    m_state.reset();
-    m_ui.Text1->clear();
-    m_ui.Text2->clear();
-    lineCountChanged();
-
     for (ResultWindow *window : {m_ui.Form3.data(), m_ui.Form4.data()}) {
         if (window) {
             window->Picture1->clearPicture();
             window->Picture1->setBackColor(Qt::black);
         }
     }
-    m_ui.Picture2->clearPicture();
     // Closing deletes a result window; the next analysis makes it afresh.
     for (ResultWindow *window : {m_ui.Form3.data(), m_ui.Form4.data()}) {
         if (window)
@@ -138,6 +140,12 @@ void Form1::Command5_Click()
     }
     m_ui.Form3 = nullptr;
     m_ui.Form4 = nullptr;
+
+    // One step that can be undone: the lines, junctions, unlinks and values
+    // go, the new lines come; the map shows them on the clean base map.
+    m_ui.Text1->clear();
+    m_ui.Text2->clear();
+    m_document->replaceDrawing(std::move(lines), {}, step);
     m_ui.guidance->clearAdvice();
 }
 

@@ -81,7 +81,6 @@ void Form1::mnuImportLines_Click()
     m_ui.frmBasicMap->put(*m_ui.Picture1);
 
     // A new project holding the file's lines.
-    Command5_Click();
     auto imported = std::make_shared<ImportedMap>();
     imported->placement = fitMapInto(read.layer.lines, blank.width() * 15.0, blank.height() * 15.0,
                                      ImportMarginPixels * 15);
@@ -90,14 +89,9 @@ void Form1::mnuImportLines_Click()
     for (const PreciseLine &line : imported->worldLines)
         imported->mapLines.push_back(imported->placement.toMap(line));
     imported->index();
-    m_state.Lines = imported->mapLines;
+    std::vector<AxialLine> lines = imported->mapLines;
     m_importedMap = std::move(imported);
-
-    m_ui.Picture1->setDrawWidth(1);
-    drawLinesOnMapAndPreview(m_state.Lines, QColor(0, 0, 0), QColor(255, 255, 255));
-    if (m_state.LineCount() > 0)
-        m_ui.Text1->setText(countText(m_state.LineCount()));
-    lineCountChanged();
+    newDrawing(std::move(lines), QStringLiteral("Import Lines"));
 }
 
 void Form1::mnuLinesMeasures_Click()

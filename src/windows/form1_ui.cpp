@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QActionGroup>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QTextEdit>
@@ -154,6 +155,10 @@ void Form1Ui::createMenus(QMainWindow *window)
     item(file, mnuOpen, "mnuOpen", QStringLiteral("&Open"));
     item(file, mnuOpenLines, "mnuOpenLines", QStringLiteral("Open Axial &Lines..."));
     item(file, mnuImportLines, "mnuImportLines", QStringLiteral("&Import Lines..."));
+    item(file, mnuOpenProject, "mnuOpenProject", QStringLiteral("Open &Project..."));
+    item(file, mnuSaveProject, "mnuSaveProject", QStringLiteral("Save Pro&ject"));
+    mnuSaveProject->setShortcut(QKeySequence::Save);
+    item(file, mnuSaveProjectAs, "mnuSaveProjectAs", QStringLiteral("Save Project &As..."));
     QMenu *save = file->addMenu(QStringLiteral("&Save"));
     submenu(save, mnuSave, "mnuSave");
     item(save, mnuMap, "mnuMap", QStringLiteral("&MapWindow"));
@@ -167,16 +172,47 @@ void Form1Ui::createMenus(QMainWindow *window)
     QMenu *edit = bar->addMenu(QStringLiteral("&Edit"));
     submenu(edit, mnuEdit, "mnuEdit");
     item(edit, mnuUndo, "mnuUndo", QStringLiteral("&Undo Last Line"));
-    mnuUndo->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
-    // The focus starts, and stays while drawing, in a count box, whose own
-    // undo would take Ctrl+Z; the window's undo comes first in every box.
-    auto *undoKey = new ShortcutPassThrough({mnuUndo->shortcut()}, window);
-    for (QWidget *box : std::initializer_list<QWidget *>{Text1, Text2, Text3, Text4, Text5, Text6, Text7})
-        undoKey->installOn(box);
     mnuUndo->setEnabled(false);
     item(edit, mnuCopy, "mnuCopy", QStringLiteral("&Copy"));
     item(edit, mnuPaste, "mnuPaste", QStringLiteral("&Paste"));
     item(edit, mnuClear, "mnuClear", QStringLiteral("&Clear"));
+
+    edit->addSeparator();
+    item(edit, mnuUndoStep, "mnuUndoStep", QStringLiteral("U&ndo"));
+    mnuUndoStep->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    mnuUndoStep->setEnabled(false);
+    item(edit, mnuRedo, "mnuRedo", QStringLiteral("&Redo"));
+    mnuRedo->setShortcuts({QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    mnuRedo->setEnabled(false);
+    edit->addSeparator();
+    auto *modes = new QActionGroup(window);
+    item(edit, mnuDrawMode, "mnuDrawMode", QStringLiteral("&Draw Lines"));
+    mnuDrawMode->setShortcut(QKeySequence(Qt::Key_D));
+    item(edit, mnuSelectMode, "mnuSelectMode", QStringLiteral("&Select Lines"));
+    mnuSelectMode->setShortcut(QKeySequence(Qt::Key_S));
+    item(edit, mnuUnlinkMode, "mnuUnlinkMode", QStringLiteral("Mar&k Unlinks"));
+    mnuUnlinkMode->setShortcut(QKeySequence(Qt::Key_U));
+    for (QAction *mode : {mnuDrawMode, mnuSelectMode, mnuUnlinkMode}) {
+        mode->setCheckable(true);
+        modes->addAction(mode);
+    }
+    mnuDrawMode->setChecked(true);
+    item(edit, mnuDelete, "mnuDelete", QStringLiteral("Dele&te Selected Lines"));
+    mnuDelete->setShortcuts({QKeySequence(Qt::Key_Delete), QKeySequence(Qt::Key_Backspace)});
+    mnuDelete->setEnabled(false);
+    item(edit, mnuSnap, "mnuSnap", QStringLiteral("Snap to &Lines"));
+    mnuSnap->setCheckable(true);
+    item(edit, mnuCheckMap, "mnuCheckMap", QStringLiteral("Check &Map..."));
+
+    // The focus starts, and stays while drawing, in a count box, whose own
+    // editing keys would take Ctrl+Z, Delete or a letter; the window's
+    // commands come first in every box.
+    QList<QKeySequence> keys{mnuUndoStep->shortcut()};
+    for (QAction *action : {mnuRedo, mnuDrawMode, mnuSelectMode, mnuUnlinkMode, mnuDelete, mnuSaveProject})
+        keys += action->shortcuts();
+    auto *editKeys = new ShortcutPassThrough(keys, window);
+    for (QWidget *box : std::initializer_list<QWidget *>{Text1, Text2, Text3, Text4, Text5, Text6, Text7})
+        editKeys->installOn(box);
 
     QMenu *view = bar->addMenu(QStringLiteral("&View"));
     submenu(view, mnuView, "mnuView");

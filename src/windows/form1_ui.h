@@ -74,6 +74,21 @@ struct Form1Ui {
     QAction *mnuCopy = nullptr;
     QAction *mnuPaste = nullptr;
     QAction *mnuClear = nullptr;
+    // Editing the drawing: undo and redo of every step, the mouse's modes
+    // (Draw, the default, Select and Unlink), deleting the selection, snapping,
+    // the map check.
+    QAction *mnuUndoStep = nullptr;
+    QAction *mnuRedo = nullptr;
+    QAction *mnuDrawMode = nullptr;
+    QAction *mnuSelectMode = nullptr;
+    QAction *mnuUnlinkMode = nullptr;
+    QAction *mnuDelete = nullptr;
+    QAction *mnuSnap = nullptr;
+    QAction *mnuCheckMap = nullptr;
+    // The work as a project file.
+    QAction *mnuOpenProject = nullptr;
+    QAction *mnuSaveProject = nullptr;
+    QAction *mnuSaveProjectAs = nullptr;
     QAction *mnuView = nullptr;
     QAction *mnuNot = nullptr;
     QAction *mnuHelp = nullptr;

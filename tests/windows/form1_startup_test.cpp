@@ -178,7 +178,14 @@ TEST_F(Form1StartupTest, MenuBarItemsWithAccessLetters)
         EXPECT_EQ(item.action->text(), QString::fromUtf8(item.caption));
         EXPECT_EQ(item.action->isEnabled(), item.enabled) << item.caption;
     }
-    EXPECT_EQ(form->ui().mnuUndo->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    // Ctrl+Z undoes the last step of any kind; Undo Last Line keeps its item.
+    EXPECT_EQ(form->ui().mnuUndoStep->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    EXPECT_TRUE(form->ui().mnuUndo->shortcut().isEmpty());
+    EXPECT_EQ(form->ui().mnuRedo->shortcuts(),
+              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}));
+    // Drawing stays what the mouse does at first, with snapping off.
+    EXPECT_TRUE(form->ui().mnuDrawMode->isChecked());
+    EXPECT_FALSE(form->ui().mnuSnap->isChecked());
 
     const auto captions = [](QAction *submenu) {
         QStringList list;
@@ -186,11 +193,16 @@ TEST_F(Form1StartupTest, MenuBarItemsWithAccessLetters)
             list << a->text();
         return list;
     };
-    EXPECT_EQ(captions(form->ui().mnuFile), (QStringList{"&Open", "Open Axial &Lines...", "&Import Lines...", "&Save", "&Quit"}));
+    EXPECT_EQ(captions(form->ui().mnuFile),
+              (QStringList{"&Open", "Open Axial &Lines...", "&Import Lines...", "Open &Project...", "Save Pro&ject",
+                           "Save Project &As...", "&Save", "&Quit"}));
     EXPECT_EQ(captions(form->ui().mnuSave),
               (QStringList{"&MapWindow", "&AxialLines", "&Junction-Nodes", "&Data-Matrix",
                            "&Lines with Measures...", "Map as S&VG/PDF..."}));
-    EXPECT_EQ(captions(form->ui().mnuEdit), (QStringList{"&Undo Last Line", "&Copy", "&Paste", "&Clear"}));
+    EXPECT_EQ(captions(form->ui().mnuEdit),
+              (QStringList{"&Undo Last Line", "&Copy", "&Paste", "&Clear", "", "U&ndo", "&Redo", "", "&Draw Lines",
+                           "&Select Lines", "Mar&k Unlinks", "Dele&te Selected Lines", "Snap to &Lines",
+                           "Check &Map..."}));
 
     // The greyed items do nothing when chosen.
     form->ui().mnuNot->trigger();
