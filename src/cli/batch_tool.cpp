@@ -5,12 +5,18 @@
 #include "export/file_writer.h"
 #include "export/line_reader.h"
 #include "export/records.h"
+#include "export/unlinks_file.h"
+#include "geometry/map_check.h"
+#include "geometry/unlinks.h"
 #include "measures_command.h"
 #include "geometry/junction_finder.h"
 #include "layer_io.h"
 #include "progress_line.h"
 
 #include <cerrno>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -96,6 +102,44 @@ int writeIncidence(Output &output, int lineCount, std::span<const Junction> junc
     return ExitNotWritten;
 }
 
+std::string formatNumber(double value)
+{
+    // The fewest digits that read back as the same number.
+    char text[32];
+    const auto written = std::to_chars(text, text + sizeof text, value);
+    return std::string(text, written.ptr);
+}
+
+// The problems of the map as CSV, one row each.
+int runCheckCommand(const CliOptions &options, std::span<const PreciseLine> lines,
+                    std::span<const Junction> junctions, std::FILE *out, std::FILE *err)
+{
+    MapCheckLimits limits = limitsForExtent(lines);
+    if (options.near) {
+        char *end = nullptr;
+        const double near = std::strtod(options.near->c_str(), &end);
+        if (end == options.near->c_str() || *end != '\0' || !(near >= 0) || !std::isfinite(near)) {
+            std::fprintf(err, "vesk-cli: --near takes a distance of zero or more, not '%s'\n",
+                         options.near->c_str());
+            return ExitBadInput;
+        }
+        limits.nearMiss = limits.shortLength = near;
+    }
+    const std::vector<MapProblem> problems = checkMap(lines, junctions, limits);
+    std::string text = "Problem,Lines,x,y,Description\r\n";
+    for (const MapProblem &p : problems) {
+        std::string numbers;
+        for (const int line : p.lines)
+            numbers += (numbers.empty() ? "" : " ") + std::to_string(line);
+        text += std::string(problemKindName(p.kind)) + ',' + numbers + ',' + formatNumber(p.x) + ','
+                + formatNumber(p.y) + ",\"" + p.text + "\"\r\n";
+    }
+    if (!options.quiet)
+        std::fprintf(err, "%zu problem%s found\n", problems.size(), problems.size() == 1 ? "" : "s");
+    Output output(options.output, out);
+    return writeWhole(output, text, err);
+}
+
 } // namespace
 
 int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std::FILE *out,
@@ -139,6 +183,23 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
                                       : findJunctions(state.Lines, findingReport);
     if (finding)
         finding->finish();
+    if (options.unlinks) {
+        const UnlinksReadResult unlinks = readUnlinksFile(*options.unlinks);
+        if (!unlinks) {
+            std::fprintf(err, "%s\n", unlinks.error().c_str());
+            return ExitBadInput;
+        }
+        std::vector<int> unmatched;
+        state.Junctions = withoutUnlinked(std::move(state.Junctions), *unlinks, unlinkReach(*read), &unmatched);
+        if (!options.quiet) {
+            for (const int u : unmatched)
+                std::fprintf(err, "%s: unlink %d: no crossing near %s,%s\n", options.unlinks->c_str(), u + 1,
+                             formatNumber((*unlinks)[static_cast<std::size_t>(u)].x).c_str(),
+                             formatNumber((*unlinks)[static_cast<std::size_t>(u)].y).c_str());
+        }
+    }
+    if (options.command == CliCommand::Check)
+        return runCheckCommand(options, *read, state.Junctions, out, err);
     const LayerLines *attributes = fromLayer ? &source : nullptr;
     if (options.command == CliCommand::Measures) {
         // A table CSV is the measures' own form; any other layer carries the columns.
@@ -171,6 +232,7 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
     case CliCommand::Axial:
     case CliCommand::Nodes:
     case CliCommand::Measures:
+    case CliCommand::Check:
         break;
     }
 

@@ -17,6 +17,8 @@ std::optional<CliCommand> commandNamed(std::string_view name)
         return CliCommand::Nodes;
     if (name == "measures")
         return CliCommand::Measures;
+    if (name == "check")
+        return CliCommand::Check;
     return std::nullopt;
 }
 
@@ -80,8 +82,11 @@ CliParseResult parseCliArguments(std::span<const std::string_view> arguments)
             options.choice = options.choiceOnePath = true;
         } else if (a == "--nodes") {
             options.nodes = true;
-        } else if (a == "--radius" || a == "--summary") {
-            std::optional<std::string> &value = a == "--radius" ? options.radii : options.summary;
+        } else if (a == "--radius" || a == "--summary" || a == "--unlinks" || a == "--near") {
+            std::optional<std::string> &value = a == "--radius"    ? options.radii
+                                                : a == "--summary" ? options.summary
+                                                : a == "--unlinks" ? options.unlinks
+                                                                   : options.near;
             if (i + 1 < arguments.size() && !value)
                 value = std::string(arguments[++i]);
             else
@@ -91,6 +96,10 @@ CliParseResult parseCliArguments(std::span<const std::string_view> arguments)
             options.radii = std::string(a.substr(9));
         } else if (a.starts_with("--summary=")) {
             options.summary = std::string(a.substr(10));
+        } else if (a.starts_with("--unlinks=")) {
+            options.unlinks = std::string(a.substr(10));
+        } else if (a.starts_with("--near=")) {
+            options.near = std::string(a.substr(7));
         } else if (a.starts_with("-o")) {
             setOutput(a.substr(2), "-o");
         } else {
@@ -101,7 +110,7 @@ CliParseResult parseCliArguments(std::span<const std::string_view> arguments)
         return options;
 
     if (words.empty()) {
-        failOnce("no command given (junctions, incidence, axial or nodes)");
+        failOnce("no command given (junctions, incidence, axial, nodes, measures or check)");
     } else if (const auto command = commandNamed(words[0])) {
         options.command = *command;
         if (words.size() < 2)
@@ -112,7 +121,7 @@ CliParseResult parseCliArguments(std::span<const std::string_view> arguments)
             options.input = std::string(words[1]);
     } else {
         failOnce("unknown command '" + std::string(words[0])
-                 + "' (expected junctions, incidence, axial or nodes)");
+                 + "' (expected junctions, incidence, axial, nodes, measures or check)");
     }
     if (!error.empty())
         return CliParseResult::failure(std::move(error));
@@ -122,7 +131,7 @@ CliParseResult parseCliArguments(std::span<const std::string_view> arguments)
 std::string_view cliHelpText()
 {
     return R"(Usage: vesk-cli COMMAND LINES [-o OUT] [--double] [--quiet]
-                [--layer NAME] [--format DRIVER]
+                [--layer NAME] [--format DRIVER] [--unlinks FILE]
 
 Runs VESK's analyses on a saved axial map, without windows, and writes the same
 records as the program's own File, Save commands.
@@ -138,6 +147,12 @@ Commands:
   measures    the field's measures of every line (with --nodes, of every junction)
               as CSV with a header: "Ref,x1,y1,x2,y2" ("Ref,x,y"), then one column
               per measure, named as depthmapX names them (see Measures below)
+  check       what usually spoils an axial map, one row per problem, as CSV:
+              "Problem,Lines,x,y,Description". Problems: island (a part not
+              connected to the largest part), near miss (an end within --near of
+              a line it does not meet), duplicate (a copy of another line),
+              overlap (collinear lines sharing a stretch), short line (shorter
+              than --near), small angle (lines crossing at under 5 degrees)
 
 LINES, the axial map, in either form (CR LF or LF line ends, blank lines ignored):
   - the program's AxialLines export: one record "i,x1,y1,x2,y2" per line,
@@ -206,6 +221,14 @@ Options:
   --nodes     measures: of the junctions, stepping junction to junction along lines
   --summary FILE
               measures: write Intelligibility and Synergy to FILE as CSV as well
+  --unlinks FILE
+              crossings that are not junctions (bridges, tunnels): a CSV of points
+              "x,y", one per unlink, an optional header first, as space syntax
+              tools export their unlinks. Each takes out the junction nearest to
+              it, if one lies within a ten-thousandth of the map's extent (a note
+              names any that finds none); every command honours them
+  --near DIST check: the near-miss distance and the shortest line length, in the
+              map's units (default: a two-hundredth of the map's extent)
   --help, -h  this text.
   --          every later word is a file name, even one that begins with "-".
 

@@ -10,7 +10,7 @@
 namespace vesk {
 
 // What the batch tool was asked to do, read from its arguments.
-enum class CliCommand { Junctions, Incidence, Axial, Nodes, Measures };
+enum class CliCommand { Junctions, Incidence, Axial, Nodes, Measures, Check };
 
 struct CliOptions {
     CliCommand command = CliCommand::Axial;
@@ -29,6 +29,10 @@ struct CliOptions {
     bool choiceShared = false;
     bool nodes = false;
     std::optional<std::string> summary;
+    // --unlinks FILE: crossings that are not junctions, as x,y points
+    std::optional<std::string> unlinks;
+    // check: --near DIST, the near-miss distance (and shortest line) in map units
+    std::optional<std::string> near;
 };
 
 // The options, or what is wrong with the arguments.
