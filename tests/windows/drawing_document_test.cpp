@@ -1,0 +1,284 @@
+// The drawing as a document: every edit undone and redone exactly, the map
+// and the analyses following it; Select and Unlink modes and snapping driven
+// with the mouse; the map check.
+
+#include "form1_test_fixture.h"
+
+#include "analysis/analysis_pipeline.h"
+#include "geometry/junction_finder.h"
+#include "geometry/unlinks.h"
+#include "windows/drawing_document.h"
+#include "windows/map_check_window.h"
+
+#include <QAction>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QUndoStack>
+
+#include <random>
+
+namespace vesk::test {
+namespace {
+
+class DrawingDocumentTest : public Form1Test
+{
+protected:
+    struct Snapshot {
+        std::vector<AxialLine> lines;
+        std::vector<Unlink> unlinks;
+        bool operator==(const Snapshot &) const = default;
+    };
+    Snapshot snapshot() const { return {form->state().Lines, form->state().Unlinks}; }
+    // The map as drawn afresh: the base map and every line in black.
+    QImage drawnAfresh() const
+    {
+        PictureBox expected;
+        expected.setPicture(baseMap);
+        for (const AxialLine &l : form->state().Lines)
+            expected.drawLine(l.x1, l.y1, l.x2, l.y2, Qt::black);
+        return expected.image();
+    }
+
+    // Axial values of the drawing as they stand, worked out afresh on a state
+    // of their own.
+    std::vector<float> axialValuesAfresh() const
+    {
+        ProjectState fresh;
+        fresh.Lines = form->state().Lines;
+        fresh.Junctions = withoutUnlinked(findJunctions(fresh.Lines), form->state().Unlinks, 30);
+        fresh.JunctionsFound = 1;
+        if (analysisRefusal(fresh, AnalysisKind::Axial))
+            return {};
+        (void)runAnalysis(fresh, AnalysisKind::Axial);
+        fresh.LineAccess.resize(fresh.Lines.size());
+        return fresh.LineAccess;
+    }
+    std::vector<float> axialValuesOfTheWindow()
+    {
+        form->ui().Check1->setChecked(true);
+        if (form->state().LineCount() < 2)
+            return {};
+        dialogs.answers({});
+        form->Command3_Click();
+        std::vector<float> values = form->state().LineAccess;
+        values.resize(form->state().Lines.size());
+        return values;
+    }
+
+    void clickAt(float x, float y, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::mouseClick(form->ui().Picture1, Qt::LeftButton, modifiers, at(x, y));
+    }
+};
+
+TEST_F(DrawingDocumentTest, EveryStepUndoesToTheStateBeforeAndRedoesToTheStateAfter)
+{
+    DrawingDocument &document = form->document();
+    QUndoStack &undo = *document.undoStack();
+    std::mt19937 random(2026);
+    std::uniform_real_distribution<float> at(300, 8500);
+    std::vector<Snapshot> states{snapshot()};
+    for (int step = 0; step < 120; ++step) {
+        const int lines = form->state().LineCount();
+        const int choice = static_cast<int>(random() % 10);
+        if (choice < 4 || lines < 3) {
+            document.addLine({at(random), at(random), at(random), at(random)});
+        } else if (choice == 4) {
+            document.deleteLines({1 + static_cast<int>(random() % lines), 1 + static_cast<int>(random() % lines)});
+        } else if (choice == 5) {
+            const int n = 1 + static_cast<int>(random() % lines);
+            document.moveLines({{n, {at(random), at(random), at(random), at(random)}}}, QStringLiteral("Move Line"));
+        } else if (choice == 6) {
+            std::vector<bool> keep(static_cast<std::size_t>(lines), true);
+            keep[random() % keep.size()] = false;
+            document.keepLines(keep);
+        } else if (choice == 7) {
+            const auto &l = form->state().Lines[random() % static_cast<std::size_t>(lines)];
+            document.addUnlink({(l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2});
+        } else if (choice == 8 && step % 3 == 0) {
+            std::vector<AxialLine> other{{300, 300, 3000, 3000}, {300, 3000, 3000, 300}};
+            document.replaceDrawing(other, {}, QStringLiteral("Open Axial Lines"));
+        } else {
+            form->Command2_Click();
+            // Found junctions are always those of the lines and unlinks drawn.
+            EXPECT_EQ(form->state().Junctions,
+                      withoutUnlinked(findJunctions(form->state().Lines), form->state().Unlinks, 30));
+            continue;
+        }
+        // No junction names a line that is not drawn, but after the line
+        // check, whose junctions keep their numbers until found again.
+        for (const Junction &j : form->state().Junctions) {
+            if (choice == 6)
+                break;
+            ASSERT_LE(j.secondLine, form->state().LineCount());
+            ASSERT_GE(j.firstLine, 1);
+        }
+        states.push_back(snapshot());
+        ASSERT_EQ(undo.index(), static_cast<int>(states.size()) - 1);
+    }
+
+    // Back to the start, one step at a time, each state as it was, the
+    // map's picture included; then forward again.
+    for (std::size_t k = states.size() - 1; k > 0; --k) {
+        form->mnuUndoStep_Click();
+        ASSERT_EQ(snapshot(), states[k - 1]) << "undone to step " << k - 1;
+        ASSERT_EQ(form->ui().Picture1->image(), drawnAfresh()) << "undone to step " << k - 1;
+        if (k % 17 == 0) {
+            EXPECT_EQ(axialValuesOfTheWindow(), axialValuesAfresh()) << "step " << k - 1;
+        }
+    }
+    EXPECT_FALSE(undo.canUndo());
+    for (std::size_t k = 1; k < states.size(); ++k) {
+        form->mnuRedo_Click();
+        ASSERT_EQ(snapshot(), states[k]) << "redone to step " << k;
+        if (k % 10 == 0) {
+            ASSERT_EQ(form->ui().Picture1->image(), drawnAfresh()) << "redone to step " << k;
+        }
+    }
+    EXPECT_EQ(axialValuesOfTheWindow(), axialValuesAfresh());
+    EXPECT_EQ(form->ui().Text1->text(), Form1::countText(form->state().LineCount()));
+}
+
+TEST_F(DrawingDocumentTest, UndoAndRedoAreNamedAfterTheirStepAndCtrlZUndoesAnOpenedMapWhole)
+{
+    drawLines({{300, 1500, 3000, 1500}, {1500, 600, 1500, 4500}, {300, 3600, 3000, 3600}});
+    EXPECT_EQ(form->ui().mnuUndoStep->text(), QStringLiteral("U&ndo Draw Line"));
+    form->document().deleteLines({1, 3});
+    EXPECT_EQ(form->ui().mnuUndoStep->text(), QStringLiteral("U&ndo Delete 2 Lines"));
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(form->state().LineCount(), 3);
+    EXPECT_EQ(form->ui().mnuRedo->text(), QStringLiteral("&Redo Delete 2 Lines"));
+    QTest::keyClick(form.get(), Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(form->state().LineCount(), 1);
+    QTest::keyClick(form.get(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(form->state().LineCount(), 1); // nothing more to redo
+
+    // Undo Last Line is a step like any other.
+    form->mnuUndo_Click();
+    EXPECT_EQ(form->state().LineCount(), 0);
+    form->mnuUndoStep_Click();
+    EXPECT_EQ(form->state().Lines, (std::vector<AxialLine>{{1500, 600, 1500, 4500}}));
+}
+
+TEST_F(DrawingDocumentTest, SelectDeleteAndMoveWithTheMouse)
+{
+    drawLines({{300, 1500, 3000, 1500}, {1500, 600, 1500, 4500}, {300, 3600, 3000, 3600}, {4500, 300, 4500, 900}});
+    form->ui().mnuSelectMode->trigger();
+
+    // A click takes the nearest line; a drag in Select mode draws nothing.
+    clickAt(2000, 1530);
+    EXPECT_EQ(form->selectedLines(), std::vector<int>{1});
+    clickAt(2000, 3630, Qt::ShiftModifier);
+    EXPECT_EQ(form->selectedLines(), (std::vector<int>{1, 3}));
+    clickAt(2000, 1530, Qt::ShiftModifier);
+    EXPECT_EQ(form->selectedLines(), std::vector<int>{3});
+    // A rectangle adds what it touches; empty ground clears.
+    clickAt(6000, 6000);
+    EXPECT_TRUE(form->selectedLines().empty());
+    drag({{1200, 3300}, {1400, 3500}, {1800, 4000}});
+    EXPECT_EQ(form->selectedLines(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(form->state().LineCount(), 4);
+
+    // Delete removes them, renumbering as the line check does.
+    QTest::keyClick(form.get(), Qt::Key_Delete);
+    EXPECT_EQ(form->state().Lines, (std::vector<AxialLine>{{300, 1500, 3000, 1500}, {4500, 300, 4500, 900}}));
+    EXPECT_EQ(form->ui().Text1->text(), QStringLiteral(" 2"));
+    EXPECT_EQ(form->ui().mnuUndoStep->text(), QStringLiteral("U&ndo Delete 2 Lines"));
+    form->mnuUndoStep_Click();
+    EXPECT_EQ(form->state().LineCount(), 4);
+    EXPECT_EQ(form->ui().Picture1->image(), mapWith({{300, 1500, 3000, 1500},
+                                                     {1500, 600, 1500, 4500},
+                                                     {300, 3600, 3000, 3600},
+                                                     {4500, 300, 4500, 900}}));
+
+    // Dragging the end of a selected line moves that end; its middle moves it.
+    clickAt(4500, 600);
+    ASSERT_EQ(form->selectedLines(), std::vector<int>{4});
+    drag({{4500, 900}, {4500, 1200}, {4500, 1500}});
+    EXPECT_EQ(form->state().Lines[3], (AxialLine{4500, 300, 4500, 1500}));
+    drag({{4500, 600}, {4200, 600}, {3900, 600}});
+    EXPECT_EQ(form->state().Lines[3], (AxialLine{3900, 300, 3900, 1500}));
+    EXPECT_EQ(form->ui().Picture1->image(), mapWith({{300, 1500, 3000, 1500},
+                                                     {1500, 600, 1500, 4500},
+                                                     {300, 3600, 3000, 3600},
+                                                     {3900, 300, 3900, 1500}}));
+}
+
+TEST_F(DrawingDocumentTest, SnappingMakesAnEndThatStopsShortMeetTheLine)
+{
+    const AxialLine street{300, 1500, 6000, 1500};
+    // Drawn to stop 5 pixels short of the street.
+    const AxialLine shortOne{2000, 4000, 2000, 1575};
+    for (const bool snap : {false, true}) {
+        SCOPED_TRACE(snap);
+        form->Command5_Click();
+        form->ui().mnuSnap->setChecked(snap);
+        drawLines({street, shortOne});
+        form->Command2_Click();
+        EXPECT_EQ(form->state().JunctionCount(), snap ? 1 : 0);
+    }
+    // Moving an end snaps too.
+    form->ui().mnuSelectMode->trigger();
+    form->document().moveLines({{2, {2000, 4000, 2000, 1800}}}, QStringLiteral("Move Line End"));
+    clickAt(2000, 3000);
+    drag({{2000, 1800}, {2000, 1700}, {2000, 1590}});
+    form->Command2_Click();
+    EXPECT_EQ(form->state().JunctionCount(), 1);
+}
+
+TEST_F(DrawingDocumentTest, AnUnlinkMarkedWithAClickChangesTheAnalysisAndCanBeUndone)
+{
+    // A cross and a line through it: the unlink at the cross parts lines 1 and 2.
+    drawLines({{300, 1500, 3000, 1500}, {1500, 600, 1500, 4500}, {300, 3600, 3000, 3600}});
+    form->ui().Check1->setChecked(true);
+    form->Command3_Click();
+    const std::vector<float> linked = form->state().LineAccess;
+
+    form->ui().mnuUnlinkMode->trigger();
+    clickAt(1530, 1480);
+    ASSERT_EQ(form->state().Unlinks.size(), 1u);
+    EXPECT_EQ(form->state().Unlinks[0], (Unlink{1500, 1500}));
+    form->Command2_Click();
+    EXPECT_EQ(form->state().JunctionCount(), 1);
+    dialogs.answers({});
+    form->Command3_Click();
+    EXPECT_NE(form->state().LineAccess, linked);
+
+    form->mnuUndoStep_Click();
+    EXPECT_TRUE(form->state().Unlinks.empty());
+    form->Command3_Click();
+    EXPECT_EQ(form->state().LineAccess, linked);
+    // A click on the mark takes it away again.
+    form->mnuRedo_Click();
+    clickAt(1500, 1500);
+    EXPECT_TRUE(form->state().Unlinks.empty());
+}
+
+TEST_F(DrawingDocumentTest, CheckMapListsTheProblemsShowsOneAndSnapsNearMissesInOneStep)
+{
+    drawLines({{300, 1500, 6000, 1500}, {2000, 4000, 2000, 1590}, {4000, 4000, 4000, 1600}, {7000, 300, 7000, 900}});
+    form->mnuCheckMap_Click();
+    auto *window = form->findChild<MapCheckWindow *>();
+    ASSERT_NE(window, nullptr);
+    QStringList rows;
+    for (int i = 0; i < window->list()->count(); ++i)
+        rows << window->list()->item(i)->text();
+    EXPECT_TRUE(rows.contains(QStringLiteral("Near miss: the end of line 2 misses line 1 by 90.0"))) << rows.join('|').toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("Island: line 4 is not connected to the largest part of the map")));
+
+    // A click on a row selects its lines.
+    window->list()->setCurrentRow(static_cast<int>(rows.indexOf(QStringLiteral("Island: line 4 is not connected to the largest part of the map"))));
+    EXPECT_EQ(form->selectedLines(), std::vector<int>{4});
+
+    window->snapButton()->click();
+    form->Command2_Click();
+    EXPECT_EQ(form->state().JunctionCount(), 2);
+    EXPECT_EQ(form->ui().mnuUndoStep->text(), QStringLiteral("U&ndo Snap Near Misses"));
+    form->mnuUndoStep_Click();
+    form->Command2_Click();
+    EXPECT_EQ(form->state().JunctionCount(), 0);
+}
+
+} // namespace
+} // namespace vesk::test
