@@ -8,7 +8,7 @@
 # lines and an eighth that Ctrl+Z takes back from the start-up focus, saves
 # them, quits; starts again, reopens the lines, saves them under another name
 # and answers the question before a save replaces that file, analyses, undoes
-# two lines with Ctrl+Z, saves the junctions and the incidence, analyses
+# two lines with Edit, Undo Last Line, saves the junctions and the incidence, analyses
 # again, and compares the files with what vesk-cli gives for the same lines.
 # Third session: opens a generated map of 20,000 lines and sees it whole in
 # the map window, zooms in with the mouse wheel about the pointer, analyses
@@ -316,7 +316,8 @@ analyse "$AxialButtonY" "$AxialTitle"
 save_scores "$AxialTitle" "Saving the Axial Integration Values" "$work/reopened-axial.txt"
 expect_same "$work/reopened-axial.txt" "$work/cli-all.txt" "the axial scores of the reopened lines"
 
-desk_keys "$main" ctrl+z ctrl+z
+# Edit, Undo Last Line twice (Ctrl+Z would undo the opening as a whole).
+desk_keys "$main" alt+e u alt+e u
 expect_screen undone 385 500 "!0,0,0" "line 6 is gone from the map after two undos"
 expect_screen undone 540 530 "!0,0,0" "line 7 is gone from the map after two undos"
 expect_screen undone 500 150 "0,0,0" "line 5 is still on the map after two undos"

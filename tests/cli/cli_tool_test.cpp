@@ -63,11 +63,15 @@ TEST_P(BatchToolGolden, EveryCommandWritesTheExpectedRecords)
 {
     const fs::path folder = fs::path(VESK_CLI_GOLDEN_DIR) / GetParam();
     int checked = 0;
-    for (const char *command : {"junctions", "incidence", "axial", "nodes"}) {
+    for (const char *command : {"junctions", "incidence", "axial", "nodes", "check"}) {
         const fs::path expected = folder / (std::string(command) + ".txt");
         if (!fs::exists(expected))
             continue;
-        const test::ToolRun run = runTool({command, "lines.txt", "--quiet"}, folder);
+        std::vector<std::string> arguments{command, "lines.txt", "--quiet"};
+        // A map with unlinks is run with them.
+        if (fs::exists(folder / "unlinks.csv"))
+            arguments.insert(arguments.end(), {"--unlinks", "unlinks.csv"});
+        const test::ToolRun run = runTool(arguments, folder);
         EXPECT_EQ(run.status, 0) << command << ": " << run.err;
         EXPECT_EQ(run.out, readBytes(expected)) << command;
         EXPECT_EQ(run.err, "") << command;
@@ -109,8 +113,8 @@ TEST_F(BatchTool, BadInputAndRefusalsWriteNothing)
         {"one junction for nodes", {"nodes", "cross.txt"}, 1,
          "Only one junction/node - enter more axial lines if you need this function\n"},
         {"wrong command", {"lines", "cross.txt"}, 2,
-         "vesk-cli: unknown command 'lines' (expected junctions, incidence, axial or nodes)\n..."},
-        {"no command", {}, 2, "vesk-cli: no command given (junctions, incidence, axial or nodes)\n..."},
+         "vesk-cli: unknown command 'lines' (expected junctions, incidence, axial, nodes, measures or check)\n..."},
+        {"no command", {}, 2, "vesk-cli: no command given (junctions, incidence, axial, nodes, measures or check)\n..."},
         {"no map", {"axial"}, 2, "vesk-cli: no LINES file given\n..."},
         {"two maps", {"axial", "cross.txt", "cross.txt"}, 2, "vesk-cli: unexpected argument 'cross.txt'\n..."},
         {"unknown option", {"axial", "cross.txt", "--fast"}, 2, "vesk-cli: unknown option '--fast'\n..."},
