@@ -82,6 +82,30 @@ void BM_UndoRedraw(benchmark::State &state)
     state.counters["lines"] = window.form->state().LineCount();
 }
 
+// Select mode on the whole map: a click that takes a line by its end, and a
+// drag of that end that moves it (one step of the undo stack, the map drawn
+// again). The end goes back and forth, so every round moves it.
+void BM_SelectAndMoveEnd(benchmark::State &state)
+{
+    MainWindow &window = mainWindow(static_cast<std::size_t>(state.range(0)));
+    window.form->mnuOpenLines_Click();
+    window.form->ui().mnuSelectMode->setChecked(true);
+    vesk::Form1 &form = *window.form;
+    const int line = form.state().LineCount() / 2;
+    bool out = true;
+    for (auto _ : state) {
+        const vesk::AxialLine l = form.state().Lines[static_cast<std::size_t>(line - 1)];
+        const float step = out ? 45.0f : -45.0f;
+        form.Picture1_MouseDown(1, 0, l.x2, l.y2);
+        form.Picture1_MouseMove(1, 0, l.x2 + step, l.y2);
+        form.Picture1_MouseMove(1, 0, l.x2 + 2 * step, l.y2);
+        form.Picture1_MouseUp(1, 0, l.x2 + 2 * step, l.y2);
+        out = !out;
+    }
+    window.form->ui().mnuDrawMode->setChecked(true);
+    state.counters["lines"] = form.state().LineCount();
+}
+
 void BM_FindJunctions(benchmark::State &state)
 {
     MainWindow &window = mainWindow(static_cast<std::size_t>(state.range(0)));
@@ -160,6 +184,7 @@ BENCHMARK(BM_LinesDrawn)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::
 BENCHMARK(BM_JunctionMarks)->Args({100000, 0})->Args({100000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OpenAxialLines)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoRedraw)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectAndMoveEnd)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FindJunctions)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreetIntersections)->Arg(100000)->Unit(benchmark::kMillisecond);
 
