@@ -8,12 +8,14 @@
 #include "mapgen/street_map_generator.h"
 #include "platform/dialogs.h"
 #include "platform/picture_box.h"
+#include "windows/drawing_document.h"
 #include "windows/form1.h"
 #include "windows/picture_store.h"
 
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QUndoStack>
 
 #include <benchmark/benchmark.h>
 
@@ -95,7 +97,9 @@ void BM_SelectAndMoveEnd(benchmark::State &state)
     bool out = true;
     for (auto _ : state) {
         const vesk::AxialLine l = form.state().Lines[static_cast<std::size_t>(line - 1)];
-        const float step = out ? 45.0f : -45.0f;
+        // Ten pixels of the screen at the map's view: a drag, not a click.
+        const float pixel = static_cast<float>(15 / form.ui().Picture1->view().scale);
+        const float step = out ? 5 * pixel : -5 * pixel;
         form.Picture1_MouseDown(1, 0, l.x2, l.y2);
         form.Picture1_MouseMove(1, 0, l.x2 + step, l.y2);
         form.Picture1_MouseMove(1, 0, l.x2 + 2 * step, l.y2);
@@ -103,6 +107,8 @@ void BM_SelectAndMoveEnd(benchmark::State &state)
         out = !out;
     }
     window.form->ui().mnuDrawMode->setChecked(true);
+    if (form.document().undoStack()->count() == 0 || form.document().undoStack()->undoText() != "Move Line End")
+        state.SkipWithError("the drag moved no end");
     state.counters["lines"] = form.state().LineCount();
 }
 
