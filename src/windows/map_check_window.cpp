@@ -34,8 +34,10 @@ MapCheckWindow::MapCheckWindow(std::vector<MapProblem> problems, Show show, Mend
     });
     m_summary->setText(m_problems.empty() ? QStringLiteral("No problems found: every line is connected, and no "
                                                            "end misses a line.")
-                                          : QStringLiteral("%1 problems found. Click one to see it on the map.")
-                                                .arg(m_problems.size()));
+                                          : QStringLiteral("%1 %2 found. Click one to see it on the map.")
+                                                .arg(m_problems.size())
+                                                .arg(m_problems.size() == 1 ? QStringLiteral("problem")
+                                                                            : QStringLiteral("problems")));
     m_snap->setEnabled(nearMisses > 0);
     auto *closeButton = new QPushButton(QStringLiteral("Close"), this);
 
