@@ -39,6 +39,30 @@ void removeLastLine(ProjectState &state)
 
 namespace vesk {
 
+namespace {
+
+// Gives each junction's lines the numbers newNumber holds for them (indexed by
+// the old number; 0, or a number beyond it, for a line that is gone) and drops
+// the junctions of lines that are gone; clears JunctionsFound.
+void renumberJunctions(ProjectState &state, const std::vector<int> &newNumber)
+{
+    const auto renumbered = [&](int line) {
+        return line >= 1 && static_cast<std::size_t>(line) < newNumber.size()
+                   ? newNumber[static_cast<std::size_t>(line)]
+                   : 0;
+    };
+    std::size_t k = 0;
+    for (const Junction &j : state.Junctions) {
+        const int first = renumbered(j.firstLine), second = renumbered(j.secondLine);
+        if (first > 0 && second > 0)
+            state.Junctions[k++] = Junction{first, second, j.x, j.y};
+    }
+    state.Junctions.resize(k);
+    state.JunctionsFound = 0;
+}
+
+} // namespace
+
 std::vector<AxialLine> deleteLines(ProjectState &state, const std::vector<int> &numbers)
 {
     std::vector<AxialLine> removed;
@@ -59,17 +83,7 @@ std::vector<AxialLine> deleteLines(ProjectState &state, const std::vector<int> &
         }
     }
     state.Lines = std::move(kept);
-    const auto renumbered = [&](int line) {
-        return line >= 1 && line <= count ? newNumber[static_cast<std::size_t>(line)] : 0;
-    };
-    std::size_t k = 0;
-    for (const Junction &j : state.Junctions) {
-        const int first = renumbered(j.firstLine), second = renumbered(j.secondLine);
-        if (first > 0 && second > 0)
-            state.Junctions[k++] = Junction{first, second, j.x, j.y};
-    }
-    state.Junctions.resize(k);
-    state.JunctionsFound = 0;
+    renumberJunctions(state, newNumber);
     return removed;
 }
 
@@ -90,19 +104,7 @@ void restoreLines(ProjectState &state, const std::vector<int> &numbers, const st
         }
     }
     state.Lines = std::move(merged);
-    const auto renumbered = [&](int line) {
-        return line >= 1 && static_cast<std::size_t>(line) < restoredNumber.size()
-                   ? restoredNumber[static_cast<std::size_t>(line)]
-                   : 0;
-    };
-    std::size_t k = 0;
-    for (const Junction &j : state.Junctions) {
-        const int first = renumbered(j.firstLine), second = renumbered(j.secondLine);
-        if (first > 0 && second > 0)
-            state.Junctions[k++] = Junction{first, second, j.x, j.y};
-    }
-    state.Junctions.resize(k);
-    state.JunctionsFound = 0;
+    renumberJunctions(state, restoredNumber);
 }
 
 } // namespace vesk
