@@ -7,6 +7,7 @@
 #include "windows/form1.h"
 
 #include <QApplication>
+#include <QStandardPaths>
 
 #include <cstdio>
 
@@ -36,6 +37,8 @@ int main(int argc, char **argv)
     vesk::removePartialFilesOnInterrupt();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("VESK"));
+    // Where the program keeps its settings (Snap to Lines) and the recovery copy.
+    QApplication::setOrganizationName(QStringLiteral("VESK"));
     // The program ends when its main window closes (or File, Quit), never
     // because the splash closed before the main window appeared.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -43,5 +46,10 @@ int main(int argc, char **argv)
 
     vesk::QtDialogs dialogs;
     vesk::Form1 form(dialogs);
+    // Unsaved work is copied every two minutes, and offered again after a crash.
+    constexpr int RecoveryInterval = 2 * 60 * 1000;
+    form.enableRecovery(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)
+                            + QStringLiteral("/recovery.gpkg"),
+                        RecoveryInterval);
     return QApplication::exec();
 }

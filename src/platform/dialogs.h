@@ -42,6 +42,11 @@ public:
     virtual std::optional<QString> showOpen(QWidget *parent, CommonDialog &dialog) = 0;
     virtual std::optional<QString> showSave(QWidget *parent, CommonDialog &dialog) = 0;
 
+    // A box with a warning icon and Save, Discard and Cancel (Save the
+    // default), asked before unsaved work would be lost.
+    enum class UnsavedAnswer { Save, Discard, Cancel };
+    virtual UnsavedAnswer askUnsavedChanges(QWidget *parent, const QString &title, const QString &text) = 0;
+
     // A box with a warning icon, Yes and No (No the default), asking whether
     // the existing file may be replaced; true for Yes.
     virtual bool confirmReplace(QWidget *parent, const QString &fileName) = 0;

@@ -17,6 +17,7 @@ public:
     void fileError(QWidget *parent, const QString &title, const QString &text) override;
     std::optional<QString> showOpen(QWidget *parent, CommonDialog &dialog) override;
     std::optional<QString> showSave(QWidget *parent, CommonDialog &dialog) override;
+    UnsavedAnswer askUnsavedChanges(QWidget *parent, const QString &title, const QString &text) override;
     bool confirmReplace(QWidget *parent, const QString &fileName) override;
 };
 

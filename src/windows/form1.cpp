@@ -18,6 +18,7 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLineEdit>
+#include <QFile>
 #include <QProgressBar>
 #include <QSettings>
 #include <QUndoStack>
@@ -98,6 +99,9 @@ void Form1::connectHandlers()
         {m_ui.mnuRedo, &Form1::mnuRedo_Click},
         {m_ui.mnuDelete, &Form1::mnuDelete_Click},
         {m_ui.mnuCheckMap, &Form1::mnuCheckMap_Click},
+        {m_ui.mnuOpenProject, &Form1::mnuOpenProject_Click},
+        {m_ui.mnuSaveProject, &Form1::mnuSaveProject_Click},
+        {m_ui.mnuSaveProjectAs, &Form1::mnuSaveProjectAs_Click},
     };
     for (const auto &[action, handler] : items)
         connect(action, &QAction::triggered, this, handler);
@@ -106,6 +110,7 @@ void Form1::connectHandlers()
     QUndoStack *undo = m_document->undoStack();
     connect(undo, &QUndoStack::canUndoChanged, m_ui.mnuUndoStep, &QAction::setEnabled);
     connect(undo, &QUndoStack::canRedoChanged, m_ui.mnuRedo, &QAction::setEnabled);
+    connect(undo, &QUndoStack::cleanChanged, this, &Form1::updateCaption);
     connect(undo, &QUndoStack::undoTextChanged, m_ui.mnuUndoStep, [this](const QString &text) {
         m_ui.mnuUndoStep->setText(text.isEmpty() ? QStringLiteral("U&ndo") : QStringLiteral("U&ndo ") + text);
     });
@@ -265,8 +270,15 @@ void Form1::closeEvent(QCloseEvent *event)
     // stores would otherwise keep it running with nothing on screen. Every
     // other window closes with it, in a fixed order, without a question. A
     // long run stops first; its handler then ends with nothing shown.
+    if (!keepChangesBefore(QStringLiteral("Quitting"))) {
+        event->ignore();
+        return;
+    }
     m_run->stopAndWait();
     event->accept();
+    // A clean end leaves no recovery copy to offer.
+    if (!m_recoveryPath.isEmpty())
+        QFile::remove(m_recoveryPath);
     const QList<QWidget *> others{m_ui.form2.data(), m_ui.Form3.data(), m_ui.Form4.data(), m_ui.frmBasicMap,
                                   m_ui.frmHelp.data(), m_ui.frmPictureStore, m_ui.frmSplash.data()};
     for (QWidget *window : others) {

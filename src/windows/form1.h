@@ -21,6 +21,7 @@
 #include <vector>
 
 class QColor;
+class QTimer;
 
 namespace vesk {
 
@@ -103,6 +104,17 @@ public:
     void mnuRedo_Click();
     void mnuDelete_Click();
     void mnuCheckMap_Click();
+    // Projects (form1_project.cpp).
+    void mnuOpenProject_Click();
+    void mnuSaveProject_Click();
+    void mnuSaveProjectAs_Click();
+    // Keeps a recovery copy at file every interval ms while there are unsaved
+    // changes, and first offers the copy an earlier run left there. The program
+    // turns it on; tests that do not leave it off.
+    void enableRecovery(const QString &file, int interval);
+    // The project file the drawing was last saved to or opened from; empty
+    // for a drawing never saved as a project.
+    const QString &projectPath() const { return m_projectPath; }
 
     // A count as the count boxes show it: one leading blank.
     static QString countText(int count);
@@ -180,9 +192,21 @@ private:
     void drawLinesOnMapAndPreview(std::span<const AxialLine> lines, const QColor &mapColour,
                                   const QColor &previewColour);
 
+    // The base map picture shown, as the map window's background.
+    void showBaseMap(const QImage &picture);
+    // Before a command that would end the drawing of a project with unsaved
+    // changes: Save, Discard or Cancel. True when the command may go on. A
+    // drawing never kept as a project is not asked about, as always.
+    bool keepChangesBefore(const QString &title);
+    // Writes the project to path; a failure shows its box. True when written.
+    bool writeProject(const QString &path, const QString &title);
+    // Opens the project at path in place of the drawing.
+    bool openProject(const QString &path, const QString &title);
+    // The caption: the project's name and a mark for unsaved changes.
+    void updateCaption();
     // Clear and Reload, or a drawing of its own in place of this one, as one
     // step of the undo stack named step; the result windows close.
-    void newDrawing(std::vector<AxialLine> lines, const QString &step);
+    void newDrawing(std::vector<AxialLine> lines, const QString &step, std::vector<Unlink> unlinks = {});
     // The document's news: new lines drawn at the end, or a drawing to show afresh.
     void linesAppended(int firstNumber);
     void drawingChanged();
@@ -224,6 +248,16 @@ private:
     EditDrag m_editDrag;
     std::optional<QPointF> m_snapMarker;
     QPointer<MapCheckWindow> m_checkWindow;
+    QString m_projectPath;
+    // Where the base map came from: a picture file, the white map of an import
+    // (blank), or the built-in map (neither).
+    struct BaseMapSource {
+        QString path;
+        bool blank = false;
+    };
+    BaseMapSource m_baseMap;
+    QString m_recoveryPath;
+    QTimer *m_recoveryTimer = nullptr;
     Dialogs &m_dialogs;
     std::optional<int> m_splashInterval;
     // The long run in progress, if any; closing the window stops it first.

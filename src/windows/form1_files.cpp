@@ -119,7 +119,13 @@ void Form1::mnuOpen_Click()
         failureExit();
         return;
     }
-    m_ui.Picture1->setPicture(*read);
+    m_baseMap = {*chosen, false};
+    showBaseMap(*read);
+}
+
+void Form1::showBaseMap(const QImage &picture)
+{
+    m_ui.Picture1->setPicture(picture);
     m_ui.guidance->clearAdvice();
 
     m_ui.guidance->setControlsVisible(false);
@@ -199,6 +205,8 @@ void Form1::mnuOpenLines_Click()
                                QStringLiteral("Replace the axial lines of the map with those of the file?"))) {
         return;
     }
+    if (!keepChangesBefore(title))
+        return;
 
     // A new project on the current base map, holding the file's lines.
     newDrawing(toAxialLines(*read), QStringLiteral("Open Axial Lines"));

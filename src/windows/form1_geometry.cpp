@@ -120,10 +120,12 @@ void Form1::Command1_Click()
 
 void Form1::Command5_Click()
 {
+    if (!keepChangesBefore(QStringLiteral("Clear and Reload")))
+        return;
     newDrawing({}, QStringLiteral("Clear and Reload"));
 }
 
-void Form1::newDrawing(std::vector<AxialLine> lines, const QString &step)
+void Form1::newDrawing(std::vector<AxialLine> lines, const QString &step, std::vector<Unlink> unlinks)
 {
     setGuidance(m_ui.Text3, 12,
                 QStringLiteral("This is a New Project Where You Can Start Redrawing the Axial Map Again."));
@@ -145,7 +147,7 @@ void Form1::newDrawing(std::vector<AxialLine> lines, const QString &step)
     // go, the new lines come; the map shows them on the clean base map.
     m_ui.Text1->clear();
     m_ui.Text2->clear();
-    m_document->replaceDrawing(std::move(lines), {}, step);
+    m_document->replaceDrawing(std::move(lines), std::move(unlinks), step);
     m_ui.guidance->clearAdvice();
 }
 

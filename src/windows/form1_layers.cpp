@@ -69,6 +69,8 @@ void Form1::mnuImportLines_Click()
                                QStringLiteral("Replace the axial lines of the map with those of the file?"))) {
         return;
     }
+    if (!keepChangesBefore(title))
+        return;
 
     // A plain white map the size of the window, until a base map is opened.
     const int border = m_ui.Picture1->borderPixels();
@@ -76,6 +78,7 @@ void Form1::mnuImportLines_Click()
                  QImage::Format_RGB32);
     blank.fill(Qt::white);
     m_ui.Picture1->setPicture(blank);
+    m_baseMap = {QString(), true};
     m_state.PreviewScale = previewScaleFor(m_ui.Picture2->widthTwips(), m_ui.Picture1->widthTwips());
     m_ui.frmBasicMap->clear();
     m_ui.frmBasicMap->put(*m_ui.Picture1);

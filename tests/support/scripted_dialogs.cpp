@@ -13,6 +13,7 @@ const char *kindName(ScriptedDialogs::Kind kind)
     case ScriptedDialogs::Kind::Open: return "open dialog";
     case ScriptedDialogs::Kind::Save: return "save dialog";
     case ScriptedDialogs::Kind::Replace: return "replace question";
+    case ScriptedDialogs::Kind::Unsaved: return "save-the-changes question";
     }
     return "?";
 }
@@ -28,6 +29,14 @@ ScriptedDialogs::~ScriptedDialogs()
 ScriptedDialogs &ScriptedDialogs::answerYes()
 {
     m_answers.push_back({Kind::YesNo, true, std::nullopt, {}});
+    return *this;
+}
+
+ScriptedDialogs &ScriptedDialogs::answerUnsaved(UnsavedAnswer answer)
+{
+    Answer a{Kind::Unsaved, false, std::nullopt, {}};
+    a.unsaved = answer;
+    m_answers.push_back(a);
     return *this;
 }
 
@@ -167,6 +176,13 @@ bool ScriptedDialogs::confirmReplace(QWidget *, const QString &fileName)
     m_shown.push_back({Kind::Replace, QString(), fileName, fileName});
     const auto answer = take(Kind::Replace, QString(), fileName);
     return answer && answer->yes;
+}
+
+Dialogs::UnsavedAnswer ScriptedDialogs::askUnsavedChanges(QWidget *, const QString &title, const QString &text)
+{
+    m_shown.push_back({Kind::Unsaved, title, text, {}});
+    const auto answer = take(Kind::Unsaved, title, text);
+    return answer ? answer->unsaved : UnsavedAnswer::Cancel;
 }
 
 } // namespace vesk::test

@@ -21,7 +21,7 @@ namespace vesk::test {
 class ScriptedDialogs : public Dialogs
 {
 public:
-    enum class Kind { Message, YesNo, FileError, Open, Save, Replace };
+    enum class Kind { Message, YesNo, FileError, Open, Save, Replace, Unsaved };
 
     struct Shown {
         Kind kind;
@@ -44,6 +44,8 @@ public:
     ScriptedDialogs &chooseSave(const QString &fileName);
     ScriptedDialogs &cancelOpen();
     ScriptedDialogs &cancelSave();
+    // The answer to "save the changes?".
+    ScriptedDialogs &answerUnsaved(UnsavedAnswer answer);
     // The answer to "replace the existing file?".
     ScriptedDialogs &allowReplace();
     ScriptedDialogs &refuseReplace();
@@ -64,6 +66,7 @@ public:
     std::optional<QString> showOpen(QWidget *parent, CommonDialog &dialog) override;
     std::optional<QString> showSave(QWidget *parent, CommonDialog &dialog) override;
     bool confirmReplace(QWidget *parent, const QString &fileName) override;
+    UnsavedAnswer askUnsavedChanges(QWidget *parent, const QString &title, const QString &text) override;
 
 private:
     struct Answer {
@@ -71,6 +74,7 @@ private:
         bool yes = false;
         std::optional<QString> fileName;
         std::function<void()> look;
+        UnsavedAnswer unsaved = UnsavedAnswer::Cancel;
     };
 
     std::optional<Answer> take(Kind kind, const QString &title, const QString &text);

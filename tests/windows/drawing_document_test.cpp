@@ -7,10 +7,14 @@
 #include "analysis/analysis_pipeline.h"
 #include "geometry/junction_finder.h"
 #include "geometry/unlinks.h"
+#include "io/layer_reader.h"
 #include "windows/drawing_document.h"
 #include "windows/map_check_window.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -278,6 +282,127 @@ TEST_F(DrawingDocumentTest, CheckMapListsTheProblemsShowsOneAndSnapsNearMissesIn
     form->mnuUndoStep_Click();
     form->Command2_Click();
     EXPECT_EQ(form->state().JunctionCount(), 0);
+}
+
+} // namespace
+} // namespace vesk::test
+
+namespace vesk::test {
+namespace {
+
+class ProjectTest : public Form1Test
+{
+protected:
+    void SetUp() override
+    {
+        Form1Test::SetUp();
+        m_folder = QDir::temp().filePath(QStringLiteral("vesk-project-%1").arg(QCoreApplication::applicationPid()));
+        QDir(m_folder).removeRecursively();
+        QDir().mkpath(m_folder);
+        form->ui().Check1->setChecked(true);
+    }
+    void TearDown() override
+    {
+        Form1Test::TearDown();
+        QDir(m_folder).removeRecursively();
+    }
+    QString path(const char *name) const { return QDir(m_folder).filePath(QString::fromLatin1(name)); }
+
+    QString m_folder;
+};
+
+TEST_F(ProjectTest, ASavedProjectReopensInANewSessionExactlyAsItWas)
+{
+    drawLines({{300, 1500, 3000, 1500}, {1500, 600, 1500, 4500}, {300, 3600, 3000, 3600}, {1007.5f, 99.25f, 2e3f, 8e3f}});
+    form->document().addUnlink({1500, 1500});
+    form->ui().mnuSnap->setChecked(true);
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("VESK - Analysing Junctions and Axial Lines"));
+
+    dialogs.chooseSave(path("town"));
+    form->mnuSaveProjectAs_Click();
+    EXPECT_EQ(form->projectPath(), path("town.gpkg"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("town - VESK - Analysing Junctions and Axial Lines"));
+    drawLines({{300, 300, 600, 600}});
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("town* - VESK - Analysing Junctions and Axial Lines"));
+    form->mnuUndoStep_Click();
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("town - VESK - Analysing Junctions and Axial Lines"));
+    const ProjectState saved = form->state();
+
+    // A new session.
+    form.reset();
+    form = std::make_unique<Form1>(dialogs, Form1::Startup::NoSplash);
+    form->showAfterSplash();
+    dialogs.chooseOpen(path("town.gpkg"));
+    form->mnuOpenProject_Click();
+    EXPECT_EQ(form->state().Lines, saved.Lines);
+    EXPECT_EQ(form->state().Unlinks, saved.Unlinks);
+    EXPECT_TRUE(form->ui().mnuSnap->isChecked());
+    EXPECT_TRUE(form->ui().Check1->isChecked());
+    EXPECT_EQ(form->ui().Text1->text(), QStringLiteral(" 4"));
+    EXPECT_FALSE(form->ui().mnuUndoStep->isEnabled());
+    form->Command2_Click();
+    // The unlinked cross is no junction.
+    EXPECT_EQ(form->state().Junctions, withoutUnlinked(findJunctions(saved.Lines), saved.Unlinks, 30));
+    EXPECT_EQ(form->state().JunctionCount() + 1, static_cast<int>(findJunctions(saved.Lines).size()));
+}
+
+TEST_F(ProjectTest, UnsavedChangesOfAProjectAreAskedAboutBeforeTheyAreLost)
+{
+    drawLines({{300, 1500, 3000, 1500}, {1500, 600, 1500, 4500}});
+    // A drawing never kept as a project is cleared without a question, as always.
+    form->Command5_Click();
+    EXPECT_TRUE(dialogs.shown().empty());
+
+    drawLines({{300, 1500, 3000, 1500}, {1500, 600, 1500, 4500}});
+    dialogs.chooseSave(path("work.gpkg"));
+    form->mnuSaveProjectAs_Click();
+    drawLines({{300, 3600, 3000, 3600}});
+
+    // Cancel keeps everything; Save writes the project first; Discard goes on.
+    dialogs.answerUnsaved(Dialogs::UnsavedAnswer::Cancel);
+    form->Command5_Click();
+    EXPECT_EQ(form->state().LineCount(), 3);
+    dialogs.answerUnsaved(Dialogs::UnsavedAnswer::Save);
+    form->Command5_Click();
+    EXPECT_EQ(form->state().LineCount(), 0);
+    drawLines({{300, 300, 600, 600}});
+    dialogs.answerUnsaved(Dialogs::UnsavedAnswer::Cancel);
+    EXPECT_FALSE(form->close());
+    EXPECT_TRUE(form->isVisible());
+
+    // What Save wrote: the three lines.
+    dialogs.answerUnsaved(Dialogs::UnsavedAnswer::Discard);
+    dialogs.chooseOpen(path("work.gpkg"));
+    form->mnuOpenProject_Click();
+    EXPECT_EQ(form->state().LineCount(), 3);
+    // The project is a GeoPackage that GIS tools read as lines.
+    const LayerReadResult layer = readLayerLines(QFile::encodeName(path("work.gpkg")).toStdString(), "lines");
+    ASSERT_EQ(layer.error, "");
+    EXPECT_EQ(layer.layer.lines.size(), 3u);
+    EXPECT_NE(layer.layer.attributes.find("Ref"), nullptr);
+}
+
+TEST_F(ProjectTest, TheRecoveryCopyIsOfferedAtTheNextStart)
+{
+    drawLines({{300, 1500, 3000, 1500}, {1500, 600, 1500, 4500}});
+    form->enableRecovery(path("recovery.gpkg"), 20);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFile::exists(path("recovery.gpkg")); }, 5000));
+    const std::vector<AxialLine> drawn = form->state().Lines;
+
+    // The program ends without its clean close: a new start offers the copy.
+    Form1 *crashed = form.release();
+    crashed->setParent(nullptr);
+    QFile::copy(path("recovery.gpkg"), path("kept.gpkg"));
+    delete crashed;
+    QFile::remove(path("recovery.gpkg"));
+    QFile::rename(path("kept.gpkg"), path("recovery.gpkg"));
+    form = std::make_unique<Form1>(dialogs, Form1::Startup::NoSplash);
+    form->showAfterSplash();
+    dialogs.answerYes();
+    form->enableRecovery(path("recovery.gpkg"), 60000);
+    EXPECT_EQ(dialogs.titles().back(), QStringLiteral("Recovering Work"));
+    EXPECT_EQ(form->state().Lines, drawn);
+    EXPECT_FALSE(QFile::exists(path("recovery.gpkg")));
 }
 
 } // namespace

@@ -1,0 +1,241 @@
+#include "io/project_file.h"
+
+#include "io/gdal_session.h"
+#include "io/staged_files.h"
+
+#include <gdal_priv.h>
+#include <ogrsf_frmts.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+
+namespace vesk {
+
+namespace {
+
+std::string text(double value)
+{
+    char digits[32];
+    const auto written = std::to_chars(digits, digits + sizeof digits, value);
+    return std::string(digits, written.ptr);
+}
+
+std::optional<double> number(const std::string &value)
+{
+    double v = 0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), v);
+    if (error != std::errc() || end != value.data() + value.size() || !std::isfinite(v))
+        return std::nullopt;
+    return v;
+}
+
+// A point of the drawing where GIS tools see it.
+std::pair<double, double> onGround(const ProjectFile &project, double x, double y)
+{
+    if (!project.placement)
+        return {x, -y};
+    const PreciseLine world = project.placement->toWorld(AxialLine{float(x), float(y), float(x), float(y)});
+    return {world.x1, world.y1};
+}
+
+std::string writeInto(const std::string &staged, const ProjectFile &project)
+{
+    GDALDriver *driver = GetGDALDriverManager()->GetDriverByName("GPKG");
+    if (driver == nullptr)
+        return "GDAL has no GeoPackage driver";
+    CPLErrorReset();
+    GDALDatasetUniquePtr dataset(driver->Create(staged.c_str(), 0, 0, 0, GDT_Unknown, nullptr));
+    if (!dataset)
+        return gdalReason("the GeoPackage could not be created");
+
+    OGRSpatialReference crs;
+    crs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
+    if (project.crsWkt.empty() || crs.importFromWkt(project.crsWkt.c_str()) != OGRERR_NONE)
+        crs.importFromWkt(R"(LOCAL_CS["Undefined Cartesian SRS"])");
+
+    if (dataset->StartTransaction() != OGRERR_NONE)
+        return gdalReason("the GeoPackage could not be written");
+    OGRLayer *lines = dataset->CreateLayer("lines", &crs, wkbLineString, nullptr);
+    OGRLayer *unlinks = dataset->CreateLayer("unlinks", &crs, wkbPoint, nullptr);
+    OGRLayer *settings = dataset->CreateLayer("settings", nullptr, wkbNone, nullptr);
+    if (!lines || !unlinks || !settings)
+        return gdalReason("the project's layers could not be made");
+    OGRFieldDefn ref("Ref", OFTInteger);
+    if (lines->CreateField(&ref) != OGRERR_NONE)
+        return gdalReason("the lines' fields could not be made");
+    for (const char *name : {"x1", "y1", "x2", "y2"}) {
+        OGRFieldDefn field(name, OFTReal);
+        if (lines->CreateField(&field) != OGRERR_NONE)
+            return gdalReason("the lines' fields could not be made");
+    }
+    for (const char *name : {"x", "y"}) {
+        OGRFieldDefn field(name, OFTReal);
+        if (unlinks->CreateField(&field) != OGRERR_NONE)
+            return gdalReason("the unlinks' fields could not be made");
+    }
+    for (const char *name : {"key", "value"}) {
+        OGRFieldDefn field(name, OFTString);
+        if (settings->CreateField(&field) != OGRERR_NONE)
+            return gdalReason("the settings' fields could not be made");
+    }
+
+    for (std::size_t i = 0; i < project.lines.size(); ++i) {
+        const AxialLine &l = project.lines[i];
+        OGRFeature feature(lines->GetLayerDefn());
+        feature.SetField("Ref", static_cast<int>(i + 1));
+        feature.SetField("x1", double(l.x1));
+        feature.SetField("y1", double(l.y1));
+        feature.SetField("x2", double(l.x2));
+        feature.SetField("y2", double(l.y2));
+        auto *line = new OGRLineString;
+        if (i < project.worldLines.size() && project.placement) {
+            const PreciseLine &w = project.worldLines[i];
+            line->addPoint(w.x1, w.y1);
+            line->addPoint(w.x2, w.y2);
+        } else {
+            const auto [ax, ay] = onGround(project, l.x1, l.y1);
+            const auto [bx, by] = onGround(project, l.x2, l.y2);
+            line->addPoint(ax, ay);
+            line->addPoint(bx, by);
+        }
+        feature.SetGeometryDirectly(line);
+        if (lines->CreateFeature(&feature) != OGRERR_NONE)
+            return gdalReason("line " + std::to_string(i + 1) + " could not be written");
+    }
+    for (const Unlink &u : project.unlinks) {
+        OGRFeature feature(unlinks->GetLayerDefn());
+        feature.SetField("x", u.x);
+        feature.SetField("y", u.y);
+        const auto [gx, gy] = onGround(project, u.x, u.y);
+        feature.SetGeometryDirectly(new OGRPoint(gx, gy));
+        if (unlinks->CreateFeature(&feature) != OGRERR_NONE)
+            return gdalReason("an unlink could not be written");
+    }
+    std::vector<std::pair<std::string, std::string>> all = project.settings;
+    if (project.placement) {
+        const MapPlacement &p = *project.placement;
+        all.insert(all.end(), {{"placement.scale", text(p.scale)},
+                               {"placement.worldLeft", text(p.worldLeft)},
+                               {"placement.worldTop", text(p.worldTop)},
+                               {"placement.offsetX", text(p.offsetX)},
+                               {"placement.offsetY", text(p.offsetY)},
+                               {"crs", project.crsWkt}});
+    }
+    for (const auto &[key, value] : all) {
+        OGRFeature feature(settings->GetLayerDefn());
+        feature.SetField("key", key.c_str());
+        feature.SetField("value", value.c_str());
+        if (settings->CreateFeature(&feature) != OGRERR_NONE)
+            return gdalReason("a setting could not be written");
+    }
+    if (dataset->CommitTransaction() != OGRERR_NONE)
+        return gdalReason("the GeoPackage could not be written");
+    CPLErrorReset();
+    dataset.reset();
+    if (CPLGetLastErrorType() >= CE_Failure)
+        return gdalReason("the GeoPackage could not be closed");
+    return {};
+}
+
+} // namespace
+
+std::string ProjectFile::setting(const std::string &key, const std::string &fallback) const
+{
+    for (const auto &[k, v] : settings) {
+        if (k == key)
+            return v;
+    }
+    return fallback;
+}
+
+std::string writeProjectFile(const std::string &path, const ProjectFile &project)
+{
+    ensureGdal();
+    StagedFiles staged;
+    if (std::string error = staged.open(path); !error.empty())
+        return error;
+    if (std::string error = writeInto(staged.stagedPath(), project); !error.empty())
+        return error;
+    return staged.commit({});
+}
+
+Result<ProjectFile> readProjectFile(const std::string &path)
+{
+    ensureGdal();
+    const auto failure = [&](const std::string &reason) { return Result<ProjectFile>::failure(path + ": " + reason); };
+    const char *const drivers[] = {"GPKG", nullptr};
+    CPLErrorReset();
+    GDALDatasetUniquePtr dataset(
+        GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, nullptr, nullptr));
+    if (!dataset)
+        return failure(gdalReason("not a GeoPackage"));
+    OGRLayer *lines = dataset->GetLayerByName("lines");
+    OGRLayer *settings = dataset->GetLayerByName("settings");
+    if (lines == nullptr || settings == nullptr)
+        return failure("not a VESK project (it has no layers \"lines\" and \"settings\")");
+
+    ProjectFile project;
+    const OGRFeatureDefn *settingFields = settings->GetLayerDefn();
+    const int keyField = settingFields->GetFieldIndex("key"), valueField = settingFields->GetFieldIndex("value");
+    if (keyField < 0 || valueField < 0)
+        return failure("the settings table has no key and value");
+    for (auto &feature : *settings)
+        project.settings.emplace_back(feature->GetFieldAsString(keyField), feature->GetFieldAsString(valueField));
+
+    const std::string keys[] = {"placement.scale", "placement.worldLeft", "placement.worldTop", "placement.offsetX",
+                                "placement.offsetY"};
+    if (!project.setting(keys[0]).empty()) {
+        MapPlacement p;
+        double *parts[] = {&p.scale, &p.worldLeft, &p.worldTop, &p.offsetX, &p.offsetY};
+        for (std::size_t k = 0; k < 5; ++k) {
+            const auto value = number(project.setting(keys[k]));
+            if (!value)
+                return failure("the setting " + keys[k] + " is not a number");
+            *parts[k] = *value;
+        }
+        project.placement = p;
+        project.crsWkt = project.setting("crs");
+    }
+    std::erase_if(project.settings, [](const auto &s) { return s.first.starts_with("placement.") || s.first == "crs"; });
+
+    const OGRFeatureDefn *lineFields = lines->GetLayerDefn();
+    int field[4];
+    const char *names[] = {"x1", "y1", "x2", "y2"};
+    for (int k = 0; k < 4; ++k) {
+        field[k] = lineFields->GetFieldIndex(names[k]);
+        if (field[k] < 0)
+            return failure(std::string("the lines have no field ") + names[k]);
+    }
+    for (auto &feature : *lines) {
+        float v[4];
+        for (int k = 0; k < 4; ++k) {
+            const double d = feature->GetFieldAsDouble(field[k]);
+            if (!feature->IsFieldSetAndNotNull(field[k]) || !std::isfinite(d) || std::abs(d) > 3.4e38)
+                return failure("line feature " + std::to_string(feature->GetFID()) + " has no valid " + names[k]);
+            v[k] = static_cast<float>(d);
+        }
+        project.lines.push_back({v[0], v[1], v[2], v[3]});
+        if (project.placement) {
+            const OGRGeometry *geometry = feature->GetGeometryRef();
+            const auto *line = geometry ? dynamic_cast<const OGRLineString *>(geometry) : nullptr;
+            if (line && line->getNumPoints() == 2)
+                project.worldLines.push_back({line->getX(0), line->getY(0), line->getX(1), line->getY(1)});
+            else
+                project.worldLines.push_back(project.placement->toWorld(project.lines.back()));
+        }
+    }
+    if (OGRLayer *unlinks = dataset->GetLayerByName("unlinks")) {
+        const int xf = unlinks->GetLayerDefn()->GetFieldIndex("x"), yf = unlinks->GetLayerDefn()->GetFieldIndex("y");
+        if (xf < 0 || yf < 0)
+            return failure("the unlinks have no x and y");
+        for (auto &feature : *unlinks)
+            project.unlinks.push_back({feature->GetFieldAsDouble(xf), feature->GetFieldAsDouble(yf)});
+    }
+    if (CPLGetLastErrorType() >= CE_Failure)
+        return failure(gdalReason("the file is damaged"));
+    return project;
+}
+
+} // namespace vesk

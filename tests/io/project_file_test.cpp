@@ -1,0 +1,92 @@
+// A project file: the drawing comes back to the bit, an imported map's lines lie
+// on the ground in its CRS for GIS tools, and a file that is no project is named.
+
+#include "io/layer_reader.h"
+#include "io/project_file.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace vesk {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ProjectFileTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_folder = fs::temp_directory_path() / ("vesk-project-file-" + std::to_string(::getpid()));
+        fs::remove_all(m_folder);
+        fs::create_directories(m_folder);
+    }
+    void TearDown() override { fs::remove_all(m_folder); }
+    std::string path(const char *name) const { return (m_folder / name).string(); }
+
+    fs::path m_folder;
+};
+
+const char *const BritishGrid = R"(PROJCS["OSGB 1936 / British National Grid",GEOGCS["OSGB 1936",DATUM["OSGB_1936",SPHEROID["Airy 1830",6377563.396,299.3249646]],PRIMEM["Greenwich",0],UNIT["degree",0.0174532925199433]],PROJECTION["Transverse_Mercator"],PARAMETER["latitude_of_origin",49],PARAMETER["central_meridian",-2],PARAMETER["scale_factor",0.9996012717],PARAMETER["false_easting",400000],PARAMETER["false_northing",-100000],UNIT["metre",1],AUTHORITY["EPSG","27700"]])";
+
+TEST_F(ProjectFileTest, ADrawingAndAnImportedMapComeBackExactly)
+{
+    ProjectFile drawn;
+    drawn.lines = {{300, 1500, 3000, 1500}, {1007.53125f, 99.2f, 2e3f, 8000.125f}};
+    drawn.unlinks = {{1500.25, 1500}};
+    drawn.settings = {{"baseMap", "/maps/town.png"}, {"snapToLines", "1"}};
+
+    ProjectFile imported = drawn;
+    imported.placement = MapPlacement{0.5, 530000, 185000, 150, 150};
+    imported.crsWkt = BritishGrid;
+    imported.worldLines = {{530000.123456, 184700.5, 531350.25, 184700.5}, imported.placement->toWorld(drawn.lines[1])};
+
+    for (const ProjectFile *project : {&drawn, &imported}) {
+        const std::string file = path(project->placement ? "imported.gpkg" : "drawn.gpkg");
+        ASSERT_EQ(writeProjectFile(file, *project), "");
+        const Result<ProjectFile> read = readProjectFile(file);
+        ASSERT_TRUE(read.ok()) << read.error();
+        EXPECT_EQ(read->lines, project->lines);
+        EXPECT_EQ(read->unlinks, project->unlinks);
+        EXPECT_EQ(read->settings, project->settings);
+        EXPECT_EQ(read->placement.has_value(), project->placement.has_value());
+        EXPECT_EQ(read->worldLines, project->worldLines);
+
+        // What a GIS program sees.
+        const LayerReadResult layer = readLayerLines(file, "lines");
+        ASSERT_EQ(layer.error, "");
+        if (project->placement) {
+            EXPECT_EQ(layer.layer.lines, project->worldLines);
+            EXPECT_NE(layer.layer.crsWkt.find("British"), std::string::npos);
+        } else {
+            // Twips with y pointing up, so the map stands the right way up.
+            EXPECT_EQ(layer.layer.lines[0], (PreciseLine{300, -1500, 3000, -1500}));
+        }
+    }
+}
+
+TEST_F(ProjectFileTest, AFileThatIsNoProjectOrCannotBeWrittenIsNamed)
+{
+    std::ofstream(path("text.gpkg")) << "not a GeoPackage\n";
+    const Result<ProjectFile> text = readProjectFile(path("text.gpkg"));
+    ASSERT_FALSE(text.ok());
+    EXPECT_EQ(text.error().rfind(path("text.gpkg") + ": ", 0), 0u) << text.error();
+
+    ProjectFile project;
+    project.lines = {{1, 2, 3, 4}};
+    ASSERT_EQ(writeProjectFile(path("p.gpkg"), project), "");
+    // Nor into a folder that does not exist, or over a folder.
+    EXPECT_NE(writeProjectFile(path("missing/p.gpkg"), project), "");
+    fs::create_directory(path("folder.gpkg"));
+    EXPECT_NE(writeProjectFile(path("folder.gpkg"), project), "");
+    // A lines layer of some other program is no project.
+    const Result<ProjectFile> read = readProjectFile(path("p.gpkg"));
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(read->lines, project.lines);
+}
+
+} // namespace
+} // namespace vesk
