@@ -36,13 +36,15 @@ if [ "${1:-}" != "--inside" ]; then
   work="$(mktemp -d "${TMPDIR:-/tmp}/vesk-e2e.XXXXXX")"
   trap 'rm -rf "$work"' EXIT
   export XDG_RUNTIME_DIR="$work/runtime"
+  # Settings (Snap to Lines) and the recovery copy of this run stay in its folder.
+  export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
   mkdir -m 0700 "$XDG_RUNTIME_DIR"
   # The run as a whole is bounded too, in case something hangs past every
   # wait (the X server itself, say).
   status=0
-  timeout -k 10 450 bash "$0" --inside "$bin_dir" "$work" "$shots" || status=$?
+  timeout -k 10 600 bash "$0" --inside "$bin_dir" "$work" "$shots" || status=$?
   if [ "$status" -eq 124 ] || [ "$status" -eq 137 ]; then
-    echo "e2e: FAILED: the run did not finish within 450 s" >&2
+    echo "e2e: FAILED: the run did not finish within 600 s" >&2
   fi
   exit "$status"
 fi
@@ -547,8 +549,111 @@ for export in "svg:Return:277" "pdf:alt+n:190"; do
 done
 quit_program
 
+# ---- fourth session: editing as a person does, kept as a project ----
+# Draws the chain and an island, selects the island with a click and deletes
+# it, undoes and redoes that; draws with Snap to Lines on so that an end that
+# stops short lands on a line (the junction export shows it); marks an unlink
+# at a crossing and sees the analysis change as vesk-cli --unlinks has it;
+# runs Check Map and clicks its row; saves the work as a project, draws once
+# more and quits, answering the question about the unsaved change with Save.
+# Fifth session: opens the project and finds the same lines and unlink.
+start_program
+map_drag 50 100 350 100
+map_drag 250 50 250 400
+map_drag 150 350 550 350
+map_drag 500 50 500 250
+expect_screen island 500 150 "0,0,0" "the island is drawn"
+desk_keys "$main" s
+desk_click $((client_x + MapLeft + 502)) $((client_y + MapTop + 150))
+expect_screen selected 500 150 "255,140,0" "a click in Select mode selects the island (drawn orange)"
+desk_keys "$main" Delete
+expect_screen deleted 500 150 "!0,0,0" "Delete removes the selected line"
+desk_keys "$main" ctrl+z
+expect_screen undeleted 500 150 "0,0,0" "Ctrl+Z brings the deleted line back"
+desk_keys "$main" ctrl+y
+expect_screen redeleted 500 150 "!0,0,0" "Ctrl+Y deletes it again"
+
+# Snap to Lines on; a line from above that stops 4 pixels short of line 3.
+desk_keys "$main" d alt+e l
+map_drag 400 150 400 346
+edit_lines="$work/edit-lines.txt"
+desk_menu "$main" "Saving the Axial Lines" alt+f s a
+desk_answer "Saving the Axial Lines"
+desk_file_dialog "Save As" "$edit_lines"
+desk_wait_file "$edit_lines" 20
+"$cli" junctions "$edit_lines" -q -o "$work/edit-junctions.txt" 2>>"$DESK_LOG" || desk_fail "vesk-cli junctions failed"
+grep -q '^[0-9]*,3,4,6000,5250' "$work/edit-junctions.txt" ||
+  desk_fail "the snapped line does not meet line 3 at 6000,5250: $(tr '\r\n' '  ' <"$work/edit-junctions.txt")"
+
+# An unlink at the crossing of lines 1 and 2 (250,100 on the map, 3750,1500 in twips).
+desk_keys "$main" u
+desk_click $((client_x + MapLeft + 252)) $((client_y + MapTop + 98))
+expect_screen unlinked 250 103 "230,0,0" "the unlink is marked at the crossing"
+printf 'x,y\r\n3750,1500\r\n' >"$work/unlinks.csv"
+"$cli" axial "$edit_lines" -q --unlinks "$work/unlinks.csv" -o "$work/cli-unlinked.txt" 2>>"$DESK_LOG" ||
+  desk_fail "vesk-cli axial --unlinks failed"
+# Line 1 is now apart from the rest, which the analysis says before its window.
+desk_focus "$main"
+desk_click $((client_x + ButtonX)) $((client_y + AxialButtonY))
+desk_answer "Data Input Warning"
+desk_wait_window "$AxialTitle" 60
+save_scores "$AxialTitle" "Saving the Axial Integration Values" "$work/unlinked-axial.txt"
+expect_same "$work/unlinked-axial.txt" "$work/cli-unlinked.txt" "the axial scores with the unlink"
+desk_wait_window "$AxialTitle" 10
+xdotool windowclose "$DESK_WINDOW" 2>/dev/null || true
+
+# Check Map: line 1 is cut off by the unlink; a click on its row selects it.
+desk_menu "$main" "Check Map" alt+e m
+check_window="$DESK_WINDOW"
+desk_focus "$check_window"
+xdotool mousemove --window "$check_window" 60 42 click 1
+sleep 0.5
+expect_screen checked 150 100 "255,140,0" "a click on the row of line 1 selects it on the map"
+desk_keys "$check_window" Escape
+desk_wait_gone "$check_window" 10 "the Check Map window"
+
+project="$work/edit.gpkg"
+desk_keys "$main" d
+desk_menu "$main" "Saving the Project" alt+f a
+desk_answer "Saving the Project"
+desk_file_dialog "Save As" "$project"
+desk_wait_file "$project" 20
+map_drag 50 450 300 450
+desk_menu "$main" "Saving the Axial Lines" alt+f s a
+desk_answer "Saving the Axial Lines"
+desk_file_dialog "Save As" "$work/edit-lines-6.txt"
+desk_wait_file "$work/edit-lines-6.txt" 20
+# A quit with the project's change unsaved asks first; Save (the default) keeps it.
+desk_keys "$main" alt+f q
+desk_wait_window "Quitting" 15
+desk_keys "$DESK_WINDOW" Return
+deadline=$((SECONDS + 20))
+while kill -0 "$DESK_PID" 2>/dev/null; do
+  [ "$SECONDS" -lt "$deadline" ] || desk_fail "the program was still running 20 s after Save at Quit"
+  sleep 0.2
+done
+wait "$DESK_PID" || desk_fail "the program ended with an error after Save at Quit"
+DESK_PID=""
+
+start_program
+desk_menu "$main" "Opening a Project" alt+f p
+desk_answer "Opening a Project"
+desk_file_dialog "Open" "$project"
+desk_focus "$main"
+expect_screen reopened-project 50 450 "0,0,0" "the line drawn before the quit is in the reopened project"
+expect_screen reopened-unlink 250 103 "230,0,0" "the unlink is in the reopened project"
+desk_menu "$main" "Saving the Axial Lines" alt+f s a
+desk_answer "Saving the Axial Lines"
+desk_file_dialog "Save As" "$work/reopened-project-lines.txt"
+desk_wait_file "$work/reopened-project-lines.txt" 20
+cmp -s "$work/reopened-project-lines.txt" "$work/edit-lines-6.txt" ||
+  desk_fail "the reopened project's lines are not those saved at Quit"
+quit_program
+
 echo "e2e: passed: chain scores 1,0 2,1 3,0 and junctions 1,1 2,1, 24-bit BMP map;" \
   "7 lines saved (an eighth undone from the start-up focus), reopened, a replace asked before and refused," \
   "analysed as vesk-cli does, 2 undone, their junctions and 5 analysed as vesk-cli does;" \
-  "20,000 lines seen whole, zoomed about the pointer, analysed, coloured and saved as SVG and PDF like the window" \
+  "20,000 lines seen whole, zoomed about the pointer, analysed, coloured and saved as SVG and PDF like the window;" \
+  "a line selected, deleted, undone and redone, an end snapped onto a line, an unlink changing the analysis as" \
+  "vesk-cli --unlinks does, Check Map's row shown, a project saved at Quit and reopened the same" \
   "(screenshots in ${DESK_SHOTS#"$root"/})"

@@ -27,6 +27,8 @@ mkdir -p "$(dirname "$out")" "$(dirname "$maps_out")"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR="$work/runtime"
+# Settings and the recovery copy of this run stay in its folder.
+export XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data"
 mkdir -m 0700 "$XDG_RUNTIME_DIR"
 
 # Runs inside the virtual screen. Positions are screen pixels: with no window

@@ -100,6 +100,7 @@ void Form1::connectHandlers()
         {m_ui.mnuDelete, &Form1::mnuDelete_Click},
         {m_ui.mnuCheckMap, &Form1::mnuCheckMap_Click},
         {m_ui.mnuOpenProject, &Form1::mnuOpenProject_Click},
+        {m_ui.mnuOpenBaseMap, &Form1::mnuOpenBaseMap_Click},
         {m_ui.mnuSaveProject, &Form1::mnuSaveProject_Click},
         {m_ui.mnuSaveProjectAs, &Form1::mnuSaveProjectAs_Click},
     };

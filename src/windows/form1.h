@@ -33,6 +33,7 @@ class PictureStore;
 class ReplacingFile;
 class ResultWindow;
 struct ImportedMap;
+struct ProjectFile;
 class DrawingDocument;
 class MapCheckWindow;
 
@@ -87,6 +88,7 @@ public:
     void mnuOpen_Click();
     void mnuOpenLines_Click();
     void mnuImportLines_Click();      // form1_layers.cpp
+    void mnuOpenBaseMap_Click();      // form1_layers.cpp
     void mnuLinesMeasures_Click();
     void mnuMap_Click();
     void mnuAxial_Click();
@@ -194,10 +196,16 @@ private:
 
     // The base map picture shown, as the map window's background.
     void showBaseMap(const QImage &picture);
+    // A picture that knows where it lies on the ground as the base map: under
+    // an imported map in its coordinates, or at one pixel to the pixel with the
+    // drawing taking its coordinates and CRS. A failure shows its box.
+    bool placeGeoreferencedBaseMap(const QString &path, const QString &title);
     // Before a command that would end the drawing of a project with unsaved
     // changes: Save, Discard or Cancel. True when the command may go on. A
     // drawing never kept as a project is not asked about, as always.
     bool keepChangesBefore(const QString &title);
+    // The drawing, its unlinks, base map and settings as a project holds them.
+    ProjectFile projectContent() const;
     // Writes the project to path; a failure shows its box. True when written.
     bool writeProject(const QString &path, const QString &title);
     // Opens the project at path in place of the drawing.
@@ -254,6 +262,7 @@ private:
     struct BaseMapSource {
         QString path;
         bool blank = false;
+        bool georeferenced = false;
     };
     BaseMapSource m_baseMap;
     QString m_recoveryPath;

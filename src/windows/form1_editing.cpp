@@ -282,13 +282,17 @@ void Form1::showEditMarks()
             painter.drawRect(QRectF(widgetPoint(view, marks.rectangle->left(), marks.rectangle->top()),
                                     widgetPoint(view, marks.rectangle->right(), marks.rectangle->bottom())));
         }
-        painter.setPen(QPen(UnlinkColour, 2));
+        // An unlink: a red disc crossed in white, a crossing that is no junction.
         for (const Unlink &u : marks.unlinks) {
             const QPointF at = widgetPoint(view, u.x, u.y);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(UnlinkColour);
             painter.drawEllipse(at, 6, 6);
+            painter.setPen(QPen(Qt::white, 2));
             painter.drawLine(at + QPointF(-4, -4), at + QPointF(4, 4));
             painter.drawLine(at + QPointF(-4, 4), at + QPointF(4, -4));
         }
+        painter.setBrush(Qt::NoBrush);
         if (marks.snap) {
             painter.setPen(QPen(SnapColour, 2));
             const QPointF at = widgetPoint(view, marks.snap->x(), marks.snap->y());

@@ -119,7 +119,7 @@ void Form1::mnuOpen_Click()
         failureExit();
         return;
     }
-    m_baseMap = {*chosen, false};
+    m_baseMap = {*chosen, false, false};
     showBaseMap(*read);
 }
 

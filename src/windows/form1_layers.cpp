@@ -2,6 +2,7 @@
 
 #include "windows/form1.h"
 
+#include "io/georeferenced_picture.h"
 #include "io/layer_formats.h"
 #include "io/layer_writer.h"
 #include "io/measure_columns.h"
@@ -15,7 +16,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 
+#include <cstring>
 #include <iterator>
 #include <limits>
 
@@ -29,6 +32,10 @@ const QString LayerOpenFilter =
 const QString LayerSaveFilter =
     QStringLiteral("GeoPackage (*.gpkg)|*.gpkg|Shapefile (*.shp)|*.shp|GeoJSON (*.geojson)|*.geojson|"
                    "DXF (*.dxf)|*.dxf|MapInfo (*.mif)|*.mif|CSV (*.csv)|*.csv");
+
+const QString GeoreferencedPictureFilter =
+    QStringLiteral("Pictures on the ground (*.tif, *.png, *.jpg with a world file)|*.tif; *.tiff; *.png; *.jpg; "
+                   "*.jpeg; *.gif; *.bmp");
 
 // The map keeps this many pixels clear around an imported map.
 constexpr double ImportMarginPixels = 15;
@@ -78,7 +85,7 @@ void Form1::mnuImportLines_Click()
                  QImage::Format_RGB32);
     blank.fill(Qt::white);
     m_ui.Picture1->setPicture(blank);
-    m_baseMap = {QString(), true};
+    m_baseMap = {QString(), true, false};
     m_state.PreviewScale = previewScaleFor(m_ui.Picture2->widthTwips(), m_ui.Picture1->widthTwips());
     m_ui.frmBasicMap->clear();
     m_ui.frmBasicMap->put(*m_ui.Picture1);
@@ -95,6 +102,70 @@ void Form1::mnuImportLines_Click()
     std::vector<AxialLine> lines = imported->mapLines;
     m_importedMap = std::move(imported);
     newDrawing(std::move(lines), QStringLiteral("Import Lines"));
+}
+
+void Form1::mnuOpenBaseMap_Click()
+{
+    const QString title = QStringLiteral("Opening a Base Map");
+    menuMessage(title, QStringLiteral("This lets you open a picture that knows where it lies on the ground (a "
+                                      "GeoTIFF, or a picture with a world file beside it) as the base map: under an "
+                                      "imported map in its coordinates, or with the lines drawn over it kept in its "
+                                      "coordinates."));
+    m_ui.CommonDialog1.filter = GeoreferencedPictureFilter;
+    const std::optional<QString> chosen = m_dialogs.showOpen(this, m_ui.CommonDialog1);
+    if (!chosen)
+        return;
+    placeGeoreferencedBaseMap(*chosen, title);
+}
+
+bool Form1::placeGeoreferencedBaseMap(const QString &path, const QString &title)
+{
+    const Result<GeoreferencedPicture> read = readGeoreferencedPicture(QFile::encodeName(path).toStdString());
+    if (!read) {
+        m_dialogs.fileError(this, title, QString::fromLocal8Bit(read.error().c_str()));
+        return false;
+    }
+    const GeoreferencedPicture &geo = *read;
+    QImage raster(geo.width, geo.height, QImage::Format_ARGB32);
+    for (int row = 0; row < geo.height; ++row)
+        std::memcpy(raster.scanLine(row), geo.pixels.data() + static_cast<std::size_t>(row) * geo.width,
+                    static_cast<std::size_t>(geo.width) * 4);
+
+    // Where the picture's corners fall in the drawing.
+    if (!m_importedMap) {
+        // A drawing of its own takes the picture's ground: one pixel of it to
+        // one pixel of the map, its top-left corner at the map's.
+        auto imported = std::make_shared<ImportedMap>();
+        imported->placement = MapPlacement{TwipsPerPixel / geo.pixelSize, geo.left, geo.top, 0, 0};
+        imported->source.crsWkt = geo.crsWkt;
+        imported->index();
+        m_importedMap = std::move(imported);
+    }
+    const MapPlacement &placement = m_importedMap->placement;
+    const AxialLine corners = placement.toMap(
+        PreciseLine{geo.left, geo.top, geo.left + geo.width * geo.pixelSize, geo.top - geo.height * geo.pixelSize});
+    const QRectF target(QPointF(corners.x1 / TwipsPerPixel, corners.y1 / TwipsPerPixel),
+                        QPointF(corners.x2 / TwipsPerPixel, corners.y2 / TwipsPerPixel));
+    QImage base;
+    if (target == QRectF(0, 0, geo.width, geo.height)) {
+        base = QImage(raster.size(), QImage::Format_RGB32);
+        base.fill(Qt::white);
+        QPainter(&base).drawImage(0, 0, raster);
+    } else {
+        // Under an imported map: white where the picture does not reach.
+        const int border = m_ui.Picture1->borderPixels();
+        base = QImage(m_ui.Picture1->widthTwips() / TwipsPerPixel - 2 * border,
+                      m_ui.Picture1->heightTwips() / TwipsPerPixel - 2 * border, QImage::Format_RGB32);
+        base.fill(Qt::white);
+        QPainter painter(&base);
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+        painter.drawImage(target, raster);
+    }
+    showBaseMap(base);
+    m_baseMap = {path, false, true};
+    // The lines over the new picture.
+    drawingChanged();
+    return true;
 }
 
 void Form1::mnuLinesMeasures_Click()

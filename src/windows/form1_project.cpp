@@ -70,7 +70,7 @@ bool Form1::keepChangesBefore(const QString &title)
     return false;
 }
 
-bool Form1::writeProject(const QString &path, const QString &title)
+ProjectFile Form1::projectContent() const
 {
     ProjectFile project;
     project.lines = m_state.Lines;
@@ -87,10 +87,17 @@ bool Form1::writeProject(const QString &path, const QString &title)
     project.settings = {
         {"baseMap", QFile::encodeName(m_baseMap.path).toStdString()},
         {"baseMap.blank", m_baseMap.blank ? "1" : "0"},
+        {"baseMap.georeferenced", m_baseMap.georeferenced ? "1" : "0"},
         {"menuMessagesOff", m_ui.Check1->isChecked() ? "1" : "0"},
         {"snapToLines", m_ui.mnuSnap->isChecked() ? "1" : "0"},
         {"savedBy", "VESK"},
     };
+    return project;
+}
+
+bool Form1::writeProject(const QString &path, const QString &title)
+{
+    const ProjectFile project = projectContent();
     const std::string error = writeProjectFile(fileNameOf(path), project);
     if (!error.empty()) {
         m_dialogs.fileError(this, title, notWrittenMessage(SavedThing::File, path, QString::fromLocal8Bit(error.c_str())));
@@ -157,30 +164,7 @@ bool Form1::openProject(const QString &path, const QString &title)
     }
     ProjectFile &project = *read;
 
-    // The base map first, so the lines are drawn over it.
-    const QString basePath = QFile::decodeName(project.setting("baseMap").c_str());
-    if (project.setting("baseMap.blank") == "1") {
-        const int border = m_ui.Picture1->borderPixels();
-        QImage blank(m_ui.Picture1->widthTwips() / 15 - 2 * border, m_ui.Picture1->heightTwips() / 15 - 2 * border,
-                     QImage::Format_RGB32);
-        blank.fill(Qt::white);
-        showBaseMap(blank);
-        m_baseMap = {QString(), true};
-    } else if (!basePath.isEmpty()) {
-        const PictureRead picture = readPictureFile(basePath);
-        if (picture.ok()) {
-            showBaseMap(*picture);
-            m_baseMap = {basePath, false};
-        } else {
-            m_dialogs.fileError(this, title,
-                                QStringLiteral("The base map of the project could not be opened, so the lines are "
-                                               "shown on the map there is. %1")
-                                    .arg(picture.error()));
-        }
-    }
-    m_ui.Check1->setChecked(project.setting("menuMessagesOff") == "1");
-    m_ui.mnuSnap->setChecked(project.setting("snapToLines") == "1");
-
+    // Where the drawing lies on the ground, then the base map, then the lines over it.
     if (project.placement) {
         auto imported = std::make_shared<ImportedMap>();
         imported->placement = *project.placement;
@@ -194,6 +178,33 @@ bool Form1::openProject(const QString &path, const QString &title)
     } else {
         m_importedMap.reset();
     }
+    // The base map first, so the lines are drawn over it.
+    const QString basePath = QFile::decodeName(project.setting("baseMap").c_str());
+    if (project.setting("baseMap.blank") == "1") {
+        const int border = m_ui.Picture1->borderPixels();
+        QImage blank(m_ui.Picture1->widthTwips() / 15 - 2 * border, m_ui.Picture1->heightTwips() / 15 - 2 * border,
+                     QImage::Format_RGB32);
+        blank.fill(Qt::white);
+        showBaseMap(blank);
+        m_baseMap = {QString(), true, false};
+    } else if (project.setting("baseMap.georeferenced") == "1") {
+        // Placed by the project's own placement, where it was.
+        placeGeoreferencedBaseMap(basePath, title);
+    } else if (!basePath.isEmpty()) {
+        const PictureRead picture = readPictureFile(basePath);
+        if (picture.ok()) {
+            showBaseMap(*picture);
+            m_baseMap = {basePath, false, false};
+        } else {
+            m_dialogs.fileError(this, title,
+                                QStringLiteral("The base map of the project could not be opened, so the lines are "
+                                               "shown on the map there is. %1")
+                                    .arg(picture.error()));
+        }
+    }
+    m_ui.Check1->setChecked(project.setting("menuMessagesOff") == "1");
+    m_ui.mnuSnap->setChecked(project.setting("snapToLines") == "1");
+
     newDrawing(std::move(project.lines), QStringLiteral("Open Project"), std::move(project.unlinks));
     // A project opened is the starting point: nothing to undo, nothing unsaved.
     m_document->undoStack()->clear();
@@ -223,16 +234,7 @@ void Form1::enableRecovery(const QString &file, int interval)
                 return;
             QDir().mkpath(QFileInfo(m_recoveryPath).absolutePath());
             // A copy that cannot be written is tried again next time; it never stops the work.
-            ProjectFile project;
-            project.lines = m_state.Lines;
-            project.unlinks = m_state.Unlinks;
-            project.settings = {{"baseMap", QFile::encodeName(m_baseMap.path).toStdString()},
-                                {"baseMap.blank", m_baseMap.blank ? "1" : "0"}};
-            if (const ImportedMap *imported = m_importedMap.get()) {
-                project.placement = imported->placement;
-                project.crsWkt = imported->source.crsWkt;
-            }
-            (void)writeProjectFile(fileNameOf(m_recoveryPath), project);
+            (void)writeProjectFile(fileNameOf(m_recoveryPath), projectContent());
         });
     }
     m_recoveryTimer->start(interval);

@@ -155,6 +155,7 @@ void Form1Ui::createMenus(QMainWindow *window)
     item(file, mnuOpen, "mnuOpen", QStringLiteral("&Open"));
     item(file, mnuOpenLines, "mnuOpenLines", QStringLiteral("Open Axial &Lines..."));
     item(file, mnuImportLines, "mnuImportLines", QStringLiteral("&Import Lines..."));
+    item(file, mnuOpenBaseMap, "mnuOpenBaseMap", QStringLiteral("Open &Base Map..."));
     item(file, mnuOpenProject, "mnuOpenProject", QStringLiteral("Open &Project..."));
     item(file, mnuSaveProject, "mnuSaveProject", QStringLiteral("Save Pro&ject"));
     mnuSaveProject->setShortcut(QKeySequence::Save);

@@ -85,6 +85,8 @@ struct Form1Ui {
     QAction *mnuDelete = nullptr;
     QAction *mnuSnap = nullptr;
     QAction *mnuCheckMap = nullptr;
+    // A base map that knows where it lies on the ground.
+    QAction *mnuOpenBaseMap = nullptr;
     // The work as a project file.
     QAction *mnuOpenProject = nullptr;
     QAction *mnuSaveProject = nullptr;

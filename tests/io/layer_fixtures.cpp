@@ -89,6 +89,25 @@ bool sameCrs(const std::string &a, const std::string &b)
     return first.IsSame(&second, options);
 }
 
+void writeFixtureRaster(const std::filesystem::path &path, int width, int height, int red, int green, int blue,
+                        double left, double top, double pixelSize, int epsg)
+{
+    GDALAllRegister();
+    GDALDriver *driver = GetGDALDriverManager()->GetDriverByName("GTiff");
+    GDALDatasetUniquePtr dataset(driver->Create(path.string().c_str(), width, height, 3, GDT_Byte, nullptr));
+    if (!dataset)
+        throw std::runtime_error("cannot create " + path.string());
+    double transform[6] = {left, pixelSize, 0, top, 0, -pixelSize};
+    dataset->SetGeoTransform(transform);
+    if (epsg != 0)
+        dataset->SetProjection(crsOfEpsg(epsg).c_str());
+    const int colour[3] = {red, green, blue};
+    for (int band = 1; band <= 3; ++band) {
+        if (dataset->GetRasterBand(band)->Fill(colour[band - 1]) != CE_None)
+            throw std::runtime_error("cannot fill " + path.string());
+    }
+}
+
 std::string crsOfEpsg(int epsg)
 {
     OGRSpatialReference crs;

@@ -22,6 +22,11 @@ void writeFixtureLayer(const std::filesystem::path &path, const std::string &dri
 void addGeoPackageLayer(const std::filesystem::path &path, const std::string &layer, const std::string &geometryType,
                         const std::vector<FixtureFeature> &features);
 
+// Writes a GeoTIFF of one colour (red, green, blue) with GDAL directly: its
+// top-left corner on the ground, its pixel size, and an EPSG code (0: none).
+void writeFixtureRaster(const std::filesystem::path &path, int width, int height, int red, int green, int blue,
+                        double left, double top, double pixelSize, int epsg);
+
 // Whether two CRS texts describe the same system, as GDAL compares them.
 bool sameCrs(const std::string &a, const std::string &b);
 

@@ -82,7 +82,7 @@ TEST_F(ProjectFileTest, AFileThatIsNoProjectOrCannotBeWrittenIsNamed)
     EXPECT_NE(writeProjectFile(path("missing/p.gpkg"), project), "");
     fs::create_directory(path("folder.gpkg"));
     EXPECT_NE(writeProjectFile(path("folder.gpkg"), project), "");
-    // A lines layer of some other program is no project.
+    // The project written before them reads back whole.
     const Result<ProjectFile> read = readProjectFile(path("p.gpkg"));
     ASSERT_TRUE(read.ok()) << read.error();
     EXPECT_EQ(read->lines, project.lines);

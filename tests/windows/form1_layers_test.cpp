@@ -273,3 +273,60 @@ TEST_F(Form1LayersTest, AccessGoesOutOnlyWithTheLinesItWasWorkedOutFor)
 
 } // namespace
 } // namespace vesk::test
+
+namespace vesk::test {
+namespace {
+
+TEST_F(Form1LayersTest, AGeoreferencedBaseMapLiesUnderAnImportedMapOrGivesADrawingItsGround)
+{
+    // A red square of 100 m, 1 m pixels, over the west half of the roads.
+    writeFixtureRaster(path("west.tif"), 100, 100, 255, 0, 0, 529000, 181050, 1.0, 27700);
+
+    // Under an imported map: where its ground lies in the map window.
+    dialogs.chooseOpen(QString::fromStdString(path("roads.gpkg")));
+    form->mnuImportLines_Click();
+    const std::vector<AxialLine> imported = form->state().Lines;
+    dialogs.chooseOpen(QString::fromStdString(path("west.tif")));
+    form->mnuOpenBaseMap_Click();
+    EXPECT_EQ(form->state().Lines, imported);
+    // High St's west end (529000) and Cross Rd (529100) bound the red square across;
+    // it reaches from 181050 down to 180950.
+    const AxialLine &high = imported[0], &cross = imported[1];
+    const float inside = (high.x1 + cross.x1) / 2, outside = cross.x1 + (cross.x1 - high.x1) / 2;
+    const float northOfHigh = high.y1 - (cross.y1 - high.y1) / 4; // 181025
+    EXPECT_EQ(form->ui().Picture1->picture().pixel(qRound(inside / 15), qRound(northOfHigh / 15)), Red);
+    EXPECT_EQ(form->ui().Picture1->picture().pixel(qRound(outside / 15), qRound(northOfHigh / 15)), White);
+    // The lines are drawn over it, within a pixel of where they lie.
+    EXPECT_TRUE(mapPixel(inside, high.y1 - 15) == Black || mapPixel(inside, high.y1) == Black
+                || mapPixel(inside, high.y1 + 15) == Black);
+
+    // A drawing of its own takes the picture's ground, one pixel to the pixel.
+    form->Command5_Click();
+    form = std::make_unique<Form1>(dialogs, Form1::Startup::NoSplash);
+    form->showAfterSplash();
+    form->ui().Check1->setChecked(true);
+    dialogs.chooseOpen(QString::fromStdString(path("west.tif")));
+    form->mnuOpenBaseMap_Click();
+    EXPECT_EQ(form->ui().Picture1->picture().size(), QSize(100, 100));
+    drawLines({{150, 300, 1350, 300}, {300, 150, 300, 1350}});
+    dialogs.chooseSave(QString::fromStdString(path("drawn.gpkg")));
+    form->mnuLinesMeasures_Click();
+    const LayerReadResult drawn = readLayerLines(path("drawn.gpkg"));
+    ASSERT_EQ(drawn.error, "");
+    // 10 pixels in, 20 down: 529010, 181030 on the ground.
+    EXPECT_EQ(drawn.layer.lines[0], (PreciseLine{529010, 181030, 529090, 181030}));
+    EXPECT_TRUE(sameCrs(drawn.layer.crsWkt, crsOfEpsg(27700)));
+
+    // A picture with no place on the ground is named and changes nothing.
+    QImage plain(20, 20, QImage::Format_RGB32);
+    plain.fill(Qt::green);
+    ASSERT_TRUE(plain.save(QString::fromStdString(path("plain.png"))));
+    dialogs.chooseOpen(QString::fromStdString(path("plain.png")));
+    form->mnuOpenBaseMap_Click();
+    ASSERT_FALSE(dialogs.texts().isEmpty());
+    EXPECT_TRUE(dialogs.texts().back().contains(QStringLiteral("no georeference"))) << dialogs.texts().back().toStdString();
+    EXPECT_EQ(form->ui().Picture1->picture().size(), QSize(100, 100));
+}
+
+} // namespace
+} // namespace vesk::test

@@ -194,7 +194,7 @@ TEST_F(Form1StartupTest, MenuBarItemsWithAccessLetters)
         return list;
     };
     EXPECT_EQ(captions(form->ui().mnuFile),
-              (QStringList{"&Open", "Open Axial &Lines...", "&Import Lines...", "Open &Project...", "Save Pro&ject",
+              (QStringList{"&Open", "Open Axial &Lines...", "&Import Lines...", "Open &Base Map...", "Open &Project...", "Save Pro&ject",
                            "Save Project &As...", "&Save", "&Quit"}));
     EXPECT_EQ(captions(form->ui().mnuSave),
               (QStringList{"&MapWindow", "&AxialLines", "&Junction-Nodes", "&Data-Matrix",
