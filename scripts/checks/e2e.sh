@@ -608,9 +608,12 @@ check_window="$DESK_WINDOW"
 desk_focus "$check_window"
 xdotool mousemove --window "$check_window" 60 42 click 1
 sleep 0.5
-expect_screen checked 150 100 "255,140,0" "a click on the row of line 1 selects it on the map"
+# The map is moved so that the problem (line 1's middle, 200,100) is at its centre.
+expect_screen checked 296 296 "255,140,0" "a click on the row of line 1 shows it selected at the map's centre"
 desk_keys "$check_window" Escape
 desk_wait_gone "$check_window" 10 "the Check Map window"
+desk_keys "$main" ctrl+0
+expect_screen whole-again 300 350 "0,0,0" "View, Whole Map shows the map at 1:1 again"
 
 project="$work/edit.gpkg"
 desk_keys "$main" d
