@@ -16,8 +16,7 @@ double distanceToLine(const AxialLine &line, double x, double y)
     return std::hypot(x - (line.x1 + t * dx), y - (line.y1 + t * dy));
 }
 
-std::optional<LinePick> pickLine(std::span<const AxialLine> lines, double x, double y, double reach,
-                                 double endReach)
+std::optional<LinePick> pickLine(std::span<const AxialLine> lines, double x, double y, double reach, double endReach)
 {
     std::optional<LinePick> best;
     for (std::size_t i = 0; i < lines.size(); ++i) {

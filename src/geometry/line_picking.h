@@ -23,8 +23,7 @@ double distanceToLine(const AxialLine &line, double x, double y);
 // The line nearest (x, y) within reach, the later one on a tie (drawn over the
 // earlier); an end is taken when the point lies within endReach of it. Nothing
 // when no line is that near.
-std::optional<LinePick> pickLine(std::span<const AxialLine> lines, double x, double y, double reach,
-                                 double endReach);
+std::optional<LinePick> pickLine(std::span<const AxialLine> lines, double x, double y, double reach, double endReach);
 
 // The numbers (1-based, ascending) of the lines that pass through the
 // rectangle, edges included.

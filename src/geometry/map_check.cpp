@@ -1,9 +1,9 @@
 #include "geometry/map_check.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <numbers>
 #include <numeric>
@@ -187,9 +187,9 @@ std::vector<MapProblem> checkMap(std::span<const PreciseLine> lines, std::span<c
         reported[static_cast<std::size_t>(root)] = true;
         const std::vector<int> &part = parts[root];
         const PreciseLine &first = lines[static_cast<std::size_t>(part.front() - 1)];
-        problems.push_back({MapProblem::Kind::Island, part, (first.x1 + first.x2) / 2, (first.y1 + first.y2) / 2,
-                            namedLines(part) + (part.size() == 1 ? " is" : " are")
-                                + " not connected to the largest part of the map"});
+        problems.push_back(
+            {MapProblem::Kind::Island, part, (first.x1 + first.x2) / 2, (first.y1 + first.y2) / 2,
+             namedLines(part) + (part.size() == 1 ? " is" : " are") + " not connected to the largest part of the map"});
     }
 
     double extent = 0;
@@ -223,21 +223,21 @@ std::vector<MapProblem> checkMap(std::span<const PreciseLine> lines, std::span<c
                 // Copies and collinear overlaps show up here too: an end of
                 // one lies on the other.
                 if (d <= onLine && pairsSeen.insert(pairKey(i, j)).second) {
-                    const bool same = (other.x1 == line.x1 && other.y1 == line.y1 && other.x2 == line.x2
-                                       && other.y2 == line.y2)
-                                      || (other.x1 == line.x2 && other.y1 == line.y2 && other.x2 == line.x1
-                                          && other.y2 == line.y1);
+                    const bool same =
+                        (other.x1 == line.x1 && other.y1 == line.y1 && other.x2 == line.x2 && other.y2 == line.y2)
+                        || (other.x1 == line.x2 && other.y1 == line.y2 && other.x2 == line.x1 && other.y2 == line.y1);
                     const int a = std::min(i, j) + 1, b = std::max(i, j) + 1;
                     if (same) {
-                        duplicates.push_back({MapProblem::Kind::Duplicate, {b, a}, (line.x1 + line.x2) / 2,
+                        duplicates.push_back({MapProblem::Kind::Duplicate,
+                                              {b, a},
+                                              (line.x1 + line.x2) / 2,
                                               (line.y1 + line.y2) / 2,
                                               "line " + std::to_string(b) + " is a copy of line " + std::to_string(a)});
                     } else {
                         const double ox = other.x2 - other.x1, oy = other.y2 - other.y1;
                         const double lx = line.x2 - line.x1, ly = line.y2 - line.y1;
                         const double length = lengthOf(line);
-                        const double sine = std::abs(ox * ly - oy * lx)
-                                            / std::max(lengthOf(other) * length, 1e-300);
+                        const double sine = std::abs(ox * ly - oy * lx) / std::max(lengthOf(other) * length, 1e-300);
                         // Collinear, and sharing a stretch longer than a point
                         // (lines that only touch end to end are a chain).
                         if (sine < 1e-9 && length > onLine) {
@@ -245,9 +245,12 @@ std::vector<MapProblem> checkMap(std::span<const PreciseLine> lines, std::span<c
                             const double u2 = ((other.x2 - line.x1) * lx + (other.y2 - line.y1) * ly) / length;
                             const double shared = std::min(length, std::max(u1, u2)) - std::max(0.0, std::min(u1, u2));
                             if (shared > onLine)
-                                overlaps.push_back({MapProblem::Kind::Overlap, {b, a}, ex, ey,
-                                                    "line " + std::to_string(b) + " runs along line "
-                                                        + std::to_string(a)});
+                                overlaps.push_back(
+                                    {MapProblem::Kind::Overlap,
+                                     {b, a},
+                                     ex,
+                                     ey,
+                                     "line " + std::to_string(b) + " runs along line " + std::to_string(a)});
                         }
                     }
                 }
@@ -257,7 +260,10 @@ std::vector<MapProblem> checkMap(std::span<const PreciseLine> lines, std::span<c
                 }
             }
             if (!connected && missed >= 0 && missedBy > 0) {
-                MapProblem p{MapProblem::Kind::NearMiss, {j + 1, missed + 1}, ex, ey,
+                MapProblem p{MapProblem::Kind::NearMiss,
+                             {j + 1, missed + 1},
+                             ex,
+                             ey,
                              "the " + std::string(atEnd ? "end" : "start") + " of line " + std::to_string(j + 1)
                                  + " misses line " + std::to_string(missed + 1) + " by " + decimal(missedBy)};
                 p.atEnd = atEnd;
@@ -274,7 +280,10 @@ std::vector<MapProblem> checkMap(std::span<const PreciseLine> lines, std::span<c
     for (int i = 0; i < n; ++i) {
         const PreciseLine &l = lines[static_cast<std::size_t>(i)];
         if (lengthOf(l) < limits.shortLength)
-            problems.push_back({MapProblem::Kind::Short, {i + 1}, (l.x1 + l.x2) / 2, (l.y1 + l.y2) / 2,
+            problems.push_back({MapProblem::Kind::Short,
+                                {i + 1},
+                                (l.x1 + l.x2) / 2,
+                                (l.y1 + l.y2) / 2,
                                 "line " + std::to_string(i + 1) + " is only " + decimal(lengthOf(l)) + " long"});
     }
 
@@ -288,7 +297,10 @@ std::vector<MapProblem> checkMap(std::span<const PreciseLine> lines, std::span<c
         const double degrees =
             std::atan2(std::abs(ax * by - ay * bx), std::abs(ax * bx + ay * by)) * 180 / std::numbers::pi;
         if (degrees < limits.smallAngle)
-            angles.push_back({MapProblem::Kind::SmallAngle, {a + 1, b + 1}, j.x, j.y,
+            angles.push_back({MapProblem::Kind::SmallAngle,
+                              {a + 1, b + 1},
+                              j.x,
+                              j.y,
                               "lines " + std::to_string(a + 1) + " and " + std::to_string(b + 1) + " cross at "
                                   + decimal(degrees) + " degrees"});
     }

@@ -13,17 +13,17 @@ struct MapProblem {
     enum class Kind { Island, NearMiss, Duplicate, Overlap, Short, SmallAngle };
     Kind kind = Kind::Island;
     std::vector<int> lines; // 1-based; the line at fault first
-    double x = 0, y = 0;    // where to look
-    std::string text;       // one sentence that says what is wrong
+    double x = 0, y = 0; // where to look
+    std::string text; // one sentence that says what is wrong
     // A near miss: the end of lines[0] that misses (true: its end, false: its
     // start) and the line it misses, lines[1].
     bool atEnd = false;
 };
 
 struct MapCheckLimits {
-    double nearMiss = 0;        // an end this near a line it does not meet
-    double shortLength = 0;     // lines shorter than this
-    double smallAngle = 5;      // crossings at fewer degrees than this
+    double nearMiss = 0; // an end this near a line it does not meet
+    double shortLength = 0; // lines shorter than this
+    double smallAngle = 5; // crossings at fewer degrees than this
 };
 
 // Limits in the map's units from its extent, for maps whose units are not known:

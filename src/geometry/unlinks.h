@@ -13,8 +13,8 @@ namespace vesk {
 // their place, as Street Intersections numbers them. The indices of unlinks
 // that found no junction within reach go to unmatched when it is given.
 // Cannot fail.
-std::vector<Junction> withoutUnlinked(std::vector<Junction> junctions, std::span<const Unlink> unlinks,
-                                      double reach, std::vector<int> *unmatched = nullptr);
+std::vector<Junction> withoutUnlinked(std::vector<Junction> junctions, std::span<const Unlink> unlinks, double reach,
+                                      std::vector<int> *unmatched = nullptr);
 
 // How far an unlink read from a file may lie from its crossing: a ten
 // thousandth of the map's extent, so coordinates written with fewer digits

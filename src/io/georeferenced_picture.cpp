@@ -50,7 +50,7 @@ Result<GeoreferencedPicture> readGeoreferencedPicture(const std::string &path)
     std::vector<std::uint32_t> rgba(count, 0xff000000u);
     const auto readBand = [&](int band) {
         return dataset->GetRasterBand(band)->RasterIO(GF_Read, 0, 0, picture.width, picture.height, channel.data(),
-                                                     picture.width, picture.height, GDT_Byte, 0, 0, nullptr)
+                                                      picture.width, picture.height, GDT_Byte, 0, 0, nullptr)
                == CE_None;
     };
     if (bands == 1) {

@@ -14,10 +14,10 @@ namespace vesk {
 struct GeoreferencedPicture {
     int width = 0, height = 0;
     std::vector<std::uint32_t> pixels; // 0xAARRGGBB, row by row from the top
-    double left = 0;                   // the ground x of the picture's left edge
-    double top = 0;                    // the ground y of its top edge
-    double pixelSize = 1;              // ground units per pixel, across and down
-    std::string crsWkt;                // empty: none given
+    double left = 0; // the ground x of the picture's left edge
+    double top = 0; // the ground y of its top edge
+    double pixelSize = 1; // ground units per pixel, across and down
+    std::string crsWkt; // empty: none given
 };
 
 // The picture and its place, or "PATH: reason": not a picture GDAL reads, no

@@ -198,7 +198,8 @@ Result<ProjectFile> readProjectFile(const std::string &path)
         project.placement = p;
         project.crsWkt = project.setting("crs");
     }
-    std::erase_if(project.settings, [](const auto &s) { return s.first.starts_with("placement.") || s.first == "crs"; });
+    std::erase_if(project.settings,
+                  [](const auto &s) { return s.first.starts_with("placement.") || s.first == "crs"; });
 
     const OGRFeatureDefn *lineFields = lines->GetLayerDefn();
     int field[4];

@@ -13,9 +13,8 @@ namespace {
 void dropJunctionsOf(ProjectState &state, const std::vector<std::pair<int, AxialLine>> &lines)
 {
     std::erase_if(state.Junctions, [&](const Junction &j) {
-        return std::any_of(lines.begin(), lines.end(), [&](const auto &line) {
-            return j.firstLine == line.first || j.secondLine == line.first;
-        });
+        return std::any_of(lines.begin(), lines.end(),
+                           [&](const auto &line) { return j.firstLine == line.first || j.secondLine == line.first; });
     });
     state.JunctionsFound = 0;
 }

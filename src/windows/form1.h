@@ -21,6 +21,7 @@
 #include <vector>
 
 class QColor;
+class QImage;
 class QTimer;
 
 namespace vesk {
@@ -194,6 +195,8 @@ private:
     void drawLinesOnMapAndPreview(std::span<const AxialLine> lines, const QColor &mapColour,
                                   const QColor &previewColour);
 
+    // A plain white picture the size of the map window, the base of an imported map.
+    QImage whiteMapPicture() const;
     // The base map picture shown, as the map window's background.
     void showBaseMap(const QImage &picture);
     // A picture that knows where it lies on the ground as the base map: under

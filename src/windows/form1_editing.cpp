@@ -161,8 +161,7 @@ void Form1::editMouseMove(float x, float y)
 {
     if (m_editDrag.kind == EditDrag::Kind::None)
         return;
-    if (!m_editDrag.moved
-        && std::hypot(x - m_editDrag.fromX, y - m_editDrag.fromY) < reachTwips(DragPixels))
+    if (!m_editDrag.moved && std::hypot(x - m_editDrag.fromX, y - m_editDrag.fromY) < reachTwips(DragPixels))
         return;
     m_editDrag.moved = true;
     m_editDrag.toX = x;
@@ -192,8 +191,7 @@ void Form1::editMouseUp(float, float)
     }
     switch (drag.kind) {
     case EditDrag::Kind::Rectangle: {
-        const std::vector<int> inside =
-            linesInRectangle(m_state.Lines, drag.fromX, drag.fromY, drag.toX, drag.toY);
+        const std::vector<int> inside = linesInRectangle(m_state.Lines, drag.fromX, drag.fromY, drag.toX, drag.toY);
         std::vector<int> merged;
         std::set_union(m_selection.begin(), m_selection.end(), inside.begin(), inside.end(),
                        std::back_inserter(merged));
@@ -260,45 +258,46 @@ void Form1::showEditMarks()
         m_ui.Picture1->setScreenMarks({});
         return;
     }
-    m_ui.Picture1->setScreenMarks([marks = std::move(marks)](QPainter &painter, const QSize &, const ViewTransform &view) {
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.setPen(QPen(SelectedColour, 3, Qt::SolidLine, Qt::RoundCap));
-        for (const AxialLine &l : marks.selected)
-            painter.drawLine(widgetPoint(view, l.x1, l.y1), widgetPoint(view, l.x2, l.y2));
-        if (marks.selected.size() <= 100) {
-            painter.setBrush(Qt::white);
-            painter.setPen(QPen(SelectedColour, 1));
-            for (const AxialLine &l : marks.selected) {
-                for (const QPointF &end : {widgetPoint(view, l.x1, l.y1), widgetPoint(view, l.x2, l.y2)})
-                    painter.drawRect(QRectF(end - QPointF(3, 3), QSizeF(6, 6)));
+    m_ui.Picture1->setScreenMarks(
+        [marks = std::move(marks)](QPainter &painter, const QSize &, const ViewTransform &view) {
+            painter.setRenderHint(QPainter::Antialiasing, true);
+            painter.setPen(QPen(SelectedColour, 3, Qt::SolidLine, Qt::RoundCap));
+            for (const AxialLine &l : marks.selected)
+                painter.drawLine(widgetPoint(view, l.x1, l.y1), widgetPoint(view, l.x2, l.y2));
+            if (marks.selected.size() <= 100) {
+                painter.setBrush(Qt::white);
+                painter.setPen(QPen(SelectedColour, 1));
+                for (const AxialLine &l : marks.selected) {
+                    for (const QPointF &end : {widgetPoint(view, l.x1, l.y1), widgetPoint(view, l.x2, l.y2)})
+                        painter.drawRect(QRectF(end - QPointF(3, 3), QSizeF(6, 6)));
+                }
             }
-        }
-        painter.setBrush(Qt::NoBrush);
-        painter.setPen(QPen(DraggedColour, 2, Qt::DashLine));
-        for (const AxialLine &l : marks.dragged)
-            painter.drawLine(widgetPoint(view, l.x1, l.y1), widgetPoint(view, l.x2, l.y2));
-        if (marks.rectangle) {
-            painter.setPen(QPen(DraggedColour, 1, Qt::DashLine));
-            painter.drawRect(QRectF(widgetPoint(view, marks.rectangle->left(), marks.rectangle->top()),
-                                    widgetPoint(view, marks.rectangle->right(), marks.rectangle->bottom())));
-        }
-        // An unlink: a red disc crossed in white, a crossing that is no junction.
-        for (const Unlink &u : marks.unlinks) {
-            const QPointF at = widgetPoint(view, u.x, u.y);
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(UnlinkColour);
-            painter.drawEllipse(at, 6, 6);
-            painter.setPen(QPen(Qt::white, 2));
-            painter.drawLine(at + QPointF(-4, -4), at + QPointF(4, 4));
-            painter.drawLine(at + QPointF(-4, 4), at + QPointF(4, -4));
-        }
-        painter.setBrush(Qt::NoBrush);
-        if (marks.snap) {
-            painter.setPen(QPen(SnapColour, 2));
-            const QPointF at = widgetPoint(view, marks.snap->x(), marks.snap->y());
-            painter.drawRect(QRectF(at - QPointF(5, 5), QSizeF(10, 10)));
-        }
-    });
+            painter.setBrush(Qt::NoBrush);
+            painter.setPen(QPen(DraggedColour, 2, Qt::DashLine));
+            for (const AxialLine &l : marks.dragged)
+                painter.drawLine(widgetPoint(view, l.x1, l.y1), widgetPoint(view, l.x2, l.y2));
+            if (marks.rectangle) {
+                painter.setPen(QPen(DraggedColour, 1, Qt::DashLine));
+                painter.drawRect(QRectF(widgetPoint(view, marks.rectangle->left(), marks.rectangle->top()),
+                                        widgetPoint(view, marks.rectangle->right(), marks.rectangle->bottom())));
+            }
+            // An unlink: a red disc crossed in white, a crossing that is no junction.
+            for (const Unlink &u : marks.unlinks) {
+                const QPointF at = widgetPoint(view, u.x, u.y);
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(UnlinkColour);
+                painter.drawEllipse(at, 6, 6);
+                painter.setPen(QPen(Qt::white, 2));
+                painter.drawLine(at + QPointF(-4, -4), at + QPointF(4, 4));
+                painter.drawLine(at + QPointF(-4, 4), at + QPointF(4, -4));
+            }
+            painter.setBrush(Qt::NoBrush);
+            if (marks.snap) {
+                painter.setPen(QPen(SnapColour, 2));
+                const QPointF at = widgetPoint(view, marks.snap->x(), marks.snap->y());
+                painter.drawRect(QRectF(at - QPointF(5, 5), QSizeF(10, 10)));
+            }
+        });
 }
 
 void Form1::showOnMap(double x, double y, const std::vector<int> &lines)
@@ -327,8 +326,7 @@ void Form1::mnuCheckMap_Click()
     // What the analysis would take as junctions: those found, or found now.
     const std::vector<Junction> junctions =
         m_state.JunctionsFound != 0 ? m_state.Junctions
-                                    : withoutUnlinked(findJunctions(m_state.Lines), m_state.Unlinks,
-                                                      UnlinkReachTwips);
+                                    : withoutUnlinked(findJunctions(m_state.Lines), m_state.Unlinks, UnlinkReachTwips);
     MapCheckLimits limits;
     limits.nearMiss = NearMissPixels * TwipsPerPixel;
     limits.shortLength = ShortLinePixels * TwipsPerPixel;

@@ -80,10 +80,7 @@ void Form1::mnuImportLines_Click()
         return;
 
     // A plain white map the size of the window, until a base map is opened.
-    const int border = m_ui.Picture1->borderPixels();
-    QImage blank(m_ui.Picture1->widthTwips() / 15 - 2 * border, m_ui.Picture1->heightTwips() / 15 - 2 * border,
-                 QImage::Format_RGB32);
-    blank.fill(Qt::white);
+    const QImage blank = whiteMapPicture();
     m_ui.Picture1->setPicture(blank);
     m_baseMap = {QString(), true, false};
     m_state.PreviewScale = previewScaleFor(m_ui.Picture2->widthTwips(), m_ui.Picture1->widthTwips());
@@ -102,6 +99,15 @@ void Form1::mnuImportLines_Click()
     std::vector<AxialLine> lines = imported->mapLines;
     m_importedMap = std::move(imported);
     newDrawing(std::move(lines), QStringLiteral("Import Lines"));
+}
+
+QImage Form1::whiteMapPicture() const
+{
+    const int border = m_ui.Picture1->borderPixels();
+    QImage blank(m_ui.Picture1->widthTwips() / TwipsPerPixel - 2 * border,
+                 m_ui.Picture1->heightTwips() / TwipsPerPixel - 2 * border, QImage::Format_RGB32);
+    blank.fill(Qt::white);
+    return blank;
 }
 
 void Form1::mnuOpenBaseMap_Click()
@@ -153,10 +159,7 @@ bool Form1::placeGeoreferencedBaseMap(const QString &path, const QString &title)
         QPainter(&base).drawImage(0, 0, raster);
     } else {
         // Under an imported map: white where the picture does not reach.
-        const int border = m_ui.Picture1->borderPixels();
-        base = QImage(m_ui.Picture1->widthTwips() / TwipsPerPixel - 2 * border,
-                      m_ui.Picture1->heightTwips() / TwipsPerPixel - 2 * border, QImage::Format_RGB32);
-        base.fill(Qt::white);
+        base = whiteMapPicture();
         QPainter painter(&base);
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.drawImage(target, raster);

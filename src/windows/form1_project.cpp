@@ -49,8 +49,9 @@ void Form1::updateCaption()
         return;
     }
     const bool unsaved = !m_document->undoStack()->isClean();
-    setWindowTitle(QStringLiteral("%1%2 - %3").arg(QFileInfo(m_projectPath).completeBaseName(),
-                                                   unsaved ? QStringLiteral("*") : QString(), Caption));
+    setWindowTitle(
+        QStringLiteral("%1%2 - %3")
+            .arg(QFileInfo(m_projectPath).completeBaseName(), unsaved ? QStringLiteral("*") : QString(), Caption));
 }
 
 bool Form1::keepChangesBefore(const QString &title)
@@ -100,7 +101,8 @@ bool Form1::writeProject(const QString &path, const QString &title)
     const ProjectFile project = projectContent();
     const std::string error = writeProjectFile(fileNameOf(path), project);
     if (!error.empty()) {
-        m_dialogs.fileError(this, title, notWrittenMessage(SavedThing::File, path, QString::fromLocal8Bit(error.c_str())));
+        m_dialogs.fileError(this, title,
+                            notWrittenMessage(SavedThing::File, path, QString::fromLocal8Bit(error.c_str())));
         return false;
     }
     return true;
@@ -181,11 +183,7 @@ bool Form1::openProject(const QString &path, const QString &title)
     // The base map first, so the lines are drawn over it.
     const QString basePath = QFile::decodeName(project.setting("baseMap").c_str());
     if (project.setting("baseMap.blank") == "1") {
-        const int border = m_ui.Picture1->borderPixels();
-        QImage blank(m_ui.Picture1->widthTwips() / 15 - 2 * border, m_ui.Picture1->heightTwips() / 15 - 2 * border,
-                     QImage::Format_RGB32);
-        blank.fill(Qt::white);
-        showBaseMap(blank);
+        showBaseMap(whiteMapPicture());
         m_baseMap = {QString(), true, false};
     } else if (project.setting("baseMap.georeferenced") == "1") {
         // Placed by the project's own placement, where it was.

@@ -29,15 +29,14 @@ MapCheckWindow::MapCheckWindow(std::vector<MapProblem> problems, Show show, Mend
         kind[0] = kind[0].toUpper();
         m_list->addItem(kind + QStringLiteral(": ") + QString::fromStdString(problem.text));
     }
-    const auto nearMisses = std::count_if(m_problems.begin(), m_problems.end(), [](const MapProblem &p) {
-        return p.kind == MapProblem::Kind::NearMiss;
-    });
-    m_summary->setText(m_problems.empty() ? QStringLiteral("No problems found: every line is connected, and no "
-                                                           "end misses a line.")
-                                          : QStringLiteral("%1 %2 found. Click one to see it on the map.")
-                                                .arg(m_problems.size())
-                                                .arg(m_problems.size() == 1 ? QStringLiteral("problem")
-                                                                            : QStringLiteral("problems")));
+    const auto nearMisses = std::count_if(m_problems.begin(), m_problems.end(),
+                                          [](const MapProblem &p) { return p.kind == MapProblem::Kind::NearMiss; });
+    m_summary->setText(m_problems.empty()
+                           ? QStringLiteral("No problems found: every line is connected, and no "
+                                            "end misses a line.")
+                           : QStringLiteral("%1 %2 found. Click one to see it on the map.")
+                                 .arg(m_problems.size())
+                                 .arg(m_problems.size() == 1 ? QStringLiteral("problem") : QStringLiteral("problems")));
     m_snap->setEnabled(nearMisses > 0);
     auto *closeButton = new QPushButton(QStringLiteral("Close"), this);
 

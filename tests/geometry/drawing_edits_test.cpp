@@ -76,8 +76,7 @@ TEST(DrawingEdits, ASnappedEndMeetsTheLineInBothTests)
         ++snapped;
         const AxialLine drawn{fixedX, fixedY, snap->x, snap->y};
         EXPECT_TRUE(crossFloat32(drawn, target).has_value()) << round;
-        EXPECT_TRUE(crossDouble({drawn.x1, drawn.y1, drawn.x2, drawn.y2},
-                                {target.x1, target.y1, target.x2, target.y2})
+        EXPECT_TRUE(crossDouble({drawn.x1, drawn.y1, drawn.x2, drawn.y2}, {target.x1, target.y1, target.x2, target.y2})
                         .has_value())
             << round;
         EXPECT_LE(std::hypot(snap->x - x, snap->y - y), 202) << round;
@@ -140,13 +139,13 @@ TEST(DrawingEdits, PickingTakesTheNearestLineAndItsEnds)
 TEST(DrawingEdits, TheMapCheckFindsEachKindOfProblem)
 {
     const std::vector<PreciseLine> lines{
-        {0, 0, 1000, 0},        // 1
-        {500, -500, 500, 500},  // 2 crosses 1
-        {1000, 5, 1000, 600},   // 3 starts 5 short of line 1: a near miss, and an island
-        {0, 0, 1000, 0},        // 4 a copy of 1
-        {200, 0, 400, 0},       // 5 runs along 1
-        {700, -2, 720, 2},      // 6 short, crosses 1 at a small angle... and not so small
-        {100, -10, 900, 10},    // 7 crosses 1 at 1.4 degrees
+        {0, 0, 1000, 0}, // 1
+        {500, -500, 500, 500}, // 2 crosses 1
+        {1000, 5, 1000, 600}, // 3 starts 5 short of line 1: a near miss, and an island
+        {0, 0, 1000, 0}, // 4 a copy of 1
+        {200, 0, 400, 0}, // 5 runs along 1
+        {700, -2, 720, 2}, // 6 short, crosses 1 at a small angle... and not so small
+        {100, -10, 900, 10}, // 7 crosses 1 at 1.4 degrees
     };
     std::vector<AxialLine> drawn;
     for (const PreciseLine &l : lines)

@@ -191,10 +191,9 @@ TEST_F(DrawingDocumentTest, SelectDeleteAndMoveWithTheMouse)
     EXPECT_EQ(form->ui().mnuUndoStep->text(), QStringLiteral("U&ndo Delete 2 Lines"));
     form->mnuUndoStep_Click();
     EXPECT_EQ(form->state().LineCount(), 4);
-    EXPECT_EQ(form->ui().Picture1->image(), mapWith({{300, 1500, 3000, 1500},
-                                                     {1500, 600, 1500, 4500},
-                                                     {300, 3600, 3000, 3600},
-                                                     {4500, 300, 4500, 900}}));
+    EXPECT_EQ(
+        form->ui().Picture1->image(),
+        mapWith({{300, 1500, 3000, 1500}, {1500, 600, 1500, 4500}, {300, 3600, 3000, 3600}, {4500, 300, 4500, 900}}));
 
     // Dragging the end of a selected line moves that end; its middle moves it.
     clickAt(4500, 600);
@@ -203,10 +202,9 @@ TEST_F(DrawingDocumentTest, SelectDeleteAndMoveWithTheMouse)
     EXPECT_EQ(form->state().Lines[3], (AxialLine{4500, 300, 4500, 1500}));
     drag({{4500, 600}, {4200, 600}, {3900, 600}});
     EXPECT_EQ(form->state().Lines[3], (AxialLine{3900, 300, 3900, 1500}));
-    EXPECT_EQ(form->ui().Picture1->image(), mapWith({{300, 1500, 3000, 1500},
-                                                     {1500, 600, 1500, 4500},
-                                                     {300, 3600, 3000, 3600},
-                                                     {3900, 300, 3900, 1500}}));
+    EXPECT_EQ(
+        form->ui().Picture1->image(),
+        mapWith({{300, 1500, 3000, 1500}, {1500, 600, 1500, 4500}, {300, 3600, 3000, 3600}, {3900, 300, 3900, 1500}}));
 }
 
 TEST_F(DrawingDocumentTest, SnappingMakesAnEndThatStopsShortMeetTheLine)
@@ -268,11 +266,13 @@ TEST_F(DrawingDocumentTest, CheckMapListsTheProblemsShowsOneAndSnapsNearMissesIn
     QStringList rows;
     for (int i = 0; i < window->list()->count(); ++i)
         rows << window->list()->item(i)->text();
-    EXPECT_TRUE(rows.contains(QStringLiteral("Near miss: the end of line 2 misses line 1 by 90.0"))) << rows.join('|').toStdString();
+    EXPECT_TRUE(rows.contains(QStringLiteral("Near miss: the end of line 2 misses line 1 by 90.0")))
+        << rows.join('|').toStdString();
     EXPECT_TRUE(rows.contains(QStringLiteral("Island: line 4 is not connected to the largest part of the map")));
 
     // A click on a row selects its lines.
-    window->list()->setCurrentRow(static_cast<int>(rows.indexOf(QStringLiteral("Island: line 4 is not connected to the largest part of the map"))));
+    window->list()->setCurrentRow(static_cast<int>(
+        rows.indexOf(QStringLiteral("Island: line 4 is not connected to the largest part of the map"))));
     EXPECT_EQ(form->selectedLines(), std::vector<int>{4});
 
     window->snapButton()->click();
@@ -313,7 +313,8 @@ protected:
 
 TEST_F(ProjectTest, ASavedProjectReopensInANewSessionExactlyAsItWas)
 {
-    drawLines({{300, 1500, 3000, 1500}, {1500, 600, 1500, 4500}, {300, 3600, 3000, 3600}, {1007.5f, 99.25f, 2e3f, 8e3f}});
+    drawLines(
+        {{300, 1500, 3000, 1500}, {1500, 600, 1500, 4500}, {300, 3600, 3000, 3600}, {1007.5f, 99.25f, 2e3f, 8e3f}});
     form->document().addUnlink({1500, 1500});
     form->ui().mnuSnap->setChecked(true);
     EXPECT_EQ(form->windowTitle(), QStringLiteral("VESK - Analysing Junctions and Axial Lines"));
