@@ -114,7 +114,7 @@ std::string formatNumber(double value)
 int runCheckCommand(const CliOptions &options, std::span<const PreciseLine> lines,
                     std::span<const Junction> junctions, std::FILE *out, std::FILE *err)
 {
-    MapCheckLimits limits = limitsForExtent(lines);
+    MapCheckLimits limits = limitsForLines(lines);
     if (options.near) {
         char *end = nullptr;
         const double near = std::strtod(options.near->c_str(), &end);

@@ -228,7 +228,7 @@ Options:
               it, if one lies within a ten-thousandth of the map's extent (a note
               names any that finds none); every command honours them
   --near DIST check: the near-miss distance and the shortest line length, in the
-              map's units (default: a two-hundredth of the map's extent)
+              map's units (default: a fiftieth of the median line's length)
   --help, -h  this text.
   --          every later word is a file name, even one that begins with "-".
 

@@ -65,13 +65,18 @@ int findRoot(std::vector<int> &parent, int i)
 class NearGrid
 {
 public:
+    // cell must be at least twice the distance looked for; it is made larger
+    // where the lines are so long that sampling them so finely would not end
+    // (a line far off the map), which only lists more lines per cell.
     NearGrid(std::span<const PreciseLine> lines, double cell)
-        : m_cell(cell)
     {
+        double total = 0;
+        for (const PreciseLine &l : lines)
+            total += lengthOf(l);
+        m_cell = std::max(cell, total / MaxSamples * 2);
         for (std::size_t i = 0; i < lines.size(); ++i) {
             const PreciseLine &l = lines[i];
-            const double length = lengthOf(l);
-            const auto steps = static_cast<std::int64_t>(std::ceil(length / (cell / 2)));
+            const auto steps = static_cast<std::int64_t>(std::ceil(lengthOf(l) / (m_cell / 2)));
             for (std::int64_t s = 0; s <= steps; ++s) {
                 const double t = steps > 0 ? double(s) / double(steps) : 0.0;
                 const std::int64_t cx = cellOf(l.x1 + t * (l.x2 - l.x1));
@@ -97,13 +102,17 @@ public:
     }
 
 private:
-    std::int64_t cellOf(double v) const { return static_cast<std::int64_t>(std::floor(v / m_cell)); }
+    static constexpr double MaxSamples = 200000;
+    std::int64_t cellOf(double v) const
+    {
+        return static_cast<std::int64_t>(std::clamp(std::floor(v / m_cell), -4e18, 4e18));
+    }
     static std::uint64_t key(std::int64_t cx, std::int64_t cy)
     {
         return (static_cast<std::uint64_t>(cx) << 32) ^ (static_cast<std::uint64_t>(cy) & 0xffffffffu);
     }
 
-    double m_cell;
+    double m_cell = 1;
     std::unordered_map<std::uint64_t, std::vector<int>> m_cells;
 };
 
@@ -128,18 +137,18 @@ const char *problemKindName(MapProblem::Kind kind)
     return "";
 }
 
-MapCheckLimits limitsForExtent(std::span<const PreciseLine> lines)
+MapCheckLimits limitsForLines(std::span<const PreciseLine> lines)
 {
-    double minX = std::numeric_limits<double>::infinity(), minY = minX, maxX = -minX, maxY = -minX;
-    for (const PreciseLine &l : lines) {
-        minX = std::min({minX, l.x1, l.x2});
-        minY = std::min({minY, l.y1, l.y2});
-        maxX = std::max({maxX, l.x1, l.x2});
-        maxY = std::max({maxY, l.y1, l.y2});
-    }
     MapCheckLimits limits;
-    if (!lines.empty())
-        limits.nearMiss = limits.shortLength = std::hypot(maxX - minX, maxY - minY) / 200;
+    if (lines.empty())
+        return limits;
+    std::vector<double> lengths;
+    lengths.reserve(lines.size());
+    for (const PreciseLine &l : lines)
+        lengths.push_back(lengthOf(l));
+    const auto middle = lengths.begin() + static_cast<std::ptrdiff_t>(lengths.size() / 2);
+    std::nth_element(lengths.begin(), middle, lengths.end());
+    limits.nearMiss = limits.shortLength = *middle / 50;
     return limits;
 }
 
@@ -192,13 +201,7 @@ std::vector<MapProblem> checkMap(std::span<const PreciseLine> lines, std::span<c
              namedLines(part) + (part.size() == 1 ? " is" : " are") + " not connected to the largest part of the map"});
     }
 
-    double extent = 0;
-    for (const PreciseLine &l : lines)
-        extent = std::max({extent, std::abs(l.x1), std::abs(l.y1), std::abs(l.x2), std::abs(l.y2)});
-    // What counts as lying on a line: rounding of the coordinates, no more.
-    const double onLine = std::max(extent * 1e-9, 1e-12);
-    const double reach = std::max(limits.nearMiss, onLine);
-    const NearGrid grid(lines, 2 * reach);
+    const NearGrid grid(lines, 2 * std::max(limits.nearMiss, 1e-12));
 
     std::vector<MapProblem> nearMisses, duplicates, overlaps;
     std::unordered_set<std::uint64_t> pairsSeen;
@@ -206,6 +209,10 @@ std::vector<MapProblem> checkMap(std::span<const PreciseLine> lines, std::span<c
         const PreciseLine &line = lines[static_cast<std::size_t>(j)];
         for (const bool atEnd : {false, true}) {
             const double ex = atEnd ? line.x2 : line.x1, ey = atEnd ? line.y2 : line.y1;
+            // What counts as lying on a line here: the rounding of the
+            // coordinates of the drawing (32-bit floats), no more.
+            const double onLine = std::max(std::max(std::abs(ex), std::abs(ey)) * 1e-7, 1e-12);
+            const double reach = std::max(limits.nearMiss, onLine);
             bool connected = false;
             int missed = -1;
             double missedBy = std::numeric_limits<double>::infinity();

@@ -26,9 +26,10 @@ struct MapCheckLimits {
     double smallAngle = 5; // crossings at fewer degrees than this
 };
 
-// Limits in the map's units from its extent, for maps whose units are not known:
-// a two-hundredth of the extent's diagonal for near misses and short lines.
-MapCheckLimits limitsForExtent(std::span<const PreciseLine> lines);
+// Limits in the map's units for maps whose units are not known: a fiftieth of
+// the median line's length for near misses and short lines (2 m where streets
+// are 100 m long, 3 pixels where lines are drawn 150 pixels long).
+MapCheckLimits limitsForLines(std::span<const PreciseLine> lines);
 
 // The map's problems, in this order: parts not connected to the largest part
 // (one entry per part), near misses, duplicate lines, overlapping collinear

@@ -176,5 +176,19 @@ TEST(DrawingEdits, TheMapCheckFindsEachKindOfProblem)
         EXPECT_NE(p.kind, MapProblem::Kind::Overlap) << p.text;
 }
 
+TEST(DrawingEdits, TheMapCheckEndsOnLinesFarOffTheMap)
+{
+    // A line reaching 1e30 twips away, checked with the window's few-pixel limits.
+    const std::vector<PreciseLine> lines{{0, 0, 1000, 0}, {500, -500, 500, 500}, {600, 10, 1e30, 1e30}};
+    std::vector<AxialLine> drawn;
+    for (const PreciseLine &l : lines)
+        drawn.push_back({float(l.x1), float(l.y1), float(l.x2), float(l.y2)});
+    const std::vector<MapProblem> problems = checkMap(lines, findJunctions(drawn), {120, 45, 5});
+    // Line 3 starts 10 above line 1 and meets nothing.
+    EXPECT_TRUE(std::any_of(problems.begin(), problems.end(), [](const MapProblem &p) {
+        return p.kind == MapProblem::Kind::NearMiss && p.lines == std::vector<int>{3, 1};
+    })) << problems.size();
+}
+
 } // namespace
 } // namespace vesk
