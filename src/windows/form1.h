@@ -221,6 +221,8 @@ private:
     // The document's news: new lines drawn at the end, or a drawing to show afresh.
     void linesAppended(int firstNumber);
     void drawingChanged();
+    // The open result windows say that they show an earlier drawing.
+    void markResultsEarlier();
     // The count boxes and the commands on offer, after the drawing changed.
     void showCounts();
     // The marks of editing over the map window, on screen only: the selection,

@@ -293,6 +293,7 @@ void Form1::runAnalysis(AnalysisKind kind)
         ResultWindow &window = resultWindow(axial);
         window.showAtMapSize(m_ui.Picture1->widthTwips(), m_ui.Picture1->heightTwips());
         window.drawItems(analysisDrawing(m_state, kind));
+        window.setShowsEarlierDrawing(false);
         window.Picture1->showWholeMap();
     }
     m_ui.Picture1->setDrawWidth(1);

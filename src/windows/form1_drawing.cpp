@@ -7,6 +7,7 @@
 #include "windows/drawing_document.h"
 #include "windows/map_check_window.h"
 #include "windows/picture_store.h"
+#include "windows/result_window.h"
 #include "windows/colours.h"
 #include "windows/guidance_panel.h"
 
@@ -92,6 +93,7 @@ void Form1::linesAppended(int firstNumber)
         drawLineOnMapAndPreview(added.front(), colours::Black, colours::White);
     else
         drawLinesOnMapAndPreview(added, colours::Black, colours::White);
+    markResultsEarlier();
     // The junction box keeps what it showed, as after any line drawn.
     m_ui.Text1->setText(countText(m_state.LineCount()));
     lineCountChanged();
@@ -101,6 +103,7 @@ void Form1::drawingChanged()
 {
     if (m_checkWindow)
         m_checkWindow->close();
+    markResultsEarlier();
     std::erase_if(m_selection, [this](int number) { return number > m_state.LineCount(); });
     m_ui.mnuDelete->setEnabled(!m_selection.empty());
     m_editDrag = {};
@@ -113,6 +116,14 @@ void Form1::drawingChanged()
     drawLinesOnMapAndPreview(m_state.Lines, colours::Black, colours::White);
     showCounts();
     showEditMarks();
+}
+
+void Form1::markResultsEarlier()
+{
+    for (ResultWindow *window : {m_ui.Form3.data(), m_ui.Form4.data()}) {
+        if (window)
+            window->setShowsEarlierDrawing(true);
+    }
 }
 
 void Form1::showCounts()

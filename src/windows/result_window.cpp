@@ -43,8 +43,9 @@ ResultWindow::ResultWindow(Kind kind, Dialogs &dialogs, QWidget *parent)
     const bool axial = kind == Kind::Axial;
     setObjectName(axial ? QStringLiteral("Form3") : QStringLiteral("Form4"));
     setAttribute(Qt::WA_DeleteOnClose);
-    setWindowTitle(axial ? QStringLiteral("Accessibility/Integration Values of the Axial Map")
-                         : QStringLiteral("Accessibility/Integration Values of the Junctions/Nodes"));
+    m_caption = axial ? QStringLiteral("Accessibility/Integration Values of the Axial Map")
+                      : QStringLiteral("Accessibility/Integration Values of the Junctions/Nodes");
+    setWindowTitle(m_caption);
 
     auto *client = new QWidget(this);
     client->setAutoFillBackground(true);
@@ -127,6 +128,11 @@ void ResultWindow::showAtMapSize(int mapWidthTwips, int mapHeightTwips)
     // the new result must not look as if nothing happened.
     raise();
     activateWindow();
+}
+
+void ResultWindow::setShowsEarlierDrawing(bool earlier)
+{
+    setWindowTitle(earlier ? m_caption + QStringLiteral(" (an earlier drawing)") : m_caption);
 }
 
 void ResultWindow::drawItems(const std::vector<DrawItem> &items)

@@ -57,6 +57,9 @@ public:
     // colour and pen width, discs outlined in their colour and pen width and,
     // when filled, filled solid with their fill colour.
     void drawItems(const std::vector<DrawItem> &items);
+    // Whether the drawing has changed since the analysis shown: the caption
+    // then says that the window shows an earlier drawing.
+    void setShowsEarlierDrawing(bool earlier);
 
     // The menu handlers.
     void mnuOpen_Click();
@@ -136,6 +139,7 @@ signals:
     void measuresWanted();
 
 private:
+    QString m_caption;
     void createMenus();
     PictureStore *clipboard();
     void updateOverlay();

@@ -165,6 +165,22 @@ TEST_F(DrawingDocumentTest, UndoAndRedoAreNamedAfterTheirStepAndCtrlZUndoesAnOpe
     EXPECT_EQ(form->state().Lines, (std::vector<AxialLine>{{1500, 600, 1500, 4500}}));
 }
 
+TEST_F(DrawingDocumentTest, AResultWindowSaysWhenItShowsAnEarlierDrawing)
+{
+    openBothResultWindows();
+    const QString axial = QStringLiteral("Accessibility/Integration Values of the Axial Map");
+    const QString junctions = QStringLiteral("Accessibility/Integration Values of the Junctions/Nodes");
+    const QString earlier = QStringLiteral(" (an earlier drawing)");
+    EXPECT_EQ(form->ui().Form3->windowTitle(), axial);
+    form->mnuUndoStep_Click();
+    EXPECT_EQ(form->ui().Form3->windowTitle(), axial + earlier);
+    EXPECT_EQ(form->ui().Form4->windowTitle(), junctions + earlier);
+    form->mnuRedo_Click();
+    form->Command3_Click();
+    EXPECT_EQ(form->ui().Form3->windowTitle(), axial);
+    EXPECT_EQ(form->ui().Form4->windowTitle(), junctions + earlier);
+}
+
 TEST_F(DrawingDocumentTest, SelectDeleteAndMoveWithTheMouse)
 {
     drawLines({{300, 1500, 3000, 1500}, {1500, 600, 1500, 4500}, {300, 3600, 3000, 3600}, {4500, 300, 4500, 900}});
