@@ -6,6 +6,9 @@
 
 namespace vesk {
 
+// The title of every box that warns about the user's drawing.
+inline const QString DataInputWarning = QStringLiteral("Data Input Warning");
+
 // The one "Data Input Warning" text of an axial analysis whose listed lines
 // (1-based, in order, at least one) cross no other line. One line gets the
 // program's own sentence; more get one text that counts them and names the

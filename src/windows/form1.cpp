@@ -13,17 +13,17 @@
 #include "windows/vector_map.h"
 
 #include <QAction>
-#include <QLabel>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QLineEdit>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
 #include <QProgressBar>
-#include <QSettings>
-#include <QUndoStack>
 #include <QPushButton>
+#include <QSettings>
 #include <QTextEdit>
+#include <QUndoStack>
 
 namespace vesk {
 
@@ -71,9 +71,9 @@ void Form1::connectHandlers()
     connect(m_ui.Picture1, &PictureBox::mouseUp, this, &Form1::Picture1_MouseUp);
 
     const std::pair<QPushButton *, void (Form1::*)()> buttons[] = {
-        {m_ui.Command1, &Form1::Command1_Click}, {m_ui.Command2, &Form1::Command2_Click},
-        {m_ui.Command3, &Form1::Command3_Click}, {m_ui.Command4, &Form1::Command4_Click},
-        {m_ui.Command5, &Form1::Command5_Click}, {m_ui.Command9, &Form1::Command9_Click},
+        {m_ui.Command1, &Form1::Command1_Click},   {m_ui.Command2, &Form1::Command2_Click},
+        {m_ui.Command3, &Form1::Command3_Click},   {m_ui.Command4, &Form1::Command4_Click},
+        {m_ui.Command5, &Form1::Command5_Click},   {m_ui.Command9, &Form1::Command9_Click},
         {m_ui.Command11, &Form1::Command11_Click},
     };
     for (const auto &[button, handler] : buttons)
@@ -144,29 +144,30 @@ LayoutConstants Form1::layoutConstants() const
 
 void Form1::Form_Load(bool showSplash)
 {
-    // 1-2: hidden and maximised until the splash ends.
+    // Hidden and maximised until the splash ends.
     hide();
     setWindowState(windowState() | Qt::WindowMaximized);
     if (showSplash) {
-        m_ui.frmSplash = new FrmSplash([this] { showAfterSplash(); }, nullptr,
-                                       m_splashInterval.value_or(FrmSplash::TimerInterval));
+        m_ui.frmSplash =
+            new FrmSplash([this] { showAfterSplash(); }, nullptr, m_splashInterval.value_or(FrmSplash::TimerInterval));
         m_ui.frmSplash->show();
     }
 
-    // 3-4
+    // The map window and the progress bar stay hidden until the window shows; the
+    // layout's margins.
     m_ui.Picture1->hide();
     m_ui.ProgressBar1->hide();
     m_state.SideMargin = 500;
     m_state.ControlIndent = 200;
     m_state.RowPitch = 850;
 
-    // 5-6: the restore size, then the map window's place.
+    // The restore size, then the map window's place.
     m_column = layoutCommandColumn(m_ui.Picture1->widthTwips(), m_ui.Picture1->heightTwips(), layoutConstants());
     resize(toPixels({0, 0, m_column.restoreWidth, m_column.restoreHeight}).width,
            toPixels({0, 0, m_column.restoreWidth, m_column.restoreHeight}).height);
     m_ui.Picture1->moveTwips(m_column.map.left, m_column.map.top);
 
-    // 7-9
+    // An empty drawing, the hidden colour map buttons and empty text boxes.
     m_state.Lines.clear();
     m_ui.Command9->hide();
     m_ui.Command11->hide();
@@ -175,7 +176,7 @@ void Form1::Form_Load(bool showSplash)
     for (QTextEdit *box : {m_ui.Text3, m_ui.Text4, m_ui.Text5, m_ui.Text6, m_ui.Text7})
         box->clear();
 
-    // 10-13: the command column and the logo.
+    // The command column and the logo.
     place(m_ui.Text1, m_column.Text1);
     place(m_ui.Text2, m_column.Text2);
     place(m_ui.Command1, m_column.Command1);
@@ -187,17 +188,17 @@ void Form1::Form_Load(bool showSplash)
     place(m_ui.Check1, m_column.Check1);
     place(m_ui.Image1, m_column.Image1);
 
-    // 14-15: the map's picture keeps what is drawn; the clean copy of the
+    // The map's picture keeps what is drawn; the clean copy of the
     // bare map goes into its store.
     m_ui.frmBasicMap = new PictureStore(QStringLiteral("frmBasicMap"), this);
     m_ui.frmBasicMap->put(*m_ui.Picture1);
 
-    // 16-24
+    // The guidance panel beside the map.
     layoutGuidancePanel();
 
-    // 25: the system clipboard belongs to the user and is left as it is.
+    // The system clipboard belongs to the user and is left as it is.
 
-    // 26-28
+    // A thin pen, no junctions found yet, and the preview's scale.
     m_ui.Picture1->setDrawWidth(1);
     m_state.JunctionsFound = 0;
     m_state.PreviewScale = previewScaleFor(m_ui.Picture2->widthTwips(), m_ui.Picture1->widthTwips());
@@ -247,7 +248,7 @@ bool Form1::startProgress(int items)
 
 void Form1::showProgress(std::size_t done, std::size_t total, int items)
 {
-    // One step per depth level in the original count: from 1 up to n.
+    // The bar runs from 1 to n, one step per item analysed.
     if (total == 0 || items < 2)
         return;
     const int value = 1 + static_cast<int>((done * static_cast<std::size_t>(items - 1)) / total);
@@ -280,7 +281,7 @@ void Form1::closeEvent(QCloseEvent *event)
     // A clean end leaves no recovery copy to offer.
     if (!m_recoveryPath.isEmpty())
         QFile::remove(m_recoveryPath);
-    const QList<QWidget *> others{m_ui.form2.data(), m_ui.Form3.data(), m_ui.Form4.data(), m_ui.frmBasicMap,
+    const QList<QWidget *> others{m_ui.form2.data(),   m_ui.Form3.data(),    m_ui.Form4.data(),    m_ui.frmBasicMap,
                                   m_ui.frmHelp.data(), m_ui.frmPictureStore, m_ui.frmSplash.data()};
     for (QWidget *window : others) {
         if (window)

@@ -135,8 +135,8 @@ protected:
 
 private:
     void connectHandlers();
-    // Lays the guidance panel out for the map window as it is (start-up steps
-    // 16 to 24, and when a base map is opened).
+    // Lays the guidance panel out for the map window as it is (at start-up
+    // and when a base map is opened).
     void layoutGuidancePanel();
     // Shows a main-window menu message unless "Switch off Menu Messages?" is
     // ticked.

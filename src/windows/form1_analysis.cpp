@@ -27,7 +27,6 @@
 namespace vesk {
 
 namespace {
-const QString InputWarning = QStringLiteral("Data Input Warning");
 
 // The values a colour map of n items draws: 0 for any never analysed.
 std::vector<float> valuesOfItems(const std::vector<float> &stored, int n)
@@ -77,9 +76,10 @@ ResultWindow &Form1::resultWindow(bool axial)
     if (!window) {
         // A window of the main window's own: it goes when the main window
         // goes, and what it asks of it is disconnected then.
-        auto *made = new ResultWindow(axial ? ResultWindow::Kind::Axial : ResultWindow::Kind::Junctions, m_dialogs,
-                                      this);
-        connect(made, &ResultWindow::colourMapRequested, this, axial ? &Form1::Command9_Click : &Form1::Command11_Click);
+        auto *made =
+            new ResultWindow(axial ? ResultWindow::Kind::Axial : ResultWindow::Kind::Junctions, m_dialogs, this);
+        connect(made, &ResultWindow::colourMapRequested, this,
+                axial ? &Form1::Command9_Click : &Form1::Command11_Click);
         // The score file holds one value per item as the values stand when it
         // is saved; an item never analysed has 0.
         connect(made, &ResultWindow::scoresWanted, this, [this, made, axial] {
@@ -245,8 +245,9 @@ std::optional<AnalysisRun> Form1::analyseShowingProgress(AnalysisKind kind)
     } catch (const std::bad_alloc &) {
         // The state is as it was; the program goes on with it.
         endProgress();
-        m_dialogs.fileError(this, kind == AnalysisKind::Axial ? QStringLiteral("Axial Line Analysis")
-                                                              : QStringLiteral("Intersection Analysis"),
+        m_dialogs.fileError(this,
+                            kind == AnalysisKind::Axial ? QStringLiteral("Axial Line Analysis")
+                                                        : QStringLiteral("Intersection Analysis"),
                             QStringLiteral("There is not enough memory to analyse this map."));
         return std::nullopt;
     }
@@ -282,19 +283,25 @@ void Form1::runAnalysis(AnalysisKind kind)
         Command2_Click();
 
     if (const auto refusal = analysisRefusal(m_state, kind)) {
-        m_dialogs.message(this, InputWarning, textOf(*refusal));
+        m_dialogs.message(this, DataInputWarning, textOf(*refusal));
     } else if (const std::optional<AnalysisRun> run = analyseShowingProgress(kind)) {
         m_measureCache[axial ? 0 : 1].table.reset();
         if (axial)
             m_analysedLines = m_state.Lines;
         if (!run->unconnected.empty())
-            m_dialogs.message(this, InputWarning, disconnectedLinesWarning(run->unconnected));
+            m_dialogs.message(this, DataInputWarning, disconnectedLinesWarning(run->unconnected));
 
         ResultWindow &window = resultWindow(axial);
         window.showAtMapSize(m_ui.Picture1->widthTwips(), m_ui.Picture1->heightTwips());
         window.drawItems(analysisDrawing(m_state, kind));
         window.setShowsEarlierDrawing(false);
         window.Picture1->showWholeMap();
+    } else {
+        // Stopped (or out of memory, which its box has said): the guidance no
+        // longer speaks of a result that is not there.
+        setGuidance(m_ui.Text3, 12,
+                    QStringLiteral("The Analysis Was Stopped: the Map and Any Earlier Results Are as They Were."));
+        m_ui.guidance->clearAdvice();
     }
     m_ui.Picture1->setDrawWidth(1);
 }
@@ -314,10 +321,10 @@ void Form1::showColourMap(AnalysisKind kind)
     const bool axial = kind == AnalysisKind::Axial;
     if (ResultWindow *window = axial ? m_ui.Form3 : m_ui.Form4) {
         window->drawItems(colourMapDrawing(m_state, kind));
-        window->setLegend(axial ? colourLegend("Integration of Axial Lines",
-                                               valuesOfItems(m_state.LineAccess, m_state.LineCount()))
-                                : colourLegend("Integration of Junctions",
-                                               valuesOfItems(m_state.JunctionAccess, m_state.JunctionCount())));
+        window->setLegend(
+            axial ? colourLegend("Integration of Axial Lines", valuesOfItems(m_state.LineAccess, m_state.LineCount()))
+                  : colourLegend("Integration of Junctions",
+                                 valuesOfItems(m_state.JunctionAccess, m_state.JunctionCount())));
     }
     m_ui.Picture1->setDrawWidth(1);
 }

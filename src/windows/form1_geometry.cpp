@@ -3,12 +3,14 @@
 
 #include "windows/form1.h"
 
+#include "analysis/analysis_pipeline.h"
 #include "geometry/junction_finder.h"
 #include "geometry/line_check.h"
 #include "geometry/unlinks.h"
-#include "windows/drawing_document.h"
 #include "platform/picture_box.h"
 #include "windows/colours.h"
+#include "windows/disconnected_lines_warning.h"
+#include "windows/drawing_document.h"
 #include "windows/guidance_panel.h"
 #include "windows/picture_store.h"
 #include "windows/result_window.h"
@@ -77,7 +79,8 @@ void Form1::Command1_Click()
     m_ui.Picture2->clearPicture();
 
     if (m_state.LineCount() == 1) {
-        m_dialogs.message(this, QStringLiteral("Data Input Warning"), QStringLiteral("Only one axial line - enter more"));
+        m_dialogs.message(this, DataInputWarning,
+                          QString::fromLatin1(OnlyOneLine.data(), static_cast<qsizetype>(OnlyOneLine.size())));
     } else {
         m_ui.Picture1->setDrawWidth(3);
         const int count = m_state.LineCount();

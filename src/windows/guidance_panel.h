@@ -25,8 +25,8 @@ public:
     explicit GuidancePanel(QWidget *parent);
 
     // Places the controls for a map window of this outer width and a command
-    // column of this width, and sets the panel's opening texts (start-up steps
-    // 16 to 24; also when a base map is opened).
+    // column of this width, and sets the panel's opening texts (at start-up
+    // and when a base map is opened).
     void layout(int mapWidthTwips, int columnWidthTwips, const LayoutConstants &constants);
     // Shows or hides the panel's controls one by one.
     void setControlsVisible(bool visible);

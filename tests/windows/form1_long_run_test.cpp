@@ -14,6 +14,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
+#include <QTextEdit>
 #include <QMenu>
 #include <QTemporaryDir>
 #include <QSpontaneKeyEvent>
@@ -144,6 +145,10 @@ TEST_F(Form1LongRunTest, CancelOrEscapeLeavesTheStateAsItWasAndOpensNoWindow)
             expectSameValues(form->state(), before);
             EXPECT_FALSE(form->ui().*k.window) << "no result window for a cancelled run";
             EXPECT_TRUE(dialogs.shown().empty());
+            // The guidance says so, rather than describing a result window.
+            EXPECT_EQ(form->ui().Text3->toPlainText(),
+                      QStringLiteral("The Analysis Was Stopped: the Map and Any Earlier Results Are as They Were."));
+            EXPECT_TRUE(form->ui().Text5->toPlainText().isEmpty());
         }
         // The next run goes to its end.
         ProjectState expected = form->state();
