@@ -90,6 +90,9 @@ ScatterPlotWindow::ScatterPlotWindow(Dialogs &dialogs, std::vector<NamedColumn> 
     plot = new PlotView(this, [this](const QPointF &p) { dotClicked(p); });
     savePicture = new QPushButton(QStringLiteral("Save Picture..."), this);
     saveSvg = new QPushButton(QStringLiteral("Save SVG..."), this);
+    chosenLine = new QLabel(this);
+    chosenLine->setObjectName(QStringLiteral("chosenLine"));
+    chosenLine->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
     auto *choices = new QHBoxLayout;
     choices->addWidget(new QLabel(QStringLiteral("Across:"), this));
@@ -97,7 +100,7 @@ ScatterPlotWindow::ScatterPlotWindow(Dialogs &dialogs, std::vector<NamedColumn> 
     choices->addWidget(new QLabel(QStringLiteral("Up:"), this));
     choices->addWidget(yColumn, 1);
     auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
+    buttons->addWidget(chosenLine, 1);
     buttons->addWidget(savePicture);
     buttons->addWidget(saveSvg);
     auto *layout = new QVBoxLayout(this);
@@ -122,6 +125,7 @@ void ScatterPlotWindow::setColumns(std::vector<NamedColumn> columns)
 {
     m_columns = std::move(columns);
     m_chosen = -1;
+    chosenLine->clear();
     const QSignalBlocker blockX(xColumn), blockY(yColumn);
     xColumn->clear();
     yColumn->clear();
@@ -153,7 +157,27 @@ void ScatterPlotWindow::refit()
     const int x = xColumn->currentIndex(), y = yColumn->currentIndex();
     m_fit = (x >= 0 && y >= 0) ? fitLine(m_columns[std::size_t(x)].values, m_columns[std::size_t(y)].values)
                                : LineFit{};
+    showChosen();
     plot->update();
+}
+
+void ScatterPlotWindow::showChosen()
+{
+    const int x = xColumn->currentIndex(), y = yColumn->currentIndex();
+    if (m_chosen < 0 || x < 0 || y < 0) {
+        chosenLine->clear();
+        return;
+    }
+    // The values as the measure table holds them, with the column names.
+    const auto value = [this](int column) {
+        const std::vector<double> &values = m_columns[std::size_t(column)].values;
+        const std::size_t i = std::size_t(m_chosen);
+        return i < values.size() ? QString::number(values[i], 'g', 7) : QStringLiteral("none");
+    };
+    chosenLine->setText(QStringLiteral("Line %1: %2 %3, %4 %5")
+                            .arg(m_chosen + 1)
+                            .arg(QString::fromStdString(m_columns[std::size_t(x)].name), value(x),
+                                 QString::fromStdString(m_columns[std::size_t(y)].name), value(y)));
 }
 
 QString ScatterPlotWindow::fitText() const
@@ -200,6 +224,7 @@ void ScatterPlotWindow::dotClicked(const QPointF &point)
     if (item < 0)
         return;
     m_chosen = item;
+    showChosen();
     plot->update();
     emit lineChosen(item + 1);
 }

@@ -55,6 +55,8 @@ public:
     QWidget *plot = nullptr;
     QPushButton *savePicture = nullptr;
     QPushButton *saveSvg = nullptr;
+    // The chosen dot's line and its two values, or empty.
+    QLabel *chosenLine = nullptr;
 
 signals:
     // A dot was clicked: its line, 1-based.
@@ -62,6 +64,7 @@ signals:
 
 private:
     void refit();
+    void showChosen();
     void dotClicked(const QPointF &point);
 
     Dialogs &m_dialogs;

@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QLabel>
 #include <QFile>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -70,7 +71,13 @@ TEST_F(ScatterPlotTest, PlotsConnectivityAgainstIntegrationAndAClickedDotMarksIt
     const QPointF dot = plot->dotAt(1, plot->plot->size());
     EXPECT_EQ(plot->itemNear(dot + QPointF(2, 2), plot->plot->size()), 1);
     EXPECT_EQ(plot->itemNear(dot + QPointF(40, 40), plot->plot->size()), -1);
+    EXPECT_TRUE(plot->chosenLine->text().isEmpty());
     QTest::mouseClick(plot->plot, Qt::LeftButton, Qt::NoModifier, dot.toPoint());
+    // The chosen dot names its line and both of its values.
+    ASSERT_EQ(plot->xColumn->currentText(), QStringLiteral("Connectivity"));
+    EXPECT_TRUE(plot->chosenLine->text().startsWith(QStringLiteral("Line 2: Connectivity ")))
+        << plot->chosenLine->text().toStdString();
+    EXPECT_TRUE(plot->chosenLine->text().contains(plot->yColumn->currentText() + QLatin1Char(' ')));
     const QImage shown = window->Picture1->shownImage();
     EXPECT_EQ(shown.pixel(100, 200), White) << "line 2 runs down x = 1500 twips";
     EXPECT_NE(window->Picture1->image().pixel(100, 200), White);
