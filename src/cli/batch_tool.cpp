@@ -4,6 +4,7 @@
 #include "cli_options.h"
 #include "export/file_writer.h"
 #include "export/line_reader.h"
+#include "export/number_format.h"
 #include "export/records.h"
 #include "export/unlinks_file.h"
 #include "geometry/map_check.h"
@@ -14,7 +15,6 @@
 #include "progress_line.h"
 
 #include <cerrno>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -102,14 +102,6 @@ int writeIncidence(Output &output, int lineCount, std::span<const Junction> junc
     return ExitNotWritten;
 }
 
-std::string formatNumber(double value)
-{
-    // The fewest digits that read back as the same number.
-    char text[32];
-    const auto written = std::to_chars(text, text + sizeof text, value);
-    return std::string(text, written.ptr);
-}
-
 // The problems of the map as CSV, one row each.
 int runCheckCommand(const CliOptions &options, std::span<const PreciseLine> lines,
                     std::span<const Junction> junctions, std::FILE *out, std::FILE *err)
@@ -131,8 +123,8 @@ int runCheckCommand(const CliOptions &options, std::span<const PreciseLine> line
         std::string numbers;
         for (const int line : p.lines)
             numbers += (numbers.empty() ? "" : " ") + std::to_string(line);
-        text += std::string(problemKindName(p.kind)) + ',' + numbers + ',' + formatNumber(p.x) + ','
-                + formatNumber(p.y) + ",\"" + p.text + "\"\r\n";
+        text += std::string(problemKindName(p.kind)) + ',' + numbers + ',' + formatShortest(p.x) + ','
+                + formatShortest(p.y) + ",\"" + p.text + "\"\r\n";
     }
     if (!options.quiet)
         std::fprintf(err, "%zu problem%s found\n", problems.size(), problems.size() == 1 ? "" : "s");
@@ -194,8 +186,8 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
         if (!options.quiet) {
             for (const int u : unmatched)
                 std::fprintf(err, "%s: unlink %d: no crossing near %s,%s\n", options.unlinks->c_str(), u + 1,
-                             formatNumber((*unlinks)[static_cast<std::size_t>(u)].x).c_str(),
-                             formatNumber((*unlinks)[static_cast<std::size_t>(u)].y).c_str());
+                             formatShortest((*unlinks)[static_cast<std::size_t>(u)].x).c_str(),
+                             formatShortest((*unlinks)[static_cast<std::size_t>(u)].y).c_str());
         }
     }
     if (options.command == CliCommand::Check)

@@ -129,4 +129,13 @@ std::string formatCoordinate(float value)
     return std::string(buffer, writeCoordinate(buffer, value));
 }
 
+std::string formatShortest(double value)
+{
+    if (value == 0)
+        value = 0;
+    char text[400];
+    const auto written = std::to_chars(text, text + sizeof text, value, std::chars_format::fixed);
+    return std::string(text, written.ptr);
+}
+
 } // namespace vesk

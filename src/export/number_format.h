@@ -27,6 +27,11 @@ std::string formatFloat(float value);
 // (the float nearest 1234567.8), not "1234568", and 12345678.0f is "12345678".
 std::string formatCoordinate(float value);
 
+// The fewest digits that read back as the same double, in plain decimal (never
+// an exponent); negative zero is written "0". For values worked out in double,
+// such as where a problem of a map lies.
+std::string formatShortest(double value);
+
 // The longest text formatFloat or formatCoordinate can give (the smallest subnormal float, negative).
 inline constexpr std::size_t MaxFormattedFloatLength = 56;
 inline constexpr std::size_t MaxFormattedIntegerLength = 20;

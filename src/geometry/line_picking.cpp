@@ -5,10 +5,10 @@
 
 namespace vesk {
 
-double distanceToLine(const AxialLine &line, double x, double y)
+double distanceToLine(const PreciseLine &line, double x, double y)
 {
-    const double dx = double(line.x2) - line.x1;
-    const double dy = double(line.y2) - line.y1;
+    const double dx = line.x2 - line.x1;
+    const double dy = line.y2 - line.y1;
     const double length2 = dx * dx + dy * dy;
     double t = 0;
     if (length2 > 0)
@@ -16,10 +16,18 @@ double distanceToLine(const AxialLine &line, double x, double y)
     return std::hypot(x - (line.x1 + t * dx), y - (line.y1 + t * dy));
 }
 
-std::optional<LinePick> pickLine(std::span<const AxialLine> lines, double x, double y, double reach, double endReach)
+double distanceToLine(const AxialLine &line, double x, double y)
+{
+    return distanceToLine(PreciseLine{line.x1, line.y1, line.x2, line.y2}, x, y);
+}
+
+std::optional<LinePick> pickLine(std::span<const AxialLine> lines, double x, double y, double reach, double endReach,
+                                 int skip)
 {
     std::optional<LinePick> best;
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (static_cast<int>(i) + 1 == skip)
+            continue;
         const double d = distanceToLine(lines[i], x, y);
         if (d <= reach && (!best || d <= best->distance))
             best = LinePick{static_cast<int>(i) + 1, LinePart::Middle, d};

@@ -18,12 +18,14 @@ struct LinePick {
 };
 
 // The shortest distance from (x, y) to the line, its ends included.
+double distanceToLine(const PreciseLine &line, double x, double y);
 double distanceToLine(const AxialLine &line, double x, double y);
 
 // The line nearest (x, y) within reach, the later one on a tie (drawn over the
 // earlier); an end is taken when the point lies within endReach of it. Nothing
-// when no line is that near.
-std::optional<LinePick> pickLine(std::span<const AxialLine> lines, double x, double y, double reach, double endReach);
+// when no line is that near. Line number skip (1-based; 0 for none) is passed over.
+std::optional<LinePick> pickLine(std::span<const AxialLine> lines, double x, double y, double reach, double endReach,
+                                 int skip = 0);
 
 // The numbers (1-based, ascending) of the lines that pass through the
 // rectangle, edges included.

@@ -1,5 +1,7 @@
 #include "geometry/map_check.h"
 
+#include "geometry/line_picking.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -13,14 +15,6 @@
 namespace vesk {
 
 namespace {
-
-double distanceTo(const PreciseLine &l, double x, double y)
-{
-    const double dx = l.x2 - l.x1, dy = l.y2 - l.y1;
-    const double length2 = dx * dx + dy * dy;
-    const double t = length2 > 0 ? std::clamp(((x - l.x1) * dx + (y - l.y1) * dy) / length2, 0.0, 1.0) : 0.0;
-    return std::hypot(x - (l.x1 + t * dx), y - (l.y1 + t * dy));
-}
 
 double lengthOf(const PreciseLine &l)
 {
@@ -220,7 +214,7 @@ std::vector<MapProblem> checkMap(std::span<const PreciseLine> lines, std::span<c
                 if (i == j)
                     continue;
                 const PreciseLine &other = lines[static_cast<std::size_t>(i)];
-                const double d = distanceTo(other, ex, ey);
+                const double d = distanceToLine(other, ex, ey);
                 if (d > reach)
                     continue;
                 const bool meets = meeting.contains(pairKey(i, j));

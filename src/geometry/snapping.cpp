@@ -78,14 +78,7 @@ std::optional<SnapPoint> snapEnd(std::span<const AxialLine> lines, float fixedX,
         return std::nullopt;
     }
 
-    std::optional<LinePick> nearest;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        if (static_cast<int>(i) + 1 == skip)
-            continue;
-        const double d = distanceToLine(lines[i], x, y);
-        if (d <= reach && (!nearest || d < nearest->distance))
-            nearest = LinePick{static_cast<int>(i) + 1, LinePart::Middle, d};
-    }
+    const std::optional<LinePick> nearest = pickLine(lines, x, y, reach, 0, skip);
     if (!nearest)
         return std::nullopt;
     const AxialLine &target = lines[static_cast<std::size_t>(nearest->line - 1)];

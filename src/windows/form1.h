@@ -209,7 +209,8 @@ private:
     bool keepChangesBefore(const QString &title);
     // The drawing, its unlinks, base map and settings as a project holds them.
     ProjectFile projectContent() const;
-    // Writes the project to path; a failure shows its box. True when written.
+    // Writes the project to path, which becomes the project's file, saved; a
+    // failure shows its box. True when written.
     bool writeProject(const QString &path, const QString &title);
     // Opens the project at path in place of the drawing.
     bool openProject(const QString &path, const QString &title);

@@ -105,6 +105,12 @@ bool Form1::writeProject(const QString &path, const QString &title)
                             notWrittenMessage(SavedThing::File, path, QString::fromLocal8Bit(error.c_str())));
         return false;
     }
+    // The drawing is now the project's, saved: nothing unsaved, no copy to recover.
+    m_projectPath = path;
+    m_document->undoStack()->setClean();
+    if (!m_recoveryPath.isEmpty())
+        QFile::remove(m_recoveryPath);
+    updateCaption();
     return true;
 }
 
@@ -114,12 +120,7 @@ void Form1::mnuSaveProject_Click()
         mnuSaveProjectAs_Click();
         return;
     }
-    if (writeProject(m_projectPath, QStringLiteral("Saving the Project"))) {
-        m_document->undoStack()->setClean();
-        if (!m_recoveryPath.isEmpty())
-            QFile::remove(m_recoveryPath);
-        updateCaption();
-    }
+    writeProject(m_projectPath, QStringLiteral("Saving the Project"));
 }
 
 void Form1::mnuSaveProjectAs_Click()
@@ -131,14 +132,7 @@ void Form1::mnuSaveProjectAs_Click()
     const std::optional<QString> chosen = m_dialogs.chooseSaveTarget(this, dialog, projectFileName);
     if (!chosen)
         return;
-    const QString target = projectFileName(*chosen);
-    if (!writeProject(target, title))
-        return;
-    m_projectPath = target;
-    m_document->undoStack()->setClean();
-    if (!m_recoveryPath.isEmpty())
-        QFile::remove(m_recoveryPath);
-    updateCaption();
+    writeProject(projectFileName(*chosen), title);
 }
 
 void Form1::mnuOpenProject_Click()
@@ -186,8 +180,11 @@ bool Form1::openProject(const QString &path, const QString &title)
         showBaseMap(whiteMapPicture());
         m_baseMap = {QString(), true, false};
     } else if (project.setting("baseMap.georeferenced") == "1") {
-        // Placed by the project's own placement, where it was.
+        // Placed by the project's own placement, where it was; the project's
+        // lines are drawn over it below, not the ones it replaces.
+        m_showChanges = false;
         placeGeoreferencedBaseMap(basePath, title);
+        m_showChanges = true;
     } else if (!basePath.isEmpty()) {
         const PictureRead picture = readPictureFile(basePath);
         if (picture.ok()) {
