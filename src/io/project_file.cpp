@@ -4,6 +4,7 @@
 #include "io/staged_files.h"
 
 #include <gdal_priv.h>
+#include <cpl_vsi.h>
 #include <ogrsf_frmts.h>
 
 #include <charconv>
@@ -139,6 +140,25 @@ std::string writeInto(const std::string &staged, const ProjectFile &project)
     return {};
 }
 
+// The name of a layer of an existing file that a project does not have, or "".
+std::string otherLayerOf(const std::string &path)
+{
+    VSIStatBufL stat;
+    if (VSIStatL(path.c_str(), &stat) != 0 || !VSI_ISREG(stat.st_mode))
+        return {};
+    CPLErrorReset();
+    GDALDatasetUniquePtr dataset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+    CPLErrorReset();
+    if (!dataset)
+        return {};
+    for (OGRLayer *layer : dataset->GetLayers()) {
+        const std::string name = layer->GetName();
+        if (name != "lines" && name != "unlinks" && name != "settings")
+            return name;
+    }
+    return {};
+}
+
 } // namespace
 
 std::string ProjectFile::setting(const std::string &key, const std::string &fallback) const
@@ -153,6 +173,10 @@ std::string ProjectFile::setting(const std::string &key, const std::string &fall
 std::string writeProjectFile(const std::string &path, const ProjectFile &project)
 {
     ensureGdal();
+    // A project has a file of its own: one that holds other layers (the user's
+    // data) is never replaced by it.
+    if (std::string other = otherLayerOf(path); !other.empty())
+        return "it holds the layer \"" + other + "\", which is not part of a project; a project needs a file of its own";
     StagedFiles staged;
     if (std::string error = staged.open(path); !error.empty())
         return error;

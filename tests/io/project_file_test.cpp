@@ -3,6 +3,7 @@
 
 #include "io/layer_reader.h"
 #include "io/project_file.h"
+#include "layer_fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -79,6 +80,16 @@ TEST_F(ProjectFileTest, AFileThatIsNoProjectOrCannotBeWrittenIsNamed)
     ProjectFile project;
     project.lines = {{1, 2, 3, 4}};
     ASSERT_EQ(writeProjectFile(path("p.gpkg"), project), "");
+    // Nor over a GeoPackage of the user's other layers, which stays as it was.
+    ASSERT_EQ(writeProjectFile(path("data.gpkg"), project), "");
+    test::addGeoPackageLayer(path("data.gpkg"), "roads", "Line String", {{"LINESTRING (0 0,1 1)", "High St"}});
+    const std::string refused = writeProjectFile(path("data.gpkg"), ProjectFile{});
+    EXPECT_NE(refused.find("\"roads\""), std::string::npos) << refused;
+    EXPECT_EQ(readLayerLines(path("data.gpkg"), "roads").layer.lines.size(), 1u);
+    EXPECT_EQ(readProjectFile(path("data.gpkg"))->lines, project.lines);
+    // A project over a project is replaced.
+    EXPECT_EQ(writeProjectFile(path("p.gpkg"), project), "");
+
     // Nor into a folder that does not exist, or over a folder.
     EXPECT_NE(writeProjectFile(path("missing/p.gpkg"), project), "");
     fs::create_directory(path("folder.gpkg"));
