@@ -304,7 +304,9 @@ void DrawingRecord::render(QPainter &painter, const ViewTransform &view, const Q
             continue;
         }
         const QPointF centre = view.toWidget(s.from);
-        const double radius = s.radius * view.scale;
+        // A disc marks a point: it keeps its size on screen at any zoom, so
+        // that crowded marks part as the map is zoomed in.
+        const double radius = s.radius;
         const double margin = std::abs(radius) + s.penWidth + 2;
         if (!std::isfinite(margin) || !withinRasterRoom(centre, target) || margin > RasterRoom)
             continue;

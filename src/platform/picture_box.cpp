@@ -625,7 +625,19 @@ QRectF PictureBox::mapBounds() const
 
 void PictureBox::showWholeMap()
 {
-    setView(ViewTransform::fitting(mapBounds(), QSizeF(innerRect().size())));
+    const QRectF bounds = mapBounds();
+    const QSizeF area(innerRect().size());
+    if (QRectF(QPointF(0, 0), area).contains(bounds)) {
+        setView(ViewTransform());
+        return;
+    }
+    // Lines on the map's very edge would fall on the pixel just past the box,
+    // and wide pens reach beyond their ends: a small frame keeps both in sight.
+    constexpr double Margin = 8;
+    ViewTransform view = ViewTransform::fitting(
+        bounds, QSizeF(std::max(1.0, area.width() - 2 * Margin), std::max(1.0, area.height() - 2 * Margin)));
+    view.offset += QPointF(Margin, Margin);
+    setView(view);
 }
 
 void PictureBox::renderMap(QPainter &painter, const ViewTransform &view, const QSize &size, bool raster) const

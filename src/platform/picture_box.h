@@ -119,8 +119,9 @@ public:
     void drawCircles(std::span<const Circle> circles, const QColor &outline);
 
     // The view: zoom about a widget point (inner pixels), the whole map
-    // (the inner area at 1:1 and everything drawn) fitted into the box, or a
-    // view given outright. Scroll bars show while the map reaches beyond the
+    // (the inner area at 1:1 and everything drawn: 1:1 while it fits, else
+    // fitted into the box within a frame of a few pixels), or a view given
+    // outright. Scroll bars show while the map reaches beyond the
     // box; a middle-button drag pans (with Ctrl held, unless middleButtonPans).
     const ViewTransform &view() const { return m_view; }
     void setView(const ViewTransform &view);

@@ -12,7 +12,24 @@ namespace {
 std::optional<QString> runFileDialog(QWidget *parent, CommonDialog &dialog, QFileDialog::AcceptMode mode)
 {
     QFileDialog fileDialog(parent);
+    setUpFileDialog(fileDialog, dialog, mode);
+    if (fileDialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const QStringList chosen = fileDialog.selectedFiles();
+    if (chosen.isEmpty() || chosen.first().isEmpty())
+        return std::nullopt;
+    dialog.fileName = chosen.first();
+    return dialog.fileName;
+}
+
+} // namespace
+
+void setUpFileDialog(QFileDialog &fileDialog, const CommonDialog &dialog, QFileDialog::AcceptMode mode)
+{
     fileDialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The list shows each description as the command wrote it; the patterns
+    // that really filter follow it in brackets, hidden.
+    fileDialog.setOption(QFileDialog::HideNameFilterDetails);
     fileDialog.setAcceptMode(mode);
     if (mode == QFileDialog::AcceptOpen) {
         fileDialog.setFileMode(QFileDialog::ExistingFile);
@@ -28,17 +45,7 @@ std::optional<QString> runFileDialog(QWidget *parent, CommonDialog &dialog, QFil
         fileDialog.setNameFilters(filters);
     if (!dialog.fileName.isEmpty())
         fileDialog.selectFile(dialog.fileName);
-
-    if (fileDialog.exec() != QDialog::Accepted)
-        return std::nullopt;
-    const QStringList chosen = fileDialog.selectedFiles();
-    if (chosen.isEmpty() || chosen.first().isEmpty())
-        return std::nullopt;
-    dialog.fileName = chosen.first();
-    return dialog.fileName;
 }
-
-} // namespace
 
 void QtDialogs::message(QWidget *parent, const QString &title, const QString &text)
 {
@@ -98,12 +105,10 @@ QStringList qtNameFilters(const QString &filter)
 {
     QStringList result;
     const QStringList parts = filter.split(QLatin1Char('|'));
-    static const QRegularExpression trailingBrackets(QStringLiteral("\\s*\\([^()]*\\)\\s*$"));
+    static const QRegularExpression trailingBrackets(QStringLiteral("\\([^()]*\\)\\s*$"));
     static const QRegularExpression separators(QStringLiteral("[;,\\s]+"));
     for (qsizetype i = 0; i < parts.size(); i += 2) {
-        QString description = parts.at(i);
-        description.remove(trailingBrackets);
-        description = description.trimmed();
+        QString description = parts.at(i).trimmed();
         QStringList patterns;
         if (i + 1 < parts.size())
             patterns = parts.at(i + 1).split(separators, Qt::SkipEmptyParts);
@@ -111,9 +116,12 @@ QStringList qtNameFilters(const QString &filter)
             continue;
         if (patterns.isEmpty())
             patterns << QStringLiteral("*");
+        const QString patternList = patterns.join(QLatin1Char(' '));
         if (description.isEmpty())
-            description = patterns.join(QLatin1Char(' '));
-        result << QStringLiteral("%1 (%2)").arg(description, patterns.join(QLatin1Char(' ')));
+            description = patternList;
+        if (!description.contains(trailingBrackets))
+            description += QStringLiteral(" (%1)").arg(patternList);
+        result << QStringLiteral("%1 (%2)").arg(description, patternList);
     }
     return result;
 }

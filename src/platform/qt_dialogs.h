@@ -2,6 +2,7 @@
 
 #include "platform/dialogs.h"
 
+#include <QFileDialog>
 #include <QStringList>
 
 namespace vesk {
@@ -21,11 +22,17 @@ public:
     bool confirmReplace(QWidget *parent, const QString &fileName) override;
 };
 
+// Qt's own file dialog for one open or save step: the command's filter, its
+// file name, and no overwrite question (the commands ask about the name they
+// really write). The filter list shows each description exactly as written.
+void setUpFileDialog(QFileDialog &fileDialog, const CommonDialog &dialog, QFileDialog::AcceptMode mode);
+
 // "Text (*.txt)|*.txt|All (*.*)|*.*" as Qt's name filters: one entry per
-// description and pattern pair, the patterns taken from the part after the
-// bar ("; " or ";" between them) and written in brackets after the
-// description, whose own bracketed pattern text is dropped. An empty filter
-// gives no entries; a description without patterns is kept with "*".
+// description and pattern pair, "description (patterns)", the patterns taken
+// from the part after the bar ("; " or ";" between them). A description keeps
+// its own bracketed text, which the dialog shows while the appended patterns
+// filter; one without brackets gets the pattern list in brackets to show. An
+// empty filter gives no entries; a description without patterns gets "*".
 QStringList qtNameFilters(const QString &filter);
 
 } // namespace vesk

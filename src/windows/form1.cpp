@@ -31,9 +31,9 @@ namespace {
 
 // The progress bar's place inside the map window, in twips.
 constexpr TwipsRect ProgressBarPlace{0, 8640, 8895, 255};
-// The Cancel button of a long run, at the bar's right end; the bar gives way to it.
-constexpr TwipsRect CancelPlace{7770, 8535, 1125, 360};
-constexpr TwipsRect ProgressBarBesideCancel{0, 8640, 7710, 255};
+// The Cancel button of a long run, just above the bar's right end, so that the
+// bar keeps its full width.
+constexpr TwipsRect CancelPlace{7770, 8235, 1125, 360};
 constexpr int ProgressThreshold = 30; // items beyond which the bar shows
 
 } // namespace
@@ -233,37 +233,41 @@ void Form1::lineCountChanged()
     m_ui.mnuUndo->setEnabled(m_state.LineCount() > 0);
 }
 
-bool Form1::startProgress(int items)
+bool Form1::startProgress(int items, QProgressBar *bar)
 {
-    m_ui.ProgressBar1->setValue(1);
+    if (!bar)
+        bar = m_ui.ProgressBar1;
+    bar->setValue(1);
     if (items <= ProgressThreshold)
         return false;
-    placeInPicture(m_ui.ProgressBar1, *m_ui.Picture1, ProgressBarBesideCancel);
-    m_ui.ProgressBar1->show();
-    m_ui.ProgressBar1->setMaximum(items + 1);
-    m_ui.ProgressBar1->setMinimum(1);
-    m_ui.ProgressBar1->setValue(1);
+    bar->show();
+    bar->setMaximum(items + 1);
+    bar->setMinimum(1);
+    bar->setValue(1);
     return true;
 }
 
-void Form1::showProgress(std::size_t done, std::size_t total, int items)
+void Form1::showProgress(std::size_t done, std::size_t total, int items, QProgressBar *bar)
 {
+    if (!bar)
+        bar = m_ui.ProgressBar1;
     // The bar runs from 1 to n, one step per item analysed.
     if (total == 0 || items < 2)
         return;
     const int value = 1 + static_cast<int>((done * static_cast<std::size_t>(items - 1)) / total);
-    if (value == m_ui.ProgressBar1->value())
+    if (value == bar->value())
         return;
-    m_ui.ProgressBar1->setValue(value);
+    bar->setValue(value);
     // A short run holds the thread; paint the bar now rather than after it.
-    if (m_ui.ProgressBar1->isVisible())
-        m_ui.ProgressBar1->repaint();
+    if (bar->isVisible())
+        bar->repaint();
 }
 
-void Form1::endProgress()
+void Form1::endProgress(QProgressBar *bar)
 {
-    m_ui.ProgressBar1->hide();
-    placeInPicture(m_ui.ProgressBar1, *m_ui.Picture1, ProgressBarPlace);
+    if (!bar)
+        bar = m_ui.ProgressBar1;
+    bar->hide();
 }
 
 void Form1::closeEvent(QCloseEvent *event)

@@ -21,6 +21,7 @@
 #include <vector>
 
 class QColor;
+class QProgressBar;
 class QImage;
 class QTimer;
 
@@ -158,17 +159,21 @@ private:
     // bar on a thread of its own, the window taking no command but Cancel and
     // Escape meanwhile. Nothing when that run is cancelled or memory runs out
     // (after its box); make must read only what it owns.
+    // The bar and Cancel are those of the result window that asked, if any.
     std::optional<MeasureTable>
-    measuresShowingProgress(int n, const std::function<MeasureTable(const DepthProgress &report)> &make);
+    measuresShowingProgress(int n, const std::function<MeasureTable(const DepthProgress &report)> &make,
+                            ResultWindow *asking = nullptr);
     // A measure table of the lines (or junctions) as CSV, for All Measures.
     std::string measureRecords(bool axial, const MeasureTable &table) const;
     // The measures of the lines (or junctions) of the drawing as it stands, at
-    // radius n and 3, with choice as the batch tool's --choice gives it. Made
-    // once after each analysis and kept while the lines and junctions are the
-    // ones it was made of; the colour maps, the plot and the export share it.
-    // Beyond 30 items it is made as an analysis runs, under the progress bar;
-    // null when that run is cancelled or memory runs out (after its box).
-    const MeasureTable *measureTable(bool axial);
+    // radius n and 3, with choice as the batch tool's --choice gives it when
+    // all are needed. Kept while the lines and junctions are the ones it was
+    // made of; the colour maps, the plot and the export share it. Beyond 30
+    // items it is made as an analysis runs, under the progress bar of the
+    // result window that asked; null when that run is cancelled or memory
+    // runs out (after its box).
+    enum class MeasureNeed { All, AllButChoice };
+    const MeasureTable *measureTable(bool axial, MeasureNeed need, ResultWindow *asking);
     // View, Colour Map Of in a result window: that measure's colour map and legend.
     void colourMapOf(bool axial, const std::string &measure);
     // The program's picture clipboard, made on first use.
@@ -181,9 +186,11 @@ private:
                         const std::function<Result<>(ReplacingFile &)> &write);
     // The progress bar for an analysis of n items: shown only beyond 30, with
     // the Cancel button beside it; true when shown, the run then a long one.
-    bool startProgress(int items);
-    void showProgress(std::size_t done, std::size_t total, int items);
-    void endProgress();
+    // A result window's bar is passed for measures it asked for; null is the
+    // main window's.
+    bool startProgress(int items, QProgressBar *bar = nullptr);
+    void showProgress(std::size_t done, std::size_t total, int items, QProgressBar *bar = nullptr);
+    void endProgress(QProgressBar *bar = nullptr);
     // Runs one analysis under the progress bar: beyond 30 items on a thread of
     // its own, the window taking no command but Cancel and Escape meanwhile.
     // Nothing when it did not finish or was cancelled, the state then as it
@@ -286,6 +293,7 @@ private:
     struct MeasureCache {
         std::uint64_t revision = 0;
         std::optional<MeasureTable> table;
+        bool withChoice = false;
     };
     MeasureCache m_measureCache[2];
     // The lines the last axial analysis worked its values out for: the values

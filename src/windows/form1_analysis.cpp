@@ -19,6 +19,7 @@
 #include "windows/result_window.h"
 
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTextEdit>
 
 #include <limits>
@@ -88,7 +89,7 @@ ResultWindow &Form1::resultWindow(bool axial)
         });
         // A measure table not made (cancelled) provides nothing, so nothing is written.
         connect(made, &ResultWindow::measuresWanted, this, [this, made, axial] {
-            if (const MeasureTable *table = measureTable(axial))
+            if (const MeasureTable *table = measureTable(axial, MeasureNeed::All, made))
                 made->provideMeasures(measureRecords(axial, *table));
         });
         connect(made, &ResultWindow::clipboardWanted, this, [this, made] { made->useClipboard(pictureStore()); });
@@ -106,8 +107,8 @@ ResultWindow &Form1::resultWindow(bool axial)
                 [this, axial](const QString &measure) { colourMapOf(axial, measure.toStdString()); });
         // No columns when the table was not made: the plot then does not open.
         if (axial)
-            made->setPlotData([this] {
-                const MeasureTable *table = measureTable(true);
+            made->setPlotData([this, made] {
+                const MeasureTable *table = measureTable(true, MeasureNeed::All, made);
                 return table ? ResultWindow::PlotData{plotColumns(*table), m_state.Lines} : ResultWindow::PlotData{};
             });
         window = made;
@@ -125,22 +126,30 @@ std::optional<MeasureTable> Form1::lineMeasures(std::span<const PreciseLine> lin
     });
 }
 
-std::optional<MeasureTable>
-Form1::measuresShowingProgress(int n, const std::function<MeasureTable(const DepthProgress &report)> &make)
+std::optional<MeasureTable> Form1::measuresShowingProgress(
+    int n, const std::function<MeasureTable(const DepthProgress &report)> &make, ResultWindow *asking)
 {
-    if (!startProgress(n))
+    // The bar and Cancel of the window that asked, so they are in sight.
+    QPointer<QProgressBar> bar = asking ? asking->ProgressBar1 : m_ui.ProgressBar1;
+    if (asking)
+        asking->placeProgress();
+    if (!startProgress(n, bar))
         return make({});
+    BackgroundRun askingRun(asking ? asking->Command12 : nullptr);
+    BackgroundRun &run = asking ? askingRun : *m_run;
     try {
         MeasureTable made;
-        const bool finished =
-            m_run->run([&](const DepthProgress &report) { made = make(report); },
-                       [this, n](std::size_t done, std::size_t total) { showProgress(done, total, n); });
-        endProgress();
+        const bool finished = run.run([&](const DepthProgress &report) { made = make(report); },
+                                      [this, n, bar](std::size_t done, std::size_t total) {
+                                          if (bar)
+                                              showProgress(done, total, n, bar);
+                                      });
+        endProgress(bar);
         if (!finished)
             return std::nullopt;
         return made;
     } catch (const std::bad_alloc &) {
-        endProgress();
+        endProgress(bar);
         m_dialogs.fileError(this, QStringLiteral("Measures"),
                             QStringLiteral("There is not enough memory to analyse this map."));
         return std::nullopt;
@@ -154,17 +163,22 @@ std::string Form1::measureRecords(bool axial, const MeasureTable &table) const
     return vesk::measureRecords(std::span<const AxialLine>(m_state.Lines), table);
 }
 
-const MeasureTable *Form1::measureTable(bool axial)
+const MeasureTable *Form1::measureTable(bool axial, MeasureNeed need, ResultWindow *asking)
 {
     MeasureCache &cache = m_measureCache[axial ? 0 : 1];
-    if (cache.table && cache.revision == m_document->revision())
+    const bool withChoice = need == MeasureNeed::All;
+    if (cache.table && cache.revision == m_document->revision() && (cache.withChoice || !withChoice))
         return &*cache.table;
     cache.table.reset();
     cache.revision = m_document->revision();
+    cache.withChoice = withChoice;
 
     // The drawing as it stands, with the junctions last found. The work reads
     // copies, kept afterwards as what the table was made of.
-    const MeasureOptions options = drawingMeasureOptions(axial);
+    MeasureOptions options = drawingMeasureOptions(axial);
+    // Choice costs more than all the rest together: made only when wanted.
+    if (!withChoice)
+        options.choice = ChoiceRule::None;
     std::vector<AxialLine> drawn = m_state.Lines;
     std::vector<Junction> junctions = m_state.Junctions;
     std::vector<PreciseLine> lines;
@@ -180,7 +194,7 @@ const MeasureTable *Form1::measureTable(bool axial)
     };
 
     const int n = axial ? lineCount : static_cast<int>(junctions.size());
-    cache.table = measuresShowingProgress(n, make);
+    cache.table = measuresShowingProgress(n, make, asking);
     if (!cache.table)
         return nullptr;
     return &*cache.table;
@@ -191,14 +205,18 @@ void Form1::colourMapOf(bool axial, const std::string &measure)
     const QPointer<ResultWindow> &window = axial ? m_ui.Form3 : m_ui.Form4;
     if (!window)
         return;
-    const MeasureTable *table = measureTable(axial);
+    const bool choice = measure.starts_with("Choice");
+    const MeasureTable *table = measureTable(axial, choice ? MeasureNeed::All : MeasureNeed::AllButChoice, window);
     const MeasureColumn *column = table ? table->column(measure) : nullptr;
     if (!column || !window)
         return;
     const MeasureColourMap map = measureColourMap(measure, column->values);
+    // A measure's map stands alone: nothing of the red analysis shows under it.
+    window->clearResult();
     window->drawItems(axial ? axialColourMap(m_state.Lines, map.values)
                             : junctionColourMap(m_state.Lines, m_state.Junctions, map.values));
     window->setLegend(map.legend);
+    window->setShowsEarlierDrawing(false);
 }
 
 PictureStore &Form1::pictureStore()
@@ -293,9 +311,12 @@ void Form1::runAnalysis(AnalysisKind kind)
 
         ResultWindow &window = resultWindow(axial);
         window.showAtMapSize(m_ui.Picture1->widthTwips(), m_ui.Picture1->heightTwips());
+        window.clearResult();
+        // The result lies where the lines lie in the map window.
+        window.Picture1->setView(m_ui.Picture1->view());
         window.drawItems(analysisDrawing(m_state, kind));
         window.setShowsEarlierDrawing(false);
-        window.Picture1->showWholeMap();
+        window.refreshScatterPlot();
     } else {
         // Stopped (or out of memory, which its box has said): the guidance no
         // longer speaks of a result that is not there.

@@ -147,6 +147,7 @@ void Form1::drawLineOnMapAndPreview(const AxialLine &line, const QColor &mapColo
     const float scale = m_state.PreviewScale;
     m_ui.Picture1->drawLine(line.x1, line.y1, line.x2, line.y2, mapColour);
     m_ui.Picture2->drawLine(line.x1 * scale, line.y1 * scale, line.x2 * scale, line.y2 * scale, previewColour);
+    m_ui.Picture2->showWholeMap();
 }
 
 void Form1::drawLinesOnMapAndPreview(std::span<const AxialLine> lines, const QColor &mapColour,
@@ -165,6 +166,9 @@ void Form1::drawLinesOnMapAndPreview(std::span<const AxialLine> lines, const QCo
     }
     m_ui.Picture1->drawSegments(map);
     m_ui.Picture2->drawSegments(preview);
+    // The preview keeps its scale while the drawing fits it, and else shows
+    // the whole drawing smaller.
+    m_ui.Picture2->showWholeMap();
 }
 
 } // namespace vesk

@@ -13,11 +13,16 @@
 #include "windows/vector_map.h"
 #include "windows/zoom_commands.h"
 
+#include <QCloseEvent>
 #include <QDir>
 #include <QPainter>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QProgressBar>
+#include <QPushButton>
+
+#include <algorithm>
 
 namespace vesk {
 
@@ -59,6 +64,14 @@ ResultWindow::ResultWindow(Kind kind, Dialogs &dialogs, QWidget *parent)
     Picture1->setWidthTwips(PictureWidthTwips);
     Picture1->setHeightTwips(PictureHeightTwips);
     Picture1->setBackColor(Qt::black);
+
+    ProgressBar1 = new QProgressBar(Picture1);
+    ProgressBar1->setObjectName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setTextVisible(false);
+    ProgressBar1->hide();
+    Command12 = new QPushButton(QStringLiteral("Cancel"), Picture1);
+    Command12->setObjectName(QStringLiteral("Command12"));
+    Command12->hide();
 
     createMenus();
 
@@ -132,7 +145,51 @@ void ResultWindow::showAtMapSize(int mapWidthTwips, int mapHeightTwips)
 
 void ResultWindow::setShowsEarlierDrawing(bool earlier)
 {
+    m_showsEarlierDrawing = earlier;
     setWindowTitle(earlier ? m_caption + QStringLiteral(" (an earlier drawing)") : m_caption);
+}
+
+void ResultWindow::placeProgress()
+{
+    // As in the map window: the bar 17 pixels high along the bottom, Cancel
+    // (75 by 24) just above its right end.
+    const int border = Picture1->borderPixels();
+    const int width = std::max(1, Picture1->width() - 2 * border);
+    const int bottom = Picture1->height() - border;
+    ProgressBar1->setGeometry(border, bottom - 17, width, 17);
+    Command12->setGeometry(border + width - 75, bottom - 17 - 4 - 24, 75, 24);
+}
+
+void ResultWindow::closeEvent(QCloseEvent *event)
+{
+    if (Command12->isVisible()) {
+        Command12->click();
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
+}
+
+void ResultWindow::clearResult()
+{
+    Picture1->setBackColor(Picture1->backColor());
+    m_legend = {};
+    mnuLegend->setEnabled(false);
+    m_markedLine.reset();
+    updateOverlay();
+}
+
+void ResultWindow::refreshScatterPlot()
+{
+    if (!m_scatterPlot)
+        return;
+    const PlotData data = m_plotData ? m_plotData() : PlotData{};
+    if (data.columns.empty()) {
+        m_scatterPlot->close();
+        return;
+    }
+    m_plotLines = data.lines;
+    m_scatterPlot->setColumns(data.columns);
 }
 
 void ResultWindow::drawItems(const std::vector<DrawItem> &items)
@@ -208,6 +265,13 @@ void ResultWindow::mnuAllMeasures_Click()
                             : QStringLiteral("This lets you save the space syntax measures of every junction/node "
                                              "(integration, mean depth, choice and the rest, at radius n and 3) "
                                              "to a CSV file"));
+    // The table would be of the lines as they are now, not of those shown.
+    if (m_showsEarlierDrawing) {
+        m_dialogs.message(this, title,
+                          QStringLiteral("This window shows an earlier drawing: run the analysis again to save the "
+                                         "measures of the map as it is now."));
+        return;
+    }
     CommonDialog1.filter = QStringLiteral("CSV (*.csv)|*.csv");
     const std::optional<QString> chosen = m_dialogs.chooseSaveTarget(this, CommonDialog1, csvFileName);
     if (!chosen)

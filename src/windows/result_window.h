@@ -15,6 +15,8 @@
 #include <vector>
 
 class QAction;
+class QProgressBar;
+class QPushButton;
 
 namespace vesk {
 
@@ -53,12 +55,21 @@ public:
     // than the picture (menu bar included), shown, raised and active.
     void showAtMapSize(int mapWidthTwips, int mapHeightTwips);
 
+    // A new result replaces the old one whole: the drawing goes (a picture the
+    // user put in the window stays), and with it the legend and the mark of a
+    // chosen dot.
+    void clearResult();
+    // An open scatter plot takes the values of the new result, keeping the
+    // two measures chosen; one with nothing left to plot closes.
+    void refreshScatterPlot();
+
     // Draws the items over what the picture shows, in order: segments in their
     // colour and pen width, discs outlined in their colour and pen width and,
     // when filled, filled solid with their fill colour.
     void drawItems(const std::vector<DrawItem> &items);
     // Whether the drawing has changed since the analysis shown: the caption
-    // then says that the window shows an earlier drawing.
+    // then says that the window shows an earlier drawing, and All Measures,
+    // which would write the drawing as it is now, says so instead.
     void setShowsEarlierDrawing(bool earlier);
 
     // The menu handlers.
@@ -105,6 +116,12 @@ public:
 
     PictureBox *Picture1 = nullptr;
     CommonDialog CommonDialog1;
+    // The progress of measures this window asked for, with their Cancel: hidden
+    // but while such a run goes, then along the bottom of the picture.
+    QProgressBar *ProgressBar1 = nullptr;
+    QPushButton *Command12 = nullptr;
+    // Puts the bar and Cancel at the bottom of the picture as it is now.
+    void placeProgress();
 
     QAction *mnuFile = nullptr;
     QAction *mnuOpen = nullptr;
@@ -138,8 +155,14 @@ signals:
     // provideMeasures(); without an answer nothing is written.
     void measuresWanted();
 
+protected:
+    // Closing while measures it asked for are made stops them; the window
+    // stays, as the run's caller still draws into it.
+    void closeEvent(QCloseEvent *event) override;
+
 private:
     QString m_caption;
+    bool m_showsEarlierDrawing = false;
     void createMenus();
     PictureStore *clipboard();
     void updateOverlay();

@@ -126,10 +126,13 @@ void ScatterPlotWindow::setColumns(std::vector<NamedColumn> columns)
     m_columns = std::move(columns);
     m_chosen = -1;
     chosenLine->clear();
+    // New values of the same measures keep the pair the user chose.
+    const QString shownX = xColumn->currentText(), shownY = yColumn->currentText();
     const QSignalBlocker blockX(xColumn), blockY(yColumn);
     xColumn->clear();
     yColumn->clear();
     int x = 0, y = m_columns.size() > 1 ? 1 : 0;
+    int keptX = -1, keptY = -1;
     for (std::size_t i = 0; i < m_columns.size(); ++i) {
         const QString name = QString::fromStdString(m_columns[i].name);
         xColumn->addItem(name);
@@ -138,8 +141,15 @@ void ScatterPlotWindow::setColumns(std::vector<NamedColumn> columns)
             x = int(i);
         if (name == QLatin1String("Integration [HH]") || name == QLatin1String("Integration"))
             y = int(i);
+        if (name == shownX)
+            keptX = int(i);
+        if (name == shownY)
+            keptY = int(i);
     }
-    chooseColumns(x, y);
+    if (keptX >= 0 && keptY >= 0)
+        chooseColumns(keptX, keptY);
+    else
+        chooseColumns(x, y);
 }
 
 void ScatterPlotWindow::chooseColumns(int x, int y)

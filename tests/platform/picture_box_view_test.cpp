@@ -114,18 +114,46 @@ TEST_F(PictureBoxViewTest, WheelZoomsAboutThePointerAndMiddleDragPans)
     EXPECT_EQ(box.view().offset - before, QPointF(10, -5));
 }
 
+TEST_F(PictureBoxViewTest, DiscsKeepTheirScreenSizeAtAnyZoom)
+{
+    box.setDrawWidth(1);
+    box.drawCircle(1500, 750, 150, Qt::black); // centre (100, 50), radius 10 pixels
+    const int atOneToOne = blackPixelsInColumn(box.shownImage(), 100);
+    ASSERT_GT(atOneToOne, 0);
+    for (const double scale : {4.0, 0.25}) {
+        box.setView({scale, QPointF(100 - 100 * scale, 50 - 50 * scale)}); // the centre stays put
+        const QImage shown = box.shownImage();
+        EXPECT_EQ(blackPixelsInColumn(shown, 100), atOneToOne) << scale;
+        EXPECT_EQ(shown.pixel(110, 50), Black) << scale;
+        EXPECT_EQ(shown.pixel(113, 50), White) << scale;
+    }
+}
+
 TEST_F(PictureBoxViewTest, WholeMapFitsEverythingDrawnAndIsTheIdentityForAMapThatFits)
 {
     box.drawLine(150, 150, 2850, 1350, Qt::black);
     box.showWholeMap();
     EXPECT_TRUE(box.view().isIdentity()) << "a map inside the box is shown as it is";
 
-    box.drawLine(0, 0, 12000, 6000, Qt::black); // to pixel (800, 400)
+    // A frame four times the box: each of its edges stays on screen.
+    const float w = 12000, h = 6000; // pixel (800, 400)
+    box.drawLine(0, 0, w, 0, Qt::black);
+    box.drawLine(w, 0, w, h, Qt::black);
+    box.drawLine(w, h, 0, h, Qt::black);
+    box.drawLine(0, h, 0, 0, Qt::black);
     box.showWholeMap();
-    EXPECT_DOUBLE_EQ(box.view().scale, 0.25);
+    EXPECT_LT(box.view().scale, 0.25);
     const QImage shown = box.shownImage();
-    EXPECT_EQ(shown.pixel(199, 99), Black) << "the far end is in the box";
-    EXPECT_EQ(shown.pixel(0, 0), Black);
+    const QRect inside(QPoint(0, 0), shown.size());
+    for (const QPointF edgeMiddle : {QPointF(400, 0), QPointF(800, 200), QPointF(400, 400), QPointF(0, 200)}) {
+        const QPoint at = box.view().toWidget(edgeMiddle).toPoint();
+        ASSERT_TRUE(inside.contains(at)) << at.x() << "," << at.y();
+        bool black = false;
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                black = black || (inside.contains(at + QPoint(dx, dy)) && shown.pixel(at + QPoint(dx, dy)) == Black);
+        EXPECT_TRUE(black) << "the edge through " << edgeMiddle.x() << "," << edgeMiddle.y() << " is drawn";
+    }
 }
 
 } // namespace

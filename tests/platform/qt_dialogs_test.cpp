@@ -1,5 +1,8 @@
 #include "platform/qt_dialogs.h"
 
+#include <QComboBox>
+#include <QFileDialog>
+
 #include <gtest/gtest.h>
 
 namespace vesk {
@@ -12,16 +15,33 @@ TEST(QtNameFiltersTest, ConvertsThePipeFormToQtFilters)
         QStringList expected;
     };
     const Case cases[] = {
-        {"Text (*.txt)|*.txt", {"Text (*.txt)"}},
-        {"Graphics (*.jpg, *.gif, *.bmp*)|*.jpg; *.gif; *.bmp", {"Graphics (*.jpg *.gif *.bmp)"}},
-        {"Graphics (*.jpg, *.gif, *.bmp*)|*.jpg; *.jpeg; *.gif; *.bmp; *.png", {"Graphics (*.jpg *.jpeg *.gif *.bmp *.png)"}},
-        {"Pictures (*.bmp)|*.bmp|All files|*.*", {"Pictures (*.bmp)", "All files (*.*)"}},
-        {"Bitmap|*.bmp;*.BMP", {"Bitmap (*.bmp *.BMP)"}},
-        {"Anything", {"Anything (*)"}},
+        {"Text (*.txt)|*.txt", {"Text (*.txt) (*.txt)"}},
+        {"Graphics (*.jpg, *.gif, *.bmp*)|*.jpg; *.jpeg; *.gif; *.bmp; *.png",
+         {"Graphics (*.jpg, *.gif, *.bmp*) (*.jpg *.jpeg *.gif *.bmp *.png)"}},
+        {"Pictures (*.bmp)|*.bmp|All files|*.*", {"Pictures (*.bmp) (*.bmp)", "All files (*.*) (*.*)"}},
+        {"Bitmap|*.bmp;*.BMP", {"Bitmap (*.bmp *.BMP) (*.bmp *.BMP)"}},
+        {"Anything", {"Anything (*) (*)"}},
         {"", {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(qtNameFilters(QString::fromUtf8(c.filter)), c.expected) << c.filter;
+}
+
+// The dialog's list shows the description as the command wrote it, while the
+// files it lists are those of the patterns after the bar.
+TEST(QtNameFiltersTest, TheDialogShowsTheWrittenDescriptionAndFiltersByThePatterns)
+{
+    CommonDialog dialog;
+    dialog.filter = QStringLiteral("Graphics (*.jpg, *.gif, *.bmp*)|*.jpg; *.jpeg; *.gif; *.bmp; *.png|Text|*.txt");
+    QFileDialog fileDialog;
+    setUpFileDialog(fileDialog, dialog, QFileDialog::AcceptOpen);
+    auto *types = fileDialog.findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+    ASSERT_NE(types, nullptr);
+    ASSERT_EQ(types->count(), 2);
+    EXPECT_EQ(types->itemText(0), QStringLiteral("Graphics (*.jpg, *.gif, *.bmp*)"));
+    EXPECT_EQ(types->itemText(1), QStringLiteral("Text (*.txt)"));
+    EXPECT_EQ(fileDialog.nameFilters().first(),
+              QStringLiteral("Graphics (*.jpg, *.gif, *.bmp*) (*.jpg *.jpeg *.gif *.bmp *.png)"));
 }
 
 } // namespace

@@ -10,6 +10,8 @@
 #include "io/layer_reader.h"
 #include "windows/drawing_document.h"
 #include "windows/map_check_window.h"
+#include "windows/result_window.h"
+#include "windows/scatter_plot_window.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -17,7 +19,10 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QUndoStack>
 
 #include <random>
@@ -179,6 +184,96 @@ TEST_F(DrawingDocumentTest, AResultWindowSaysWhenItShowsAnEarlierDrawing)
     form->Command3_Click();
     EXPECT_EQ(form->ui().Form3->windowTitle(), axial);
     EXPECT_EQ(form->ui().Form4->windowTitle(), junctions + earlier);
+}
+
+// After an undo the window shows the earlier drawing and will not save a table
+// of another; the next analysis replaces its picture, legend and plot whole,
+// and a measure's colour map is drawn on a clean picture.
+TEST_F(DrawingDocumentTest, ANewAnalysisReplacesTheOldResultWhole)
+{
+    drawLines({{300, 1500, 3000, 1500},
+               {1500, 600, 1500, 4500},
+               {300, 3600, 3000, 3600},
+               {2700, 3000, 2700, 4500},
+               {4500, 1200, 4500, 6000}}); // crosses nothing until the last line
+    drawLines({{2400, 5400, 6000, 5400}, {2400, 300, 2400, 5700}});
+    form->ui().Check1->setChecked(true);
+    form->Command3_Click();
+    ResultWindow *window = form->ui().Form3;
+    ASSERT_TRUE(window);
+    const auto pixel = [&](float x, float y) {
+        return window->Picture1->image().pixel(qRound(x / 15), qRound(y / 15));
+    };
+    window->mnuSyntax_Click();
+    ASSERT_FALSE(window->legend().entries.empty());
+    window->mnuScatter_Click();
+    ScatterPlotWindow *plot = window->scatterPlot();
+    ASSERT_TRUE(plot);
+    plot->chooseColumns(plot->xColumn->findText(QStringLiteral("Line Length")),
+                        plot->yColumn->findText(QStringLiteral("Integration [HH]")));
+    EXPECT_EQ(plot->fit().pairs, 7u);
+    EXPECT_NE(pixel(2400, 1000), Black);
+
+    // Undone: the window says so, and its table would not be of what it shows.
+    form->mnuUndoStep_Click();
+    QTemporaryDir folder;
+    const QString file = folder.filePath(QStringLiteral("measures.csv"));
+    dialogs.chooseSave(file);
+    dialogs.clearShown();
+    window->mnuAllMeasures->trigger();
+    EXPECT_FALSE(QFile::exists(file));
+    ASSERT_FALSE(dialogs.shown().empty());
+    EXPECT_EQ(dialogs.shown().back().text,
+              QStringLiteral("This window shows an earlier drawing: run the analysis again to save the measures "
+                             "of the map as it is now."));
+
+    form->Command3_Click();
+    EXPECT_EQ(form->ui().Form3, window);
+    EXPECT_EQ(pixel(2400, 1000), Black) << "the undone line is gone from the result";
+    EXPECT_EQ(pixel(4500, 3000), Red);
+    EXPECT_TRUE(window->legend().entries.empty()) << "no legend of an earlier colour map";
+    ASSERT_EQ(window->scatterPlot(), plot);
+    // The two lines left apart from the rest have no integration to plot.
+    EXPECT_EQ(plot->fit().pairs, 4u) << "the plot shows the new values";
+    EXPECT_EQ(plot->xColumn->currentText(), QStringLiteral("Line Length")) << "and keeps the measures chosen";
+    dialogs.clearShown();
+    window->mnuAllMeasures->trigger();
+    EXPECT_TRUE(QFile::exists(file));
+
+    // A measure's map: no edge of a wide red analysis line beside its colours.
+    std::vector<QPoint> besideLines;
+    for (const AxialLine &l : form->state().Lines) {
+        const bool across = l.y1 == l.y2;
+        besideLines.push_back(QPoint(qRound((l.x1 + l.x2) / 30) + (across ? 0 : 3),
+                                     qRound((l.y1 + l.y2) / 30) + (across ? 3 : 0)));
+    }
+    std::erase_if(besideLines, [&](QPoint p) { return window->Picture1->image().pixel(p) != Red; });
+    ASSERT_FALSE(besideLines.empty()) << "some analysis line is wider than a colour map's";
+    QMenu *menu = window->mnuColourMapOf->menu();
+    emit menu->aboutToShow();
+    for (QAction *action : menu->actions())
+        if (action->text() == QStringLiteral("Connectivity"))
+            action->trigger();
+    for (const QPoint p : besideLines)
+        EXPECT_EQ(window->Picture1->image().pixel(p), Black) << p.x() << "," << p.y();
+}
+
+// The result windows open at the map window's view: 1:1 for a drawing made
+// there, even with a line running off the map or a disc at its edge.
+TEST_F(DrawingDocumentTest, ResultWindowsOpenAtTheViewOfTheMapWindow)
+{
+    drawLines({{300, 1500, 9600, 1500}, {8800, 600, 8800, 4500}, {300, 600, 300, 4500}});
+    form->ui().Check1->setChecked(true);
+    form->Command3_Click();
+    form->Command4_Click();
+    for (ResultWindow *window : {form->ui().Form3.data(), form->ui().Form4.data()}) {
+        ASSERT_TRUE(window);
+        EXPECT_TRUE(window->Picture1->view().isIdentity()) << window->objectName().toStdString();
+    }
+    form->ui().Picture1->zoomBy(2);
+    form->Command3_Click();
+    EXPECT_EQ(form->ui().Form3->Picture1->view().scale, 2.0);
+    EXPECT_EQ(form->ui().Form3->Picture1->view().offset, form->ui().Picture1->view().offset);
 }
 
 TEST_F(DrawingDocumentTest, SelectDeleteAndMoveWithTheMouse)

@@ -80,22 +80,36 @@ protected:
     {
         runDoing([&] { (form.get()->*command)(); }, what);
     }
-    void runDoing(const std::function<void()> &command, const std::function<void()> &what)
+    // The bar and Cancel are the main window's, or those given (a result window's).
+    void runDoing(const std::function<void()> &command, const std::function<void()> &what,
+                  QProgressBar *progress = nullptr, QWidget *cancelButton = nullptr)
     {
+        if (!progress) {
+            progress = form->ui().ProgressBar1;
+            cancelButton = form->ui().Command12;
+        }
         bool done = false;
-        const QMetaObject::Connection hook =
-            QObject::connect(form->ui().ProgressBar1, &QProgressBar::valueChanged, [&](int value) {
-                if (value > 1 && !done) {
-                    done = true;
-                    EXPECT_TRUE(form->ui().Command12->isVisible()) << "Cancel beside the bar";
-                    what();
+        const QMetaObject::Connection hook = QObject::connect(progress, &QProgressBar::valueChanged, [&](int value) {
+            if (value > 1 && !done) {
+                done = true;
+                EXPECT_TRUE(progress->isVisible());
+                EXPECT_TRUE(cancelButton->isVisible()) << "Cancel beside the bar";
+                // The bar keeps its full width; Cancel sits above its right end.
+                const QRect bar = progress->geometry();
+                const QRect cancel = cancelButton->geometry();
+                if (progress == form->ui().ProgressBar1) {
+                    EXPECT_EQ(bar, QRect(2, 578, 593, 17));
                 }
-            });
+                EXPECT_FALSE(bar.intersects(cancel));
+                EXPECT_EQ(cancel.right(), bar.right());
+                what();
+            }
+        });
         command();
         QObject::disconnect(hook);
         EXPECT_TRUE(done) << "the bar never moved";
-        EXPECT_FALSE(form->ui().ProgressBar1->isVisible());
-        EXPECT_FALSE(form->ui().Command12->isVisible());
+        EXPECT_FALSE(progress->isVisible());
+        EXPECT_FALSE(cancelButton->isVisible());
     }
 
     static void expectSameValues(const ProjectState &s, const ProjectState &expected)
@@ -262,7 +276,8 @@ TEST_F(Form1LongRunTest, MeasuresOfALongMapAreMadeTheSameWayAndCancelDoesNothing
             if (action->text() == QStringLiteral("Integration [HH]"))
                 action->trigger();
     };
-    const auto cancel = [&] { QTest::mouseClick(form->ui().Command12, Qt::LeftButton); };
+    // The measures a result window asks for show their progress in it.
+    const auto cancel = [&] { QTest::mouseClick(window.Command12, Qt::LeftButton); };
 
     const QImage picture = window.Picture1->image();
     const struct {
@@ -274,7 +289,8 @@ TEST_F(Form1LongRunTest, MeasuresOfALongMapAreMadeTheSameWayAndCancelDoesNothing
     for (const auto &c : commands) {
         SCOPED_TRACE(c.name);
         dialogs.clearShown();
-        runDoing(c.command, cancel);
+        runDoing(c.command, cancel, window.ProgressBar1, window.Command12);
+        EXPECT_FALSE(form->ui().ProgressBar1->isVisible());
         EXPECT_FALSE(QFile::exists(file));
         EXPECT_EQ(window.Picture1->image(), picture);
         EXPECT_FALSE(window.scatterPlot());
@@ -292,16 +308,21 @@ TEST_F(Form1LongRunTest, MeasuresOfALongMapAreMadeTheSameWayAndCancelDoesNothing
     const std::string expected =
         measureRecords(std::span<const AxialLine>(form->state().Lines),
                        axialMeasures(lines, form->state().Junctions, options));
-    runDoing(allMeasures, [] {});
+    // A map of a measure other than choice makes no choice: the file, which
+    // holds choice, makes its table anew; the map after it reuses that.
+    int moves = 0;
+    const QMetaObject::Connection counting =
+        QObject::connect(window.ProgressBar1, &QProgressBar::valueChanged, [&] { ++moves; });
+    colourMap();
+    EXPECT_GT(moves, 0);
+    EXPECT_NE(window.Picture1->image(), picture);
+    runDoing(allMeasures, [] {}, window.ProgressBar1, window.Command12);
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll().toStdString(), expected);
-    int moves = 0;
-    const QMetaObject::Connection counting =
-        QObject::connect(form->ui().ProgressBar1, &QProgressBar::valueChanged, [&] { ++moves; });
+    moves = 0;
     colourMap();
     QObject::disconnect(counting);
-    EXPECT_NE(window.Picture1->image(), picture);
     EXPECT_EQ(moves, 0) << "the table made for the file serves the map";
 }
 

@@ -71,6 +71,7 @@ protected:
             reference->ui().Picture1->drawLine(l.x1, l.y1, l.x2, l.y2, mapColour);
             reference->ui().Picture2->drawLine(l.x1 * s, l.y1 * s, l.x2 * s, l.y2 * s, previewColour);
         }
+        reference->ui().Picture2->showWholeMap();
     }
 
     // Both pictures of both windows: at 1:1, as shown, and drawn again from

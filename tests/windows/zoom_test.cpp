@@ -109,15 +109,24 @@ TEST_F(ZoomTest, AMapLargerThanTheWindowArrivesWholeInTheMapAndResultWindows)
         EXPECT_TRUE(inner.contains(map.view().toWidget(QPointF(l.x2 / 15, l.y2 / 15))));
     }
     EXPECT_TRUE(inAllQuarters(map.shownImage(), Black));
+    // The preview shows the whole drawing too, not its top-left corner.
+    const PictureBox &preview = *form->ui().Picture2;
+    EXPECT_LT(preview.view().scale, 1.0);
+    EXPECT_TRUE(inAllQuarters(preview.shownImage(), White));
 
+    // The result windows show the map as the map window does.
+    const auto sameView = [&](const PictureBox &result) {
+        EXPECT_EQ(result.view().scale, map.view().scale);
+        EXPECT_EQ(result.view().offset, map.view().offset);
+    };
     form->Command3_Click();
     ASSERT_TRUE(form->ui().Form3);
-    EXPECT_LT(form->ui().Form3->Picture1->view().scale, 1.0);
+    sameView(*form->ui().Form3->Picture1);
     EXPECT_TRUE(inAllQuarters(form->ui().Form3->Picture1->shownImage(), Red));
 
     form->Command4_Click();
     ASSERT_TRUE(form->ui().Form4);
-    EXPECT_LT(form->ui().Form4->Picture1->view().scale, 1.0);
+    sameView(*form->ui().Form4->Picture1);
     EXPECT_TRUE(inAllQuarters(form->ui().Form4->Picture1->shownImage(), Red)) << "the junctions' discs";
 }
 
