@@ -6,6 +6,7 @@
 #include "io/layer_reader.h"
 #include "io/layer_writer.h"
 #include "io/measure_columns.h"
+#include "io/result_layers.h"
 
 #include <cstdio>
 #include <optional>
@@ -35,18 +36,6 @@ struct OutputChoice {
     std::string error;
 };
 OutputChoice chooseLayerOutput(const CliOptions &options);
-
-// The map's lines as a layer: each line with its source feature's attributes (when the
-// map came from a layer) and any named result columns, one value per line. This is
-// where a command with a table of per-line measures connects: one ResultColumn each.
-LayerOutput lineLayer(std::span<const PreciseLine> lines, const LayerLines *source,
-                      std::vector<ResultColumn> results);
-
-// Junctions as a point layer with the numbers of their two lines ("FirstLine",
-// "SecondLine"), then the result columns, one value per junction. Each point is where
-// the two lines as read cross, in double precision.
-LayerOutput junctionLayer(std::span<const Junction> junctions, std::span<const PreciseLine> lines,
-                          const LayerLines *source, std::vector<ResultColumn> results);
 
 // Scores as the text exports hold them (seven significant digits), as a column.
 ResultColumn scoreColumn(std::span<const float> values);

@@ -35,6 +35,7 @@ class PictureStore;
 class ReplacingFile;
 class ResultWindow;
 struct ImportedMap;
+struct LayerOutput;
 struct ProjectFile;
 class DrawingDocument;
 class MapCheckWindow;
@@ -163,8 +164,6 @@ private:
     std::optional<MeasureTable>
     measuresShowingProgress(int n, const std::function<MeasureTable(const DepthProgress &report)> &make,
                             ResultWindow *asking = nullptr);
-    // A measure table of the lines (or junctions) as CSV, for All Measures.
-    std::string measureRecords(bool axial, const MeasureTable &table) const;
     // The measures of the lines (or junctions) of the drawing as it stands, at
     // radius n and 3, with choice as the batch tool's --choice gives it when
     // all are needed. Kept while the lines and junctions are the ones it was
@@ -204,6 +203,18 @@ private:
 
     // A plain white picture the size of the map window, the base of an imported map.
     QImage whiteMapPicture() const;
+    // The drawing's lines on the ground as a layer: imported lines as read, with
+    // their source rows, attributes and CRS; lines drawn since placed through the
+    // import's transform; in twips when nothing was imported.
+    LayerOutput groundLayer() const;
+    // The lines that junctions and measures are worked out on: an imported
+    // map's on its ground in double precision, as the batch tool's --double
+    // does, so its numbers do not depend on how it was fitted to the window;
+    // empty for a map drawn in the window, which is worked out in its twips.
+    std::vector<PreciseLine> groundLines() const;
+    // All Measures of a result window to the file it chose: a layer by the
+    // name's extension, else CSV records; on the ground for an imported map.
+    void saveAllMeasures(ResultWindow &window, bool axial, const QString &target);
     // The base map picture shown, as the map window's background.
     void showBaseMap(const QImage &picture);
     // A picture that knows where it lies on the ground as the base map: under

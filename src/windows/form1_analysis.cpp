@@ -12,16 +12,25 @@
 #include "maps/measure_colour_map.h"
 #include "maps/result_drawing.h"
 #include "platform/picture_box.h"
+#include "export/file_writer.h"
+#include "io/layer_formats.h"
+#include "io/layer_writer.h"
+#include "io/measure_columns.h"
+#include "io/result_layers.h"
+#include "platform/file_messages.h"
 #include "windows/background_run.h"
 #include "windows/disconnected_lines_warning.h"
 #include "windows/guidance_panel.h"
+#include "windows/imported_map.h"
 #include "windows/picture_store.h"
 #include "windows/result_window.h"
 
+#include <QFile>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
 
+#include <iterator>
 #include <limits>
 #include <new>
 
@@ -87,11 +96,8 @@ ResultWindow &Form1::resultWindow(bool axial)
             made->provideScores(
                 scoreRecords(storedScores(m_state, axial ? AnalysisKind::Axial : AnalysisKind::Junctions)));
         });
-        // A measure table not made (cancelled) provides nothing, so nothing is written.
-        connect(made, &ResultWindow::measuresWanted, this, [this, made, axial] {
-            if (const MeasureTable *table = measureTable(axial, MeasureNeed::All, made))
-                made->provideMeasures(measureRecords(axial, *table));
-        });
+        connect(made, &ResultWindow::measuresWanted, this,
+                [this, made, axial](const QString &target) { saveAllMeasures(*made, axial, target); });
         connect(made, &ResultWindow::clipboardWanted, this, [this, made] { made->useClipboard(pictureStore()); });
         // The names follow from the options alone: a table of no items has them
         // all, so the menu opens at once on any map.
@@ -156,11 +162,49 @@ std::optional<MeasureTable> Form1::measuresShowingProgress(
     }
 }
 
-std::string Form1::measureRecords(bool axial, const MeasureTable &table) const
+void Form1::saveAllMeasures(ResultWindow &window, bool axial, const QString &target)
 {
-    if (!axial)
-        return vesk::measureRecords(m_state.Junctions, table);
-    return vesk::measureRecords(std::span<const AxialLine>(m_state.Lines), table);
+    // A table not made (cancelled, or memory out after its box) writes nothing.
+    const MeasureTable *table = measureTable(axial, MeasureNeed::All, &window);
+    if (!table)
+        return;
+    LayerOutput ground = groundLayer();
+    const std::string path = QFile::encodeName(target).toStdString();
+    const std::optional<LayerFormat> format = layerFormatForName(path);
+    std::string error;
+    if (format && !format->lineTable) {
+        // The map's own coordinates and CRS; junctions as points where their
+        // lines cross.
+        LayerOutput layer =
+            axial ? std::move(ground)
+                  : junctionLayer(m_state.Junctions, ground.lines, nullptr, {});
+        if (!axial)
+            layer.crsWkt = ground.crsWkt;
+        std::vector<ResultColumn> columns = measureColumns(*table);
+        std::move(columns.begin(), columns.end(), std::back_inserter(layer.results));
+        error = writeLayer(path, *format, layer).error;
+    } else {
+        std::string records;
+        if (axial && !m_importedMap) {
+            records = vesk::measureRecords(std::span<const AxialLine>(m_state.Lines), *table);
+        } else if (axial) {
+            records = vesk::measureRecords(std::span<const PreciseLine>(ground.lines), *table);
+        } else {
+            std::vector<Junction> junctions = m_state.Junctions;
+            if (m_importedMap) {
+                for (Junction &junction : junctions) {
+                    const MapPoint at = crossingPoint(junction, ground.lines);
+                    junction.x = static_cast<float>(at.x);
+                    junction.y = static_cast<float>(at.y);
+                }
+            }
+            records = vesk::measureRecords(junctions, *table);
+        }
+        error = writeFileReplacing(path, records).error();
+    }
+    if (!error.empty())
+        m_dialogs.fileError(&window, QStringLiteral("Saving All Measures"),
+                            notWrittenMessage(SavedThing::File, target, QString::fromLocal8Bit(error.c_str())));
 }
 
 const MeasureTable *Form1::measureTable(bool axial, MeasureNeed need, ResultWindow *asking)
@@ -179,15 +223,18 @@ const MeasureTable *Form1::measureTable(bool axial, MeasureNeed need, ResultWind
     // Choice costs more than all the rest together: made only when wanted.
     if (!withChoice)
         options.choice = ChoiceRule::None;
-    std::vector<AxialLine> drawn = m_state.Lines;
+    // An imported map's lengths are in its own units.
     std::vector<Junction> junctions = m_state.Junctions;
     std::vector<PreciseLine> lines;
     if (axial) {
-        lines.reserve(drawn.size());
-        for (const AxialLine &l : drawn)
-            lines.push_back(PreciseLine{l.x1, l.y1, l.x2, l.y2});
+        lines = groundLines();
+        if (lines.empty()) {
+            lines.reserve(m_state.Lines.size());
+            for (const AxialLine &l : m_state.Lines)
+                lines.push_back(PreciseLine{l.x1, l.y1, l.x2, l.y2});
+        }
     }
-    const int lineCount = static_cast<int>(drawn.size());
+    const int lineCount = m_state.LineCount();
     const auto make = [&](const DepthProgress &report) {
         return axial ? axialMeasures(lines, junctions, options, report)
                      : junctionMeasures(lineCount, junctions, options, report);

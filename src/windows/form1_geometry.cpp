@@ -7,11 +7,13 @@
 #include "geometry/junction_finder.h"
 #include "geometry/line_check.h"
 #include "geometry/unlinks.h"
+#include "io/result_layers.h"
 #include "platform/picture_box.h"
 #include "windows/colours.h"
 #include "windows/disconnected_lines_warning.h"
 #include "windows/drawing_document.h"
 #include "windows/guidance_panel.h"
+#include "windows/imported_map.h"
 #include "windows/picture_store.h"
 #include "windows/result_window.h"
 
@@ -41,8 +43,23 @@ void Form1::Command2_Click()
     m_ui.Text7->clear();
     m_ui.Picture1->setDrawWidth(1);
 
-    // A crossing marked as an unlink is no junction.
-    m_state.Junctions = withoutUnlinked(findJunctions(m_state.Lines), m_state.Unlinks, UnlinkReachTwips);
+    // An imported map meets where its lines as read meet; the marks and the
+    // unlinks are in the window's twips. A crossing marked as an unlink is no
+    // junction.
+    const std::vector<PreciseLine> ground = groundLines();
+    std::vector<Junction> found;
+    if (ground.empty()) {
+        found = findJunctions(m_state.Lines);
+    } else {
+        found = findJunctionsPrecise(ground);
+        for (Junction &junction : found) {
+            const MapPoint at = crossingPoint(junction, ground);
+            const AxialLine mark = m_importedMap->placement.toMap(PreciseLine{at.x, at.y, at.x, at.y});
+            junction.x = mark.x1;
+            junction.y = mark.y1;
+        }
+    }
+    m_state.Junctions = withoutUnlinked(std::move(found), m_state.Unlinks, UnlinkReachTwips);
     m_document->junctionsRenewed();
     // The count box shows the last count reached and keeps its text when
     // there is none.

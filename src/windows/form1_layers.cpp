@@ -101,6 +101,37 @@ void Form1::mnuImportLines_Click()
     newDrawing(std::move(lines), QStringLiteral("Import Lines"));
 }
 
+LayerOutput Form1::groundLayer() const
+{
+    LayerOutput output;
+    const ImportedMap *imported = m_importedMap.get();
+    for (const AxialLine &line : m_state.Lines) {
+        const std::ptrdiff_t index = imported ? imported->importedIndexOf(line) : -1;
+        if (index >= 0) {
+            output.lines.push_back(imported->worldLines[index]);
+            output.sourceRow.push_back(imported->source.rowOfLine[index]);
+        } else {
+            output.lines.push_back(imported ? imported->placement.toWorld(line)
+                                            : PreciseLine{line.x1, line.y1, line.x2, line.y2});
+            output.sourceRow.push_back(std::numeric_limits<std::size_t>::max());
+        }
+    }
+    if (imported) {
+        output.source = &imported->source.attributes;
+        output.crsWkt = imported->source.crsWkt;
+    }
+    return output;
+}
+
+std::vector<PreciseLine> Form1::groundLines() const
+{
+    // A georeferenced picture under a drawing of the window's own gives it a
+    // ground but no lines read in double: that drawing stays in twips.
+    if (!m_importedMap || m_importedMap->worldLines.empty())
+        return {};
+    return groundLayer().lines;
+}
+
 QImage Form1::whiteMapPicture() const
 {
     const int border = m_ui.Picture1->borderPixels();
@@ -185,26 +216,7 @@ void Form1::mnuLinesMeasures_Click()
     if (!format)
         return;   // the name rule always gives a layer extension
 
-    // Imported lines go out on their own coordinates with their own attributes; lines
-    // drawn since are placed back through the import's transform (or kept in twips
-    // when nothing was imported).
-    LayerOutput output;
-    const ImportedMap *imported = m_importedMap.get();
-    for (const AxialLine &line : m_state.Lines) {
-        const std::ptrdiff_t index = imported ? imported->importedIndexOf(line) : -1;
-        if (index >= 0) {
-            output.lines.push_back(imported->worldLines[index]);
-            output.sourceRow.push_back(imported->source.rowOfLine[index]);
-        } else {
-            output.lines.push_back(imported ? imported->placement.toWorld(line)
-                                            : PreciseLine{line.x1, line.y1, line.x2, line.y2});
-            output.sourceRow.push_back(std::numeric_limits<std::size_t>::max());
-        }
-    }
-    if (imported) {
-        output.source = &imported->source.attributes;
-        output.crsWkt = imported->source.crsWkt;
-    }
+    LayerOutput output = groundLayer();
     // The values of the last axial analysis, while the lines drawn are the ones it
     // analysed: after an undo or a deletion they belong to other lines, and a line
     // drawn since would take the value of one undone.

@@ -261,10 +261,12 @@ void ResultWindow::mnuAllMeasures_Click()
     m_dialogs.message(this, title,
                       axial ? QStringLiteral("This lets you save the space syntax measures of every axial line "
                                              "(integration, mean depth, choice and the rest, at radius n and 3) "
-                                             "to a CSV file")
+                                             "to a CSV file, or to a GIS layer named with its extension (.gpkg, "
+                                             ".shp, .geojson ...)")
                             : QStringLiteral("This lets you save the space syntax measures of every junction/node "
                                              "(integration, mean depth, choice and the rest, at radius n and 3) "
-                                             "to a CSV file"));
+                                             "to a CSV file, or to a GIS layer named with its extension (.gpkg, "
+                                             ".shp, .geojson ...)"));
     // The table would be of the lines as they are now, not of those shown.
     if (m_showsEarlierDrawing) {
         m_dialogs.message(this, title,
@@ -272,33 +274,17 @@ void ResultWindow::mnuAllMeasures_Click()
                                          "measures of the map as it is now."));
         return;
     }
-    CommonDialog1.filter = QStringLiteral("CSV (*.csv)|*.csv");
+    CommonDialog1.filter = QStringLiteral("CSV (*.csv)|*.csv|GeoPackage (*.gpkg)|*.gpkg|Shapefile (*.shp)|*.shp|"
+                                          "GeoJSON (*.geojson)|*.geojson|DXF (*.dxf)|*.dxf|MapInfo (*.mif)|*.mif");
     const std::optional<QString> chosen = m_dialogs.chooseSaveTarget(this, CommonDialog1, csvFileName);
     if (!chosen)
         return;
-    const QString target = *chosen;
-    m_measures.clear();
-    emit measuresWanted();
-    const std::string content = std::move(m_measures);
-    m_measures.clear();
-    if (content.empty())
-        return;
-    const Result<> written = writeFileReplacing(QFile::encodeName(target).toStdString(), content);
-    if (!written) {
-        m_dialogs.fileError(this, title,
-                            notWrittenMessage(SavedThing::File, target,
-                                              QString::fromLocal8Bit(written.error().c_str())));
-    }
+    emit measuresWanted(*chosen);
 }
 
 void ResultWindow::provideScores(std::string records)
 {
     m_scores = std::move(records);
-}
-
-void ResultWindow::provideMeasures(std::string records)
-{
-    m_measures = std::move(records);
 }
 
 void ResultWindow::useClipboard(PictureStore &store)

@@ -110,8 +110,6 @@ public:
     // being handled: the score file's whole content, and the program's
     // picture store for Copy and Paste (held until the store goes).
     void provideScores(std::string records);
-    // The measure table of File, Save, All Measures..., as CSV.
-    void provideMeasures(std::string records);
     void useClipboard(PictureStore &store);
 
     PictureBox *Picture1 = nullptr;
@@ -151,9 +149,9 @@ signals:
     // Edit, Copy or Paste needs the picture store: the owner answers with
     // useClipboard(); without one the command does nothing.
     void clipboardWanted();
-    // File, Save, All Measures... is about to write: the owner answers with
-    // provideMeasures(); without an answer nothing is written.
-    void measuresWanted();
+    // File, Save, All Measures... chose its file: the owner writes the
+    // measures there (and says what failed); without an owner nothing is written.
+    void measuresWanted(const QString &target);
 
 protected:
     // Closing while measures it asked for are made stops them; the window
@@ -171,7 +169,6 @@ private:
     Kind m_kind;
     Dialogs &m_dialogs;
     std::string m_scores;
-    std::string m_measures;
     QPointer<PictureStore> m_clipboard;
     ColourLegend m_legend;
     std::optional<AxialLine> m_markedLine;

@@ -120,3 +120,31 @@ std::string crsOfEpsg(int epsg)
 }
 
 } // namespace vesk::test
+
+namespace vesk::test {
+
+FixtureLayerSummary readFixtureLayer(const std::filesystem::path &path)
+{
+    GDALAllRegister();
+    FixtureLayerSummary summary;
+    GDALDatasetUniquePtr dataset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+    if (!dataset || dataset->GetLayerCount() < 1)
+        return summary;
+    OGRLayer *layer = dataset->GetLayer(0);
+    OGRFeatureDefn *definition = layer->GetLayerDefn();
+    for (int i = 0; i < definition->GetFieldCount(); ++i)
+        summary.fields.emplace_back(definition->GetFieldDefn(i)->GetNameRef());
+    if (const OGRSpatialReference *crs = layer->GetSpatialRef()) {
+        char *wkt = nullptr;
+        crs->exportToWkt(&wkt);
+        summary.crsWkt = wkt ? wkt : "";
+        CPLFree(wkt);
+    }
+    for (auto &feature : *layer) {
+        const OGRGeometry *geometry = feature->GetGeometryRef();
+        summary.geometryTypes.emplace_back(geometry ? geometry->getGeometryName() : "");
+    }
+    return summary;
+}
+
+} // namespace vesk::test

@@ -27,6 +27,16 @@ void addGeoPackageLayer(const std::filesystem::path &path, const std::string &la
 void writeFixtureRaster(const std::filesystem::path &path, int width, int height, int red, int green, int blue,
                         double left, double top, double pixelSize, int epsg);
 
+// What GDAL itself reads of a one-layer file: its features' geometry type names
+// (e.g. "Point"), its field names, and its CRS as WKT (empty: none). Empty when it
+// does not open.
+struct FixtureLayerSummary {
+    std::vector<std::string> geometryTypes;
+    std::vector<std::string> fields;
+    std::string crsWkt;
+};
+FixtureLayerSummary readFixtureLayer(const std::filesystem::path &path);
+
 // Whether two CRS texts describe the same system, as GDAL compares them.
 bool sameCrs(const std::string &a, const std::string &b);
 

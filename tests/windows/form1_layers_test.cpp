@@ -1,7 +1,10 @@
 #include "form1_test_fixture.h"
 
 #include "analysis/axial_measures.h"
+#include "export/measure_records.h"
+#include "geometry/junction_finder.h"
 #include "io/layer_reader.h"
+#include "windows/result_window.h"
 #include "layer_fixtures.h"
 
 #include <QCheckBox>
@@ -99,6 +102,82 @@ TEST_F(Form1LayersTest, AnImportedMapFillsTheWindowAndGoesBackOnItsCoordinatesWi
                                                            std::string("Mews"), std::monostate{}}));
     // The scores of the last analysis: it covered the three imported lines only.
     EXPECT_EQ(saved.layer.attributes.find("Access"), nullptr);
+}
+
+// An imported map is worked out on its lines as read, in double precision: its
+// junctions and measures are those of the batch tool's --double on the file,
+// whatever the window's fit, and All Measures writes them on the map's ground,
+// as CSV or as a layer by the name's extension.
+TEST_F(Form1LayersTest, AnImportedMapIsAnalysedOnItsGroundAndItsMeasuresGoOutThere)
+{
+    // Streets that stop a hundredth of a millimetre short of others: squeezed
+    // into the window's float twips they would touch.
+    std::vector<PreciseLine> world;
+    for (int i = 0; i < 12; ++i) {
+        const double x = 529000 + 40 * i, y = 181000 + 3 * i;
+        world.push_back({x, y, x + 30, y});
+        world.push_back({x + 15, y + 0.00001, x + 5, y + 65});
+    }
+    world.push_back({529000, 181060, 529480, 181060}); // a spine across them all
+    std::vector<FixtureFeature> streets;
+    for (const PreciseLine &l : world)
+        streets.push_back({QStringLiteral("LINESTRING (%1 %2,%3 %4)")
+                               .arg(l.x1, 0, 'g', 17)
+                               .arg(l.y1, 0, 'g', 17)
+                               .arg(l.x2, 0, 'g', 17)
+                               .arg(l.y2, 0, 'g', 17)
+                               .toStdString(),
+                           ""});
+    writeFixtureLayer(path("ends.gpkg"), "GPKG", "ends", "Line String", 27700, streets);
+    dialogs.chooseOpen(QString::fromStdString(path("ends.gpkg")));
+    form->mnuImportLines_Click();
+    ASSERT_EQ(form->state().LineCount(), 25);
+
+    const std::vector<Junction> onTheGround = findJunctionsPrecise(world);
+    ASSERT_NE(findJunctions(form->state().Lines).size(), onTheGround.size())
+        << "the fixture shows what the window's twips would lose";
+    form->Command3_Click();
+    ASSERT_EQ(form->state().JunctionCount(), static_cast<int>(onTheGround.size()));
+    for (std::size_t k = 0; k < onTheGround.size(); ++k) {
+        EXPECT_EQ(form->state().Junctions[k].firstLine, onTheGround[k].firstLine);
+        EXPECT_EQ(form->state().Junctions[k].secondLine, onTheGround[k].secondLine);
+    }
+
+    // All Measures as CSV: the batch tool's table of the file, to the byte.
+    MeasureOptions options;
+    options.radii = {3};
+    options.choice = ChoiceRule::OneRandomPath;
+    const std::string expected = measureRecords(std::span<const PreciseLine>(world),
+                                                axialMeasures(world, onTheGround, options));
+    ResultWindow *window = form->ui().Form3;
+    ASSERT_TRUE(window);
+    dialogs.clearShown();
+    dialogs.chooseSave(QString::fromStdString(path("measures.csv")));
+    window->mnuAllMeasures->trigger();
+    QFile csv(QString::fromStdString(path("measures.csv")));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll().toStdString(), expected);
+
+    // As layers: lines and junction points on the map's ground, in its CRS.
+    dialogs.chooseSave(QString::fromStdString(path("lines.gpkg")));
+    window->mnuAllMeasures->trigger();
+    const LayerReadResult lines = readLayerLines(path("lines.gpkg"));
+    ASSERT_EQ(lines.error, "");
+    EXPECT_EQ(lines.layer.lines, world);
+    EXPECT_TRUE(sameCrs(lines.layer.crsWkt, crsOfEpsg(27700)));
+    ASSERT_NE(lines.layer.attributes.find("Integration [HH]"), nullptr);
+    EXPECT_NE(lines.layer.attributes.find("Choice"), nullptr);
+
+    form->Command4_Click();
+    ASSERT_TRUE(form->ui().Form4);
+    dialogs.chooseSave(QString::fromStdString(path("junctions.shp")));
+    form->ui().Form4->mnuAllMeasures->trigger();
+    const FixtureLayerSummary points = readFixtureLayer(path("junctions.shp"));
+    EXPECT_EQ(points.geometryTypes, std::vector<std::string>(onTheGround.size(), "POINT"));
+    EXPECT_TRUE(sameCrs(points.crsWkt, crsOfEpsg(27700)));
+    EXPECT_NE(std::find(points.fields.begin(), points.fields.end(), "FirstLine"), points.fields.end());
+    for (const auto &shown : dialogs.shown())
+        EXPECT_NE(shown.kind, ScriptedDialogs::Kind::FileError) << shown.text.toStdString();
 }
 
 TEST_F(Form1LayersTest, SavedScoresAreTheLastAnalysisAndABadFileChangesNothing)

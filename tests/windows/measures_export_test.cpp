@@ -16,7 +16,7 @@ class MeasuresExportTest : public Form1Test {};
 
 // File, Save, All Measures of both result windows writes the measure table of the
 // drawing on screen (radius n and 3, with choice): after its message and a save
-// dialog for CSV files; ".csv" is added to a name without extension; Cancel
+// dialog for CSV files (and layers); ".csv" is added to a name without extension; Cancel
 // writes nothing.
 TEST_F(MeasuresExportTest, BothResultWindowsSaveTheirMeasures)
 {
@@ -45,7 +45,7 @@ TEST_F(MeasuresExportTest, BothResultWindowsSaveTheirMeasures)
         c.window->mnuAllMeasures->trigger();
         ASSERT_EQ(dialogs.shown().size(), 2u) << c.name;
         EXPECT_EQ(dialogs.shown()[0].title, QStringLiteral("Saving All Measures"));
-        EXPECT_EQ(dialogs.shown()[1].text, QStringLiteral("CSV (*.csv)|*.csv"));
+        EXPECT_TRUE(dialogs.shown()[1].text.startsWith(QStringLiteral("CSV (*.csv)|*.csv|GeoPackage (*.gpkg)|")));
         const QByteArray written = contents(chosen + QStringLiteral(".csv"));
         EXPECT_TRUE(written.startsWith(c.header)) << c.name << ": " << written.left(120).toStdString();
         EXPECT_TRUE(written.contains(c.row)) << c.name << ": " << written.toStdString();
