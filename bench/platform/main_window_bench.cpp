@@ -35,6 +35,10 @@ public:
     std::optional<QString> showOpen(QWidget *, vesk::CommonDialog &) override { return file; }
     std::optional<QString> showSave(QWidget *, vesk::CommonDialog &) override { return std::nullopt; }
     bool confirmReplace(QWidget *, const QString &) override { return false; }
+    std::optional<vesk::PrintSettings> askPrintSettings(QWidget *, const vesk::PrintSettings &) override
+    {
+        return std::nullopt;
+    }
     UnsavedAnswer askUnsavedChanges(QWidget *, const QString &, const QString &) override
     {
         return UnsavedAnswer::Discard;

@@ -497,22 +497,22 @@ while :; do
   sleep 1
 done
 
-# File, Save, "Map as SVG/PDF...": the SVG on A3 (Yes), the PDF on A4 (No).
-for export in "svg:Return:277" "pdf:alt+n:190"; do
-  IFS=: read -r kind answer width_mm <<<"$export"
+# File, Save, "Map as SVG/PDF...": the print settings (the SVG on A3, the PDF
+# on A4, both on a black page as the window shows the map), then the file.
+for export in "svg:Down:297:420" "pdf::210:297"; do
+  IFS=: read -r kind paper page_mm page_h_mm <<<"$export"
   drawing="$work/colour-map.$kind"
-  desk_menu "$result" "Save As" alt+f s v
+  desk_menu "$result" "Print Settings" alt+f s v
+  # Paper, then Orientation, then Background: Black.
+  [ -z "$paper" ] || desk_keys "$DESK_WINDOW" "$paper"
+  desk_keys "$DESK_WINDOW" Tab Tab Down Return
   desk_file_dialog "Save As" "$drawing"
-  desk_wait_window "Saving the Map as a Drawing" 20
-  desk_keys "$DESK_WINDOW" "$answer"
   desk_wait_file "$drawing" 30
-  # About 4 pixels to the millimetre, the map about twice the window's size.
+  # About 4 pixels to the millimetre.
   if [ "$kind" = svg ]; then
-    page_mm=297
     rsvg-convert -b white -w $((page_mm * 4)) "$drawing" -o "$work/drawn-$kind.png" 2>>"$DESK_LOG" ||
       desk_fail "rsvg-convert could not render the saved SVG"
   else
-    page_mm=210
     pdftoppm -r 102 -png -singlefile "$drawing" "$work/drawn-$kind" 2>>"$DESK_LOG" ||
       desk_fail "pdftoppm could not render the saved PDF"
   fi
@@ -520,14 +520,19 @@ for export in "svg:Return:277" "pdf:alt+n:190"; do
   cp "$page" "$DESK_SHOTS/export-$kind.png"
   read -r page_w page_h <<<"$(identify -format '%w %h' "$page")"
   per_mm="$(awk -v w="$page_w" -v m="$page_mm" 'BEGIN { printf "%.4f", w / m }')"
-  # The map: the dark rectangle below the title band (22 mm from the top).
-  band=$(awk -v p="$per_mm" 'BEGIN { printf "%d", 20 * p }')
-  read -r mw mh mx my <<<"$(convert "$page" -crop "+0+$band" +repage -bordercolor white -border 1 -fuzz 30% -trim \
-    -format '%w %h %X %Y' info: | tr -d '+')"
-  expect_near "$mw" "$(awk -v p="$per_mm" -v m="$width_mm" 'BEGIN { printf "%d", p * m }')" 4 \
-    "the width of the map in the $kind, in pixels at $per_mm to the mm ($width_mm mm between the margins)"
-  expect_near "$mh" "$mw" 3 "the map in the $kind keeps the window's square shape"
-  convert "$page" -crop "${mw}x${mh}+$((mx - 1))+$((band + my - 1))" +repage "$work/map-$kind.png"
+  expect_near "$page_h" "$(awk -v p="$per_mm" -v m="$page_h_mm" 'BEGIN { printf "%d", p * m }')" 4 \
+    "the $kind's page height, upright"
+  # The frame fills the page between 10 mm margins below a 12 mm title band;
+  # the window's square lies centred in it, as wide as the frame.
+  read -r mw mx my <<<"$(awk -v p="$per_mm" -v w="$page_mm" -v h="$page_h_mm" 'BEGIN {
+    side = w - 20; top = 22 + ((h - 32) - side) / 2
+    printf "%d %d %d", side * p, 10 * p, top * p }')"
+  mh="$mw"
+  # Nothing but the black page around the frame.
+  margin="$(convert "$page" -crop "$((page_w - 2))x$(awk -v p="$per_mm" 'BEGIN { printf "%d", 9 * p }')+1+$((page_h - $(awk -v p="$per_mm" 'BEGIN { printf "%d", 9 * p }') - 1))" \
+    +repage -colorspace gray -format '%[fx:maxima]' info:)"
+  awk -v m="$margin" 'BEGIN { exit !(m < 0.1) }' || desk_fail "the $kind's bottom margin is not the black page (brightest $margin)"
+  convert "$page" -crop "${mw}x${mh}+${mx}+${my}" +repage "$work/map-$kind.png"
   # Compared with the window at 1/8 of the size: each colour's share, the
   # picture cell by cell (a map 3% too large or small differs by 0.1), and
   # the legend's white corner.

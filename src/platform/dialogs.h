@@ -18,6 +18,17 @@ struct CommonDialog {
     QString fileName;
 };
 
+// How a map is laid out as a drawing for print: the paper, which way up, the
+// page's colour behind the map, and the title above it (none when empty).
+struct PrintSettings {
+    enum class Paper { A4, A3 };
+    Paper paper = Paper::A4;
+    bool landscape = false;
+    bool blackBackground = false;
+    QString title;
+    bool operator==(const PrintSettings &) const = default;
+};
+
 // Every modal step a window takes: message boxes and file dialogs. Windows never
 // call QMessageBox or QFileDialog themselves, so a test can answer every box.
 class Dialogs
@@ -50,6 +61,10 @@ public:
     // A box with a warning icon, Yes and No (No the default), asking whether
     // the existing file may be replaced; true for Yes.
     virtual bool confirmReplace(QWidget *parent, const QString &fileName) = 0;
+
+    // The print settings of a map drawing, starting from those proposed; the
+    // settings chosen, or nothing for Cancel.
+    virtual std::optional<PrintSettings> askPrintSettings(QWidget *parent, const PrintSettings &proposed) = 0;
 
     // Every save command's way to its file: the save dialog, then the name
     // the file is written under (fileNameFor applied to the chosen name, for

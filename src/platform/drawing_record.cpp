@@ -188,8 +188,10 @@ QRectF DrawingRecord::bounds() const
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
 
-void DrawingRecord::render(QPainter &painter, const ViewTransform &view, const QSize &target, bool raster) const
+void DrawingRecord::render(QPainter &painter, const ViewTransform &view, const QSize &target, bool raster,
+                           const std::optional<Recolour> &recolour) const
 {
+    const auto colourOf = [&recolour](const QColor &colour) { return recolour ? (*recolour)(colour) : colour; };
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
@@ -260,8 +262,8 @@ void DrawingRecord::render(QPainter &painter, const ViewTransform &view, const Q
             dots.clear();
         }
     };
-    const auto joins = [&batch](const Stroke &s) {
-        return batch.open && batch.colour == s.colour && batch.invert == s.invert
+    const auto joins = [&batch, &colourOf](const Stroke &s) {
+        return batch.open && batch.colour == colourOf(s.colour) && batch.invert == s.invert
                && (!s.invert || batch.invertWidth == s.penWidth);
     };
 
@@ -281,7 +283,7 @@ void DrawingRecord::render(QPainter &painter, const ViewTransform &view, const Q
             if (!joins(s)) {
                 flush();
                 batch.open = true;
-                batch.colour = s.colour;
+                batch.colour = colourOf(s.colour);
                 batch.invert = s.invert;
                 batch.invertWidth = s.penWidth;
             }
@@ -327,8 +329,8 @@ void DrawingRecord::render(QPainter &painter, const ViewTransform &view, const Q
             continue;
         }
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        painter.setPen(mapPen(s.colour, s.penWidth));
-        painter.setBrush(s.filled ? QBrush(s.fill) : QBrush(Qt::NoBrush));
+        painter.setPen(mapPen(colourOf(s.colour), s.penWidth));
+        painter.setBrush(s.filled ? QBrush(colourOf(s.fill)) : QBrush(Qt::NoBrush));
         painter.drawEllipse(centre, radius, radius);
     }
     flush();

@@ -8,6 +8,7 @@
 #include <QRectF>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QPainter;
@@ -55,10 +56,18 @@ public:
     // finite number; empty when nothing is drawn.
     QRectF bounds() const;
 
+    // One colour drawn as another, as a print on another background wants
+    // (white lines on a white page drawn black).
+    struct Recolour {
+        QColor from, to;
+        QColor operator()(const QColor &colour) const { return colour == from ? to : colour; }
+    };
+
     // Draws the strokes through painter at the view. Invert strokes invert
     // only on a raster painter; a vector painter (SVG, PDF) leaves them out,
     // as they are transient marks. target is the painted area in pixels.
-    void render(QPainter &painter, const ViewTransform &view, const QSize &target, bool raster) const;
+    void render(QPainter &painter, const ViewTransform &view, const QSize &target, bool raster,
+                const std::optional<Recolour> &recolour = std::nullopt) const;
 
 private:
     // A batch by the segments it covers: the sum of a 64-bit mix of each

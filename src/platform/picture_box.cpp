@@ -640,16 +640,20 @@ void PictureBox::showWholeMap()
     setView(view);
 }
 
-void PictureBox::renderMap(QPainter &painter, const ViewTransform &view, const QSize &size, bool raster) const
+void PictureBox::renderMap(QPainter &painter, const ViewTransform &view, const QSize &size, bool raster,
+                           const std::optional<QColor> &pageColour) const
 {
     painter.save();
-    painter.fillRect(QRect(QPoint(0, 0), size), m_backColor);
+    painter.fillRect(QRect(QPoint(0, 0), size), pageColour.value_or(m_backColor));
+    std::optional<DrawingRecord::Recolour> recolour;
+    if (pageColour && m_pictureBase.isNull() && *pageColour != m_backColor)
+        recolour = DrawingRecord::Recolour{*pageColour, qGray(pageColour->rgb()) > 127 ? Qt::black : Qt::white};
     if (!m_pictureBase.isNull()) {
         painter.setRenderHint(QPainter::SmoothPixmapTransform, view.scale < 1);
         painter.drawImage(view.toWidget(QRectF(QPointF(0, 0), QSizeF(m_pictureBase.size()))), m_pictureBase);
     }
-    m_pictureStrokes.render(painter, view, size, raster);
-    m_strokes.render(painter, view, size, raster);
+    m_pictureStrokes.render(painter, view, size, raster, recolour);
+    m_strokes.render(painter, view, size, raster, recolour);
     painter.restore();
 }
 

@@ -9,6 +9,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 #include <span>
 
 class QScrollBar;
@@ -134,7 +135,11 @@ public:
 
     // Draws the background, the picture and every stroke at the view into a
     // painter of the given size; a vector painter leaves out inverted marks.
-    void renderMap(QPainter &painter, const ViewTransform &view, const QSize &size, bool raster) const;
+    // A print may ask for a page colour of its own instead of the background:
+    // on a box without a picture, strokes of that colour are then drawn in the
+    // other of black and white, so that they still show.
+    void renderMap(QPainter &painter, const ViewTransform &view, const QSize &size, bool raster,
+                   const std::optional<QColor> &pageColour = std::nullopt) const;
     // What the box shows now: the image at the identity view, else the
     // drawing at the view, at the inner size.
     QImage shownImage() const;

@@ -1,5 +1,7 @@
 #include "platform/qt_dialogs.h"
 
+#include "platform/print_dialog.h"
+
 #include <QDir>
 #include <QFileDialog>
 #include <QMessageBox>
@@ -99,6 +101,14 @@ std::optional<QString> QtDialogs::showOpen(QWidget *parent, CommonDialog &dialog
 std::optional<QString> QtDialogs::showSave(QWidget *parent, CommonDialog &dialog)
 {
     return runFileDialog(parent, dialog, QFileDialog::AcceptSave);
+}
+
+std::optional<PrintSettings> QtDialogs::askPrintSettings(QWidget *parent, const PrintSettings &proposed)
+{
+    PrintDialog dialog(proposed, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.settings();
 }
 
 QStringList qtNameFilters(const QString &filter)

@@ -20,6 +20,7 @@ public:
     std::optional<QString> showSave(QWidget *parent, CommonDialog &dialog) override;
     UnsavedAnswer askUnsavedChanges(QWidget *parent, const QString &title, const QString &text) override;
     bool confirmReplace(QWidget *parent, const QString &fileName) override;
+    std::optional<PrintSettings> askPrintSettings(QWidget *parent, const PrintSettings &proposed) override;
 };
 
 // Qt's own file dialog for one open or save step: the command's filter, its

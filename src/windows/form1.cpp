@@ -133,7 +133,9 @@ void Form1::connectHandlers()
             QSettings().setValue(QStringLiteral("snapToLines"), on);
     });
     connect(m_ui.mnuDrawing, &QAction::triggered, this, [this] {
-        vector_map::save(this, m_dialogs, m_ui.CommonDialog1, *m_ui.Picture1, QStringLiteral("Axial Map"));
+        vector_map::Extras extras;
+        extras.metresPerPixel = metresPerMapPixel();
+        vector_map::save(this, m_dialogs, m_ui.CommonDialog1, *m_ui.Picture1, extras, QStringLiteral("Axial Map"));
     });
 }
 

@@ -212,6 +212,9 @@ private:
     // does, so its numbers do not depend on how it was fitted to the window;
     // empty for a map drawn in the window, which is worked out in its twips.
     std::vector<PreciseLine> groundLines() const;
+    // Metres of ground to one map pixel, for a map with real coordinates (an
+    // import or a georeferenced base map in a projected CRS); else none.
+    std::optional<double> metresPerMapPixel() const;
     // All Measures of a result window to the file it chose: a layer by the
     // name's extension, else CSV records; on the ground for an imported map.
     void saveAllMeasures(ResultWindow &window, bool axial, const QString &target);

@@ -109,6 +109,7 @@ ResultWindow &Form1::resultWindow(bool axial)
                 names.push_back(column.name);
             return names;
         });
+        made->setGroundScale([this] { return metresPerMapPixel(); });
         connect(made, &ResultWindow::measureMapRequested, this,
                 [this, axial](const QString &measure) { colourMapOf(axial, measure.toStdString()); });
         // No columns when the table was not made: the plot then does not open.

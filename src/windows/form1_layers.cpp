@@ -2,6 +2,7 @@
 
 #include "windows/form1.h"
 
+#include "io/crs_units.h"
 #include "io/georeferenced_picture.h"
 #include "io/layer_formats.h"
 #include "io/layer_writer.h"
@@ -130,6 +131,16 @@ std::vector<PreciseLine> Form1::groundLines() const
     if (!m_importedMap || m_importedMap->worldLines.empty())
         return {};
     return groundLayer().lines;
+}
+
+std::optional<double> Form1::metresPerMapPixel() const
+{
+    if (!m_importedMap || !(m_importedMap->placement.scale > 0))
+        return std::nullopt;
+    const std::optional<double> unit = metresPerUnit(m_importedMap->source.crsWkt);
+    if (!unit)
+        return std::nullopt;
+    return TwipsPerPixel / m_importedMap->placement.scale * *unit;
 }
 
 QImage Form1::whiteMapPicture() const

@@ -94,7 +94,21 @@ void ResultWindow::createMenus()
                                     &ResultWindow::mnuAccessData_Click);
     mnuAllMeasures = save->addAction(QStringLiteral("All M&easures..."), this, &ResultWindow::mnuAllMeasures_Click);
     QAction *drawing = save->addAction(QStringLiteral("Map as S&VG/PDF..."), this, [this] {
-        vector_map::save(this, m_dialogs, CommonDialog1, *Picture1, windowTitle());
+        // The legend as shown goes on the page; a dot's mark is for the screen.
+        vector_map::Extras extras;
+        if (mnuLegend->isChecked() && !m_legend.entries.empty()) {
+            extras.legend = [this](QPainter &painter, const QSize &size, const ViewTransform &) {
+                paintLegend(painter, m_legend, size);
+            };
+        }
+        if (m_groundScale)
+            extras.metresPerPixel = m_groundScale();
+        // The page is named after what the map shows.
+        const QString title =
+            !m_legend.entries.empty() ? QString::fromStdString(m_legend.measure)
+            : m_kind == Kind::Axial   ? QStringLiteral("Integration of Axial Lines")
+                                      : QStringLiteral("Integration of Junctions");
+        vector_map::save(this, m_dialogs, CommonDialog1, *Picture1, extras, title);
     });
     drawing->setObjectName(QStringLiteral("mnuDrawing"));
 
@@ -407,6 +421,11 @@ void ResultWindow::mnuScatter_Click()
 ScatterPlotWindow *ResultWindow::scatterPlot() const
 {
     return m_scatterPlot.data();
+}
+
+void ResultWindow::setGroundScale(std::function<std::optional<double>()> metresPerPixel)
+{
+    m_groundScale = std::move(metresPerPixel);
 }
 
 void ResultWindow::setPlotData(std::function<PlotData()> plotData)

@@ -101,6 +101,10 @@ public:
     // A line marked over the map (not part of it); none removes the mark.
     void markLine(const std::optional<AxialLine> &line);
 
+    // Metres of ground to one map pixel at 1:1, when the map has real
+    // coordinates: a printed map then gets a scale bar and a north arrow.
+    void setGroundScale(std::function<std::optional<double>()> metresPerPixel);
+
     // The legend of the colour map just drawn; View, Legend shows it over
     // the picture (and in saved pictures) and is offered once there is one.
     void setLegend(const ColourLegend &legend);
@@ -173,6 +177,7 @@ private:
     ColourLegend m_legend;
     std::optional<AxialLine> m_markedLine;
     std::function<PlotData()> m_plotData;
+    std::function<std::optional<double>()> m_groundScale;
     std::function<std::vector<std::string>()> m_measureNames;
     std::vector<AxialLine> m_plotLines;
     QPointer<ScatterPlotWindow> m_scatterPlot;

@@ -15,6 +15,9 @@
 #include <QPdfWriter>
 #include <QSvgGenerator>
 
+#include <algorithm>
+#include <cmath>
+
 namespace vesk::vector_map {
 
 namespace {
@@ -22,94 +25,170 @@ namespace {
 constexpr double MarginMm = 10;
 constexpr double TitleMm = 12;        // the band above the map that holds the title
 constexpr double TitleFontMm = 5;
+constexpr double FooterMm = 14;       // the band below the map for the scale bar and north arrow
+constexpr double FooterFontMm = 3.5;
 // Ten units to the millimetre: a page of whole units, so its size is exact.
 constexpr double SvgDotsPerMm = 10;
 constexpr int PdfResolution = 1200;   // dots per inch
 
-QSizeF uprightSize(Page page)
+// A text with its baseline starting at a point in millimetres, in outlines for
+// SVG (which would otherwise lean on the reader's fonts).
+void drawText(QPainter &painter, const QPointF &at, const QString &text, double sizeMm, const QColor &ink,
+              bool outline)
 {
-    return page == Page::A3 ? QSizeF(297, 420) : QSizeF(210, 297);
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(100);
+    const double fontScale = sizeMm / 100;
+    painter.save();
+    painter.translate(at);
+    painter.scale(fontScale, fontScale);
+    if (outline) {
+        QPainterPath path;
+        path.addText(0, 0, font, text);
+        painter.setRenderHint(QPainter::Antialiasing, true);
+        painter.fillPath(path, ink);
+    } else {
+        painter.setFont(font);
+        painter.setPen(ink);
+        painter.drawText(QPointF(0, 0), text);
+    }
+    painter.restore();
+}
+
+QString groundLength(double metres)
+{
+    return metres >= 1000 ? QStringLiteral("%1 km").arg(metres / 1000) : QStringLiteral("%1 m").arg(metres);
 }
 
 // Everything on the page, in millimetres scaled by dotsPerMm.
-void paintPage(QPainter &painter, const PictureBox &box, const QString &title, Page page, double dotsPerMm,
-               bool outlineText)
+void paintPage(QPainter &painter, const PictureBox &box, const Extras &extras, const PrintSettings &settings,
+               double dotsPerMm, bool outlineText)
 {
-    const QSizeF map(box.shownImage().size());
-    const QRectF place = mapPlace(page, map);
+    const QSizeF sheet = pageSize(settings);
+    const bool scaleBar = extras.metresPerPixel.has_value();
+    const QRectF frame = mapFrame(settings, scaleBar);
+    const QSizeF shown(box.shownImage().size());
+    const QColor page = settings.blackBackground ? QColor(Qt::black) : QColor(Qt::white);
+    const QColor ink = settings.blackBackground ? QColor(Qt::white) : QColor(Qt::black);
+
     painter.save();
     painter.scale(dotsPerMm, dotsPerMm);
+    painter.setPen(Qt::NoPen);
+    // A millimetre past the page's edges, so no hairline of paper shows there.
+    painter.fillRect(QRectF(QPointF(-1, -1), sheet + QSizeF(2, 2)), page);
 
-    // The map: window pixels onto its place, clipped to it.
-    painter.translate(place.topLeft());
-    painter.scale(place.width() / map.width(), place.height() / map.height());
-    painter.setClipRect(QRectF(QPointF(0, 0), map));
-    box.renderMap(painter, box.view(), map.toSize(), false);
-    box.paintOverlay(painter, map.toSize());
+    // The window's view, as large as the frame allows and centred in it, with
+    // the map around it filling the rest of the frame.
+    const double mmPerPixel = shown.isEmpty() ? 1.0 : std::min(frame.width() / shown.width(),
+                                                               frame.height() / shown.height());
+    const QSizeF framePixels = frame.size() / mmPerPixel;
+    const QSize area(static_cast<int>(std::ceil(framePixels.width())),
+                     static_cast<int>(std::ceil(framePixels.height())));
+    ViewTransform view = box.view();
+    view.offset += QPointF((framePixels.width() - shown.width()) / 2, (framePixels.height() - shown.height()) / 2);
+    painter.save();
+    painter.translate(frame.topLeft());
+    painter.scale(mmPerPixel, mmPerPixel);
+    painter.setClipRect(QRectF(QPointF(0, 0), framePixels));
+    box.renderMap(painter, view, area, false, page);
+    if (extras.legend) {
+        // Where the window shows it: over the window's part of the map.
+        painter.translate((framePixels.width() - shown.width()) / 2, (framePixels.height() - shown.height()) / 2);
+        extras.legend(painter, shown.toSize(), box.view());
+    }
     painter.restore();
 
-    painter.save();
-    painter.scale(dotsPerMm, dotsPerMm);
-    if (outlineText) {
-        // Qt's SVG writer leaves the clip out, so what reaches past the map's
-        // place (the round end of a wide line, a disc at the edge) is covered
-        // with the page's white, as the window cuts it off.
-        const QSizeF sheet = pageSize(page, map);
+    {
+        // Neither writer keeps every stroke inside the clip (Qt's SVG writer
+        // leaves it out), so what reaches past the frame (the round end of a
+        // wide line, a disc at the edge) is covered with the page's colour.
+        painter.setBrush(page);
+        painter.drawRect(QRectF(0, 0, sheet.width(), frame.top()));
+        painter.drawRect(QRectF(0, frame.bottom(), sheet.width(), sheet.height() - frame.bottom()));
+        painter.drawRect(QRectF(0, frame.top(), frame.left(), frame.height()));
+        painter.drawRect(QRectF(frame.right(), frame.top(), sheet.width() - frame.right(), frame.height()));
+    }
+
+    if (!settings.title.isEmpty())
+        drawText(painter, QPointF(MarginMm, MarginMm + TitleMm * 0.6), settings.title, TitleFontMm, ink, outlineText);
+
+    if (scaleBar && view.scale > 0) {
+        const double metresPerMm = *extras.metresPerPixel / (view.scale * mmPerPixel);
+        const double metres = scaleBarMetres(metresPerMm, frame.width());
+        const double lengthMm = metres / metresPerMm;
+        const double y = frame.bottom() + 7;
+        QPen pen(ink, 0.4);
+        pen.setCapStyle(Qt::FlatCap);
+        painter.setPen(pen);
+        painter.setBrush(Qt::NoBrush);
+        painter.drawLine(QLineF(frame.left(), y, frame.left() + lengthMm, y));
+        painter.drawLine(QLineF(frame.left(), y - 1.5, frame.left(), y + 0.2));
+        painter.drawLine(QLineF(frame.left() + lengthMm, y - 1.5, frame.left() + lengthMm, y + 0.2));
+        drawText(painter, QPointF(frame.left() + lengthMm + 2, y + 1.2), groundLength(metres), FooterFontMm, ink,
+                 outlineText);
+
+        // North: up the page, as the map's ground lies.
+        const double x = frame.right() - 4;
+        QPainterPath arrow;
+        arrow.moveTo(x, frame.bottom() + 2.5);
+        arrow.lineTo(x + 2.2, frame.bottom() + 9);
+        arrow.lineTo(x, frame.bottom() + 7.5);
+        arrow.lineTo(x - 2.2, frame.bottom() + 9);
+        arrow.closeSubpath();
         painter.setPen(Qt::NoPen);
-        painter.setBrush(Qt::white);
-        painter.drawRect(QRectF(0, 0, sheet.width(), place.top()));
-        painter.drawRect(QRectF(0, place.bottom(), sheet.width(), sheet.height() - place.bottom()));
-        painter.drawRect(QRectF(0, place.top(), place.left(), place.height()));
-        painter.drawRect(QRectF(place.right(), place.top(), sheet.width() - place.right(), place.height()));
+        painter.setBrush(ink);
+        painter.drawPath(arrow);
+        drawText(painter, QPointF(x - 1.3, frame.bottom() + 13), QStringLiteral("N"), FooterFontMm, ink, outlineText);
     }
-
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(100);
-    const double fontScale = TitleFontMm / 100;
-    painter.save();
-    painter.translate(MarginMm, MarginMm + TitleMm * 0.6);
-    painter.scale(fontScale, fontScale);
-    if (outlineText) {
-        QPainterPath text;
-        text.addText(0, 0, font, title);
-        painter.setRenderHint(QPainter::Antialiasing, true);
-        painter.fillPath(text, Qt::black);
-    } else {
-        painter.setFont(font);
-        painter.setPen(Qt::black);
-        painter.drawText(QPointF(0, 0), title);
-    }
-    painter.restore();
-
     painter.restore();
 }
 
 } // namespace
 
-QSizeF pageSize(Page page, const QSizeF &mapPixels)
+QSizeF pageSize(const PrintSettings &settings)
 {
-    const QSizeF upright = uprightSize(page);
-    return mapPixels.width() > mapPixels.height() ? upright.transposed() : upright;
+    const QSizeF upright = settings.paper == PrintSettings::Paper::A3 ? QSizeF(297, 420) : QSizeF(210, 297);
+    return settings.landscape ? upright.transposed() : upright;
 }
 
-QRectF mapPlace(Page page, const QSizeF &mapPixels)
+QRectF mapFrame(const PrintSettings &settings, bool scaleBar)
 {
-    const QSizeF sheet = pageSize(page, mapPixels);
-    const QRectF room(MarginMm, MarginMm + TitleMm, sheet.width() - 2 * MarginMm,
-                      sheet.height() - 2 * MarginMm - TitleMm);
+    const QSizeF sheet = pageSize(settings);
+    const double top = MarginMm + (settings.title.isEmpty() ? 0 : TitleMm);
+    const double bottom = sheet.height() - MarginMm - (scaleBar ? FooterMm : 0);
+    return QRectF(MarginMm, top, sheet.width() - 2 * MarginMm, bottom - top);
+}
+
+QRectF mapPlace(const PrintSettings &settings, bool scaleBar, const QSizeF &mapPixels)
+{
+    const QRectF frame = mapFrame(settings, scaleBar);
     if (mapPixels.isEmpty())
-        return QRectF(room.topLeft(), QSizeF());
-    const double scale = std::min(room.width() / mapPixels.width(), room.height() / mapPixels.height());
+        return QRectF(frame.center(), QSizeF());
+    const double scale = std::min(frame.width() / mapPixels.width(), frame.height() / mapPixels.height());
     const QSizeF size = mapPixels * scale;
-    return QRectF(room.left() + (room.width() - size.width()) / 2, room.top(), size.width(), size.height());
+    return QRectF(frame.left() + (frame.width() - size.width()) / 2, frame.top() + (frame.height() - size.height()) / 2,
+                  size.width(), size.height());
 }
 
-QByteArray draw(const PictureBox &box, const QString &title, Page page, Format format)
+double scaleBarMetres(double metresPerMm, double widthMm)
 {
-    const QSizeF sheet = pageSize(page, QSizeF(box.shownImage().size()));
+    const double most = metresPerMm * widthMm / 5;
+    if (!(most > 0) || !std::isfinite(most))
+        return 0;
+    double power = std::pow(10.0, std::floor(std::log10(most)));
+    for (const double step : {5.0, 2.0, 1.0})
+        if (step * power <= most)
+            return step * power;
+    return power / 2;
+}
+
+QByteArray draw(const PictureBox &box, const Extras &extras, const PrintSettings &settings, Format format)
+{
+    const QSizeF sheet = pageSize(settings);
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
+    const QString title = settings.title.isEmpty() ? QStringLiteral("Map") : settings.title;
     if (format == Format::Svg) {
         QSvgGenerator svg;
         svg.setOutputDevice(&buffer);
@@ -120,7 +199,7 @@ QByteArray draw(const PictureBox &box, const QString &title, Page page, Format f
         svg.setTitle(title);
         svg.setDescription(QStringLiteral("Map drawn by VESK"));
         QPainter painter(&svg);
-        paintPage(painter, box, title, page, SvgDotsPerMm, true);
+        paintPage(painter, box, extras, settings, SvgDotsPerMm, true);
     } else {
         QPdfWriter pdf(&buffer);
         pdf.setResolution(PdfResolution);
@@ -129,7 +208,7 @@ QByteArray draw(const PictureBox &box, const QString &title, Page page, Format f
         pdf.setTitle(title);
         pdf.setCreator(QStringLiteral("VESK"));
         QPainter painter(&pdf);
-        paintPage(painter, box, title, page, PdfResolution / 25.4, false);
+        paintPage(painter, box, extras, settings, PdfResolution / 25.4, false);
     }
     return bytes;
 }
@@ -143,20 +222,24 @@ QString fileNameFor(const QString &chosenName)
                                                   : chosenName + QStringLiteral(".svg");
 }
 
-QString save(QWidget *window, Dialogs &dialogs, CommonDialog &dialog, const PictureBox &box, const QString &title)
+QString save(QWidget *window, Dialogs &dialogs, CommonDialog &dialog, const PictureBox &box, const Extras &extras,
+             const QString &title)
 {
     const QString boxTitle = QStringLiteral("Saving the Map as a Drawing");
+    PrintSettings proposed;
+    const QSize shown = box.shownImage().size();
+    proposed.landscape = shown.width() > shown.height();
+    proposed.title = title;
+    const std::optional<PrintSettings> settings = dialogs.askPrintSettings(window, proposed);
+    if (!settings)
+        return QString();
     dialog.filter = QStringLiteral("SVG drawing (*.svg)|*.svg|PDF document (*.pdf)|*.pdf");
     const std::optional<QString> chosen = dialogs.chooseSaveTarget(window, dialog, fileNameFor);
     if (!chosen)
         return QString();
     const QString target = *chosen;
-    const Page page = dialogs.askYesNo(window, boxTitle,
-                                       QStringLiteral("Size the drawing for an A3 page? (No sizes it for A4.)"))
-                          ? Page::A3
-                          : Page::A4;
     const Format format = QFileInfo(target).suffix().toLower() == QLatin1String("pdf") ? Format::Pdf : Format::Svg;
-    const QByteArray bytes = draw(box, title, page, format);
+    const QByteArray bytes = draw(box, extras, *settings, format);
     const Result<> written =
         writeFileReplacing(QFile::encodeName(target).toStdString(), std::string_view(bytes.constData(), bytes.size()));
     if (!written) {

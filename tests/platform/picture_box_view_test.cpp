@@ -1,5 +1,6 @@
 #include "platform/picture_box.h"
 
+#include <QPainter>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWheelEvent>
@@ -127,6 +128,32 @@ TEST_F(PictureBoxViewTest, DiscsKeepTheirScreenSizeAtAnyZoom)
         EXPECT_EQ(shown.pixel(110, 50), Black) << scale;
         EXPECT_EQ(shown.pixel(113, 50), White) << scale;
     }
+}
+
+// A print on a page of the box's line colour draws those lines in the other of
+// black and white; a box with a picture keeps its colours, the picture being
+// the ground they lie on.
+TEST(PictureBoxPrintTest, APageColourOfItsOwnKeepsEveryLineInSight)
+{
+    PictureBox box;
+    box.setBackColor(Qt::black);
+    box.setWidthTwips(100 * 15 + 60);
+    box.setHeightTwips(50 * 15 + 60);
+    box.drawLine(0, 300, 1500, 300, Qt::white); // y = 20 pixels
+    box.drawLine(0, 600, 1500, 600, Qt::red);   // y = 40
+    const auto printed = [&](const QColor &page) {
+        QImage image(100, 50, QImage::Format_RGB32);
+        QPainter painter(&image);
+        box.renderMap(painter, ViewTransform(), image.size(), true, page);
+        return image;
+    };
+    const QImage white = printed(Qt::white);
+    EXPECT_EQ(white.pixel(50, 20), Black);
+    EXPECT_EQ(white.pixel(50, 40), 0xffff0000u);
+    EXPECT_EQ(white.pixel(50, 30), White);
+    const QImage black = printed(Qt::black);
+    EXPECT_EQ(black.pixel(50, 20), White);
+    EXPECT_EQ(black.pixel(50, 30), Black);
 }
 
 TEST_F(PictureBoxViewTest, WholeMapFitsEverythingDrawnAndIsTheIdentityForAMapThatFits)

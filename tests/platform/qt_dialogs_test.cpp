@@ -1,7 +1,9 @@
+#include "platform/print_dialog.h"
 #include "platform/qt_dialogs.h"
 
 #include <QComboBox>
 #include <QFileDialog>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +44,22 @@ TEST(QtNameFiltersTest, TheDialogShowsTheWrittenDescriptionAndFiltersByThePatter
     EXPECT_EQ(types->itemText(1), QStringLiteral("Text (*.txt)"));
     EXPECT_EQ(fileDialog.nameFilters().first(),
               QStringLiteral("Graphics (*.jpg, *.gif, *.bmp*) (*.jpg *.jpeg *.gif *.bmp *.png)"));
+}
+
+TEST(PrintDialogTest, OpensOnTheSettingsProposedAndGivesThoseChosen)
+{
+    PrintSettings proposed;
+    proposed.landscape = true;
+    proposed.title = QStringLiteral("Connectivity");
+    PrintDialog dialog(proposed);
+    EXPECT_EQ(dialog.windowTitle(), QStringLiteral("Print Settings"));
+    EXPECT_EQ(dialog.settings(), proposed);
+    dialog.paper->setCurrentIndex(1);
+    dialog.orientation->setCurrentIndex(0);
+    dialog.background->setCurrentIndex(1);
+    dialog.title->setText(QStringLiteral("Barnsbury"));
+    const PrintSettings chosen{PrintSettings::Paper::A3, false, true, QStringLiteral("Barnsbury")};
+    EXPECT_EQ(dialog.settings(), chosen);
 }
 
 } // namespace

@@ -14,6 +14,7 @@ const char *kindName(ScriptedDialogs::Kind kind)
     case ScriptedDialogs::Kind::Save: return "save dialog";
     case ScriptedDialogs::Kind::Replace: return "replace question";
     case ScriptedDialogs::Kind::Unsaved: return "save-the-changes question";
+    case ScriptedDialogs::Kind::Print: return "print settings";
     }
     return "?";
 }
@@ -37,6 +38,20 @@ ScriptedDialogs &ScriptedDialogs::answerUnsaved(UnsavedAnswer answer)
     Answer a{Kind::Unsaved, false, std::nullopt, {}};
     a.unsaved = answer;
     m_answers.push_back(a);
+    return *this;
+}
+
+ScriptedDialogs &ScriptedDialogs::answerPrint(std::function<void(PrintSettings &)> change)
+{
+    Answer a{Kind::Print, true, std::nullopt, {}};
+    a.print = change ? std::move(change) : [](PrintSettings &) {};
+    m_answers.push_back(a);
+    return *this;
+}
+
+ScriptedDialogs &ScriptedDialogs::cancelPrint()
+{
+    m_answers.push_back({Kind::Print, false, std::nullopt, {}});
     return *this;
 }
 
@@ -176,6 +191,18 @@ bool ScriptedDialogs::confirmReplace(QWidget *, const QString &fileName)
     m_shown.push_back({Kind::Replace, QString(), fileName, fileName});
     const auto answer = take(Kind::Replace, QString(), fileName);
     return answer && answer->yes;
+}
+
+std::optional<PrintSettings> ScriptedDialogs::askPrintSettings(QWidget *, const PrintSettings &proposed)
+{
+    m_proposedPrint = proposed;
+    m_shown.push_back({Kind::Print, QStringLiteral("Print Settings"), proposed.title, {}});
+    const auto answer = take(Kind::Print, QStringLiteral("Print Settings"), proposed.title);
+    if (!answer || !answer->yes)
+        return std::nullopt;
+    PrintSettings chosen = proposed;
+    answer->print(chosen);
+    return chosen;
 }
 
 Dialogs::UnsavedAnswer ScriptedDialogs::askUnsavedChanges(QWidget *, const QString &title, const QString &text)

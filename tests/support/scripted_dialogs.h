@@ -21,7 +21,7 @@ namespace vesk::test {
 class ScriptedDialogs : public Dialogs
 {
 public:
-    enum class Kind { Message, YesNo, FileError, Open, Save, Replace, Unsaved };
+    enum class Kind { Message, YesNo, FileError, Open, Save, Replace, Unsaved, Print };
 
     struct Shown {
         Kind kind;
@@ -49,6 +49,11 @@ public:
     // The answer to "replace the existing file?".
     ScriptedDialogs &allowReplace();
     ScriptedDialogs &refuseReplace();
+    // The print settings: those proposed, changed by change (if any), or Cancel.
+    ScriptedDialogs &answerPrint(std::function<void(PrintSettings &)> change = {});
+    ScriptedDialogs &cancelPrint();
+    // The settings the last print dialog proposed.
+    const PrintSettings &proposedPrint() const { return m_proposedPrint; }
     // Runs while the box answered by the last queued answer is open, to look
     // at the windows at that moment.
     ScriptedDialogs &whileShown(std::function<void()> look);
@@ -67,6 +72,7 @@ public:
     std::optional<QString> showSave(QWidget *parent, CommonDialog &dialog) override;
     bool confirmReplace(QWidget *parent, const QString &fileName) override;
     UnsavedAnswer askUnsavedChanges(QWidget *parent, const QString &title, const QString &text) override;
+    std::optional<PrintSettings> askPrintSettings(QWidget *parent, const PrintSettings &proposed) override;
 
 private:
     struct Answer {
@@ -75,7 +81,9 @@ private:
         std::optional<QString> fileName;
         std::function<void()> look;
         UnsavedAnswer unsaved = UnsavedAnswer::Cancel;
+        std::function<void(PrintSettings &)> print = {};
     };
+    PrintSettings m_proposedPrint;
 
     std::optional<Answer> take(Kind kind, const QString &title, const QString &text);
     std::optional<QString> fileDialog(Kind kind, CommonDialog &dialog);

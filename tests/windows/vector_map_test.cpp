@@ -1,5 +1,6 @@
 #include "form1_test_fixture.h"
 
+#include "layer_fixtures.h"
 #include "windows/vector_map.h"
 
 #include <QAction>
@@ -7,6 +8,8 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+
+#include <tuple>
 
 namespace vesk::test {
 namespace {
@@ -75,15 +78,30 @@ TEST_F(VectorMapTest, ColourMapWithLegendAsSvgAndPdfRendersAsTheWindowShowsIt)
     QAction *drawing = window->findChild<QAction *>(QStringLiteral("mnuDrawing"));
     ASSERT_TRUE(drawing);
 
-    // SVG on A4 (No), PDF on A3 (Yes).
+    // SVG on A4, PDF on A3, both on a black page as the window shows the map;
+    // a dot's mark on the screen does not go on the page.
+    PrintSettings a4;
+    a4.blackBackground = true;
+    a4.title = QStringLiteral("Integration of Axial Lines");
+    PrintSettings a3 = a4;
+    a3.paper = PrintSettings::Paper::A3;
     const QString svg = folder.filePath("colour map.svg");
-    dialogs.chooseSave(folder.filePath("colour map")).answerNo();
+    dialogs.answerPrint([](PrintSettings &s) { s.blackBackground = true; }).chooseSave(folder.filePath("colour map"));
     drawing->trigger();
     ASSERT_TRUE(QFile::exists(svg)) << "\".svg\" is added to a bare name";
+    EXPECT_EQ(dialogs.proposedPrint().title, a4.title) << "named after the map's measure";
+    EXPECT_FALSE(dialogs.proposedPrint().landscape) << "a square window: upright";
     const QString pdf = folder.filePath("colour map.pdf");
-    dialogs.chooseSave(pdf).answerYes();
+    dialogs.answerPrint([&](PrintSettings &s) { s = a3; }).chooseSave(pdf);
     drawing->trigger();
     ASSERT_TRUE(QFile::exists(pdf));
+    window->markLine(form->state().Lines[1]);
+    const QString marked = folder.filePath("marked.svg");
+    dialogs.answerPrint([](PrintSettings &s) { s.blackBackground = true; }).chooseSave(marked);
+    drawing->trigger();
+    QFile markedFile(marked), plainFile(svg);
+    ASSERT_TRUE(markedFile.open(QIODevice::ReadOnly) && plainFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(markedFile.readAll(), plainFile.readAll()) << "the mark of a chosen dot is left out";
 
     QFile svgFile(svg);
     ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly));
@@ -104,35 +122,36 @@ TEST_F(VectorMapTest, ColourMapWithLegendAsSvgAndPdfRendersAsTheWindowShowsIt)
     EXPECT_NEAR(pdfPage.height(), 4200, 2) << "A3 upright at 254 dpi";
 
     const QSizeF map(shown.size());
-    // The window cuts the zoomed map off at its edges; so must the page, below
-    // the title: nothing but white (or nothing at all) around the map's place.
-    const auto drawnOutside = [](const QImage &page, const QRectF &placeMm) {
-        const QRectF kept = placeMm.adjusted(-0.2, -0.2, 0.2, 0.2);
+    // The frame fills the page between the margins, below the title, and cuts
+    // the map off at its edges: nothing but the page's black around it.
+    const auto drawnOutside = [](const QImage &page, const QRectF &frameMm) {
+        const QRectF kept = frameMm.adjusted(-0.2, -0.2, 0.2, 0.2);
         int drawn = 0;
-        for (int y = int(placeMm.top() * DotsPerMm); y < page.height(); y += 3)
+        for (int y = int(frameMm.top() * DotsPerMm); y < page.height(); y += 3)
             for (int x = 0; x < page.width(); x += 3) {
                 const QRgb p = page.pixel(x, y);
-                drawn += !kept.contains(QPointF(x / DotsPerMm, y / DotsPerMm)) && qAlpha(p) != 0
-                         && (p & 0xffffffu) != 0xffffffu;
+                drawn += !kept.contains(QPointF(x / DotsPerMm, y / DotsPerMm)) && (p & 0xffffffu) != 0;
             }
         return drawn;
     };
-    EXPECT_EQ(drawnOutside(svgPage.convertToFormat(QImage::Format_ARGB32),
-                           vector_map::mapPlace(vector_map::Page::A4, map)),
-              0);
-    EXPECT_EQ(drawnOutside(pdfPage.convertToFormat(QImage::Format_ARGB32),
-                           vector_map::mapPlace(vector_map::Page::A3, map)),
-              0);
-    for (const bool drawnOnly : {false, true}) {
-        EXPECT_GT(agreement(shown, svgPage.convertToFormat(QImage::Format_RGB32),
-                            vector_map::mapPlace(vector_map::Page::A4, map), drawnOnly),
-                  0.97)
-            << drawnOnly;
-        EXPECT_GT(agreement(shown, pdfPage.convertToFormat(QImage::Format_RGB32),
-                            vector_map::mapPlace(vector_map::Page::A3, map), drawnOnly),
-                  0.97)
-            << drawnOnly;
+    for (const auto &[name, page, settings] : {std::tuple{"svg", &svgPage, a4}, std::tuple{"pdf", &pdfPage, a3}}) {
+        const QImage rgb = page->convertToFormat(QImage::Format_RGB32);
+        const QRectF frame = vector_map::mapFrame(settings, false);
+        EXPECT_NEAR(frame.width(), vector_map::pageSize(settings).width() - 20, 1e-9) << name;
+        EXPECT_EQ(drawnOutside(rgb, frame), 0) << name;
+        for (const bool drawnOnly : {false, true})
+            EXPECT_GT(agreement(shown, rgb, vector_map::mapPlace(settings, false, map), drawnOnly), 0.97)
+                << name << ", " << drawnOnly;
     }
+}
+
+TEST(ScaleBarTest, IsOneTwoOrFiveTimesAPowerOfTenWithinAFifthOfTheWidth)
+{
+    const struct {
+        double metresPerMm, widthMm, metres;
+    } cases[] = {{1, 190, 20}, {10, 190, 200}, {0.5, 190, 10}, {3, 190, 100}, {2.63, 190, 50}, {100, 277, 5000}};
+    for (const auto &c : cases)
+        EXPECT_DOUBLE_EQ(vector_map::scaleBarMetres(c.metresPerMm, c.widthMm), c.metres) << c.metresPerMm;
 }
 
 TEST_F(VectorMapTest, MainWindowSavesItsMapAsADrawingAndAFailureNamesTheFile)
@@ -141,7 +160,7 @@ TEST_F(VectorMapTest, MainWindowSavesItsMapAsADrawingAndAFailureNamesTheFile)
     QAction *drawing = form->findChild<QAction *>(QStringLiteral("mnuDrawing"));
     ASSERT_TRUE(drawing);
     const QString svg = folder.filePath("map.svg");
-    dialogs.chooseSave(svg).answerNo();
+    dialogs.answerPrint().chooseSave(svg);
     drawing->trigger();
     QFile file(svg);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
@@ -150,10 +169,60 @@ TEST_F(VectorMapTest, MainWindowSavesItsMapAsADrawingAndAFailureNamesTheFile)
     EXPECT_TRUE(text.contains("<title>Axial Map</title>"));
 
     dialogs.clearShown();
-    dialogs.chooseSave(folder.filePath("no such folder/map.pdf")).answerNo();
+    dialogs.answerPrint().chooseSave(folder.filePath("no such folder/map.pdf"));
     drawing->trigger();
     ASSERT_FALSE(dialogs.shown().empty());
     EXPECT_TRUE(dialogs.shown().back().text.contains(QStringLiteral("no such folder"))) << "names the file";
+
+    // Cancel in the print settings: no save dialog, nothing written.
+    dialogs.clearShown();
+    dialogs.cancelPrint();
+    drawing->trigger();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].kind, ScriptedDialogs::Kind::Print);
+}
+
+// A map on real ground gets a scale bar and a north arrow below its frame; a
+// drawing of the window's own does not, and its frame reaches further down.
+TEST_F(VectorMapTest, AMapOnTheGroundHasAScaleBarAndANorthArrow)
+{
+    const QString rsvg = QStandardPaths::findExecutable(QStringLiteral("rsvg-convert"));
+    if (rsvg.isEmpty())
+        GTEST_SKIP() << "needs rsvg-convert (librsvg2-bin)";
+    QAction *drawing = form->findChild<QAction *>(QStringLiteral("mnuDrawing"));
+    ASSERT_TRUE(drawing);
+    PrintSettings settings;
+    settings.title = QStringLiteral("Axial Map");
+    // Ink in the band between the frame with a scale bar and the page's margin.
+    const auto inkBelowTheFrame = [&](const QString &svg) {
+        const QString png = svg + QStringLiteral(".png");
+        if (!run(rsvg, {"--dpi-x", "254", "--dpi-y", "254", "-b", "white", "-f", "png", "-o", png, svg}))
+            return -1;
+        const QImage page = QImage(png).convertToFormat(QImage::Format_RGB32);
+        const QRectF frame = vector_map::mapFrame(settings, true);
+        int ink = 0;
+        for (int y = int((frame.bottom() + 1) * DotsPerMm); y < int((frame.bottom() + 13) * DotsPerMm); ++y)
+            for (int x = int(frame.left() * DotsPerMm); x < int(frame.right() * DotsPerMm); ++x)
+                ink += qGray(page.pixel(x, y)) < 128;
+        return ink;
+    };
+
+    drawLines({{300, 1500, 3000, 1500}});
+    const QString drawn = folder.filePath("drawn.svg");
+    dialogs.answerPrint().chooseSave(drawn);
+    drawing->trigger();
+    EXPECT_EQ(inkBelowTheFrame(drawn), 0);
+
+    writeFixtureLayer(folder.filePath("roads.gpkg").toStdString(), "GPKG", "roads", "Line String", 27700,
+                      {{"LINESTRING (529000 181000,529200 181000)", "High St"},
+                       {"LINESTRING (529100 180900,529100 181100)", "Cross Rd"}});
+    form->ui().Check1->setChecked(true);
+    dialogs.chooseOpen(folder.filePath("roads.gpkg")).answerYes();
+    form->mnuImportLines_Click();
+    const QString ground = folder.filePath("ground.svg");
+    dialogs.answerPrint().chooseSave(ground);
+    drawing->trigger();
+    EXPECT_GT(inkBelowTheFrame(ground), 200) << "a scale bar and a north arrow";
 }
 
 } // namespace
