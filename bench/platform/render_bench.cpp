@@ -99,7 +99,7 @@ struct ResultOnScreen {
     {
         const std::vector<vesk::AxialLine> &map = streetMap(lines);
         const std::vector<float> values = accessValues(lines);
-        window = std::make_unique<vesk::ResultWindow>(vesk::ResultWindow::Kind::Axial, dialogs);
+        window = std::make_unique<vesk::ResultWindow>(vesk::AnalysisKind::Axial, dialogs);
         vesk::PictureBox &box = *window->Picture1;
         const int border = box.borderPixels();
         box.setWidthTwips((Window.width() + 2 * border) * vesk::TwipsPerPixel);

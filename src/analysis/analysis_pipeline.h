@@ -2,6 +2,7 @@
 
 #include "analysis/depth_progress.h"
 #include "maps/draw_item.h"
+#include "state/analysis_kind.h"
 #include "state/project_state.h"
 
 #include <optional>
@@ -15,8 +16,6 @@ namespace vesk {
 // pictures of the result windows. The main window and the batch tool both run
 // these, so the rules and their texts live here once; a front end reads, calls
 // and draws.
-
-enum class AnalysisKind { Axial, Junctions };
 
 // The warnings of the analyses, word for word: the window shows them in a "Data
 // Input Warning" box, the batch tool on standard error.

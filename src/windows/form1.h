@@ -151,7 +151,7 @@ private:
     // Undo is offered only while there is a line.
     void lineCountChanged();
     // The result window of an analysis, made afresh when it does not exist.
-    ResultWindow &resultWindow(bool axial);
+    ResultWindow &resultWindow(AnalysisKind kind);
     // The measures of the drawing's lines with the junctions last found, radius n and
     // 3 with choice; lines gives them in the coordinates their lengths are wanted in.
     // Made as measureTable makes its table: nothing when cancelled or out of memory.
@@ -172,9 +172,9 @@ private:
     // result window that asked; null when that run is cancelled or memory
     // runs out (after its box).
     enum class MeasureNeed { All, AllButChoice };
-    const MeasureTable *measureTable(bool axial, MeasureNeed need, ResultWindow *asking);
+    const MeasureTable *measureTable(AnalysisKind kind, MeasureNeed need, ResultWindow *asking);
     // View, Colour Map Of in a result window: that measure's colour map and legend.
-    void colourMapOf(bool axial, const std::string &measure);
+    void colourMapOf(AnalysisKind kind, const std::string &measure);
     // The program's picture clipboard, made on first use.
     PictureStore &pictureStore();
     // A text export: the menu message, the save dialog, then the content
@@ -217,7 +217,7 @@ private:
     std::optional<double> metresPerMapPixel() const;
     // All Measures of a result window to the file it chose: a layer by the
     // name's extension, else CSV records; on the ground for an imported map.
-    void saveAllMeasures(ResultWindow &window, bool axial, const QString &target);
+    void saveAllMeasures(ResultWindow &window, const QString &target);
     // The base map picture shown, as the map window's background.
     void showBaseMap(const QImage &picture);
     // A picture that knows where it lies on the ground as the base map: under

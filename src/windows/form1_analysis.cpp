@@ -70,8 +70,9 @@ QString textOf(std::string_view text)
 
 // Radius n and 3, and choice as the batch tool's --choice gives it (depthmapX's pick
 // for lines).
-MeasureOptions drawingMeasureOptions(bool axial)
+MeasureOptions drawingMeasureOptions(AnalysisKind kind)
 {
+    const bool axial = kind == AnalysisKind::Axial;
     MeasureOptions options;
     options.radii = {3};
     options.choice = axial ? ChoiceRule::OneRandomPath : ChoiceRule::SharedTies;
@@ -80,30 +81,31 @@ MeasureOptions drawingMeasureOptions(bool axial)
 
 } // namespace
 
-ResultWindow &Form1::resultWindow(bool axial)
+ResultWindow &Form1::resultWindow(AnalysisKind kind)
 {
+    const bool axial = kind == AnalysisKind::Axial;
     QPointer<ResultWindow> &window = axial ? m_ui.Form3 : m_ui.Form4;
     if (!window) {
         // A window of the main window's own: it goes when the main window
         // goes, and what it asks of it is disconnected then.
         auto *made =
-            new ResultWindow(axial ? ResultWindow::Kind::Axial : ResultWindow::Kind::Junctions, m_dialogs, this);
+            new ResultWindow(kind, m_dialogs, this);
         connect(made, &ResultWindow::colourMapRequested, this,
                 axial ? &Form1::Command9_Click : &Form1::Command11_Click);
         // The score file holds one value per item as the values stand when it
         // is saved; an item never analysed has 0.
-        connect(made, &ResultWindow::scoresWanted, this, [this, made, axial] {
+        connect(made, &ResultWindow::scoresWanted, this, [this, made, kind] {
             made->provideScores(
-                scoreRecords(storedScores(m_state, axial ? AnalysisKind::Axial : AnalysisKind::Junctions)));
+                scoreRecords(storedScores(m_state, kind)));
         });
         connect(made, &ResultWindow::measuresWanted, this,
-                [this, made, axial](const QString &target) { saveAllMeasures(*made, axial, target); });
+                [this, made](const QString &target) { saveAllMeasures(*made, target); });
         connect(made, &ResultWindow::clipboardWanted, this, [this, made] { made->useClipboard(pictureStore()); });
         // The names follow from the options alone: a table of no items has them
         // all, so the menu opens at once on any map.
-        made->setMeasureNames([axial] {
+        made->setMeasureNames([axial, kind] {
             std::vector<std::string> names;
-            const MeasureOptions options = drawingMeasureOptions(axial);
+            const MeasureOptions options = drawingMeasureOptions(kind);
             for (const MeasureColumn &column :
                  (axial ? axialMeasures({}, {}, options) : junctionMeasures(0, {}, options)).columns)
                 names.push_back(column.name);
@@ -111,11 +113,11 @@ ResultWindow &Form1::resultWindow(bool axial)
         });
         made->setGroundScale([this] { return metresPerMapPixel(); });
         connect(made, &ResultWindow::measureMapRequested, this,
-                [this, axial](const QString &measure) { colourMapOf(axial, measure.toStdString()); });
+                [this, kind](const QString &measure) { colourMapOf(kind, measure.toStdString()); });
         // No columns when the table was not made: the plot then does not open.
         if (axial)
             made->setPlotData([this, made] {
-                const MeasureTable *table = measureTable(true, MeasureNeed::All, made);
+                const MeasureTable *table = measureTable(AnalysisKind::Axial, MeasureNeed::All, made);
                 return table ? ResultWindow::PlotData{plotColumns(*table), m_state.Lines} : ResultWindow::PlotData{};
             });
         window = made;
@@ -129,7 +131,7 @@ std::optional<MeasureTable> Form1::lineMeasures(std::span<const PreciseLine> lin
     std::vector<PreciseLine> copied(lines.begin(), lines.end());
     std::vector<Junction> junctions = m_state.Junctions;
     return measuresShowingProgress(static_cast<int>(copied.size()), [&](const DepthProgress &report) {
-        return axialMeasures(copied, junctions, drawingMeasureOptions(true), report);
+        return axialMeasures(copied, junctions, drawingMeasureOptions(AnalysisKind::Axial), report);
     });
 }
 
@@ -163,10 +165,11 @@ std::optional<MeasureTable> Form1::measuresShowingProgress(
     }
 }
 
-void Form1::saveAllMeasures(ResultWindow &window, bool axial, const QString &target)
+void Form1::saveAllMeasures(ResultWindow &window, const QString &target)
 {
+    const bool axial = window.kind() == AnalysisKind::Axial;
     // A table not made (cancelled, or memory out after its box) writes nothing.
-    const MeasureTable *table = measureTable(axial, MeasureNeed::All, &window);
+    const MeasureTable *table = measureTable(window.kind(), MeasureNeed::All, &window);
     if (!table)
         return;
     LayerOutput ground = groundLayer();
@@ -208,8 +211,9 @@ void Form1::saveAllMeasures(ResultWindow &window, bool axial, const QString &tar
                             notWrittenMessage(SavedThing::File, target, QString::fromLocal8Bit(error.c_str())));
 }
 
-const MeasureTable *Form1::measureTable(bool axial, MeasureNeed need, ResultWindow *asking)
+const MeasureTable *Form1::measureTable(AnalysisKind kind, MeasureNeed need, ResultWindow *asking)
 {
+    const bool axial = kind == AnalysisKind::Axial;
     MeasureCache &cache = m_measureCache[axial ? 0 : 1];
     const bool withChoice = need == MeasureNeed::All;
     if (cache.table && cache.revision == m_document->revision() && (cache.withChoice || !withChoice))
@@ -220,7 +224,7 @@ const MeasureTable *Form1::measureTable(bool axial, MeasureNeed need, ResultWind
 
     // The drawing as it stands, with the junctions last found. The work reads
     // copies, kept afterwards as what the table was made of.
-    MeasureOptions options = drawingMeasureOptions(axial);
+    MeasureOptions options = drawingMeasureOptions(kind);
     // Choice costs more than all the rest together: made only when wanted.
     if (!withChoice)
         options.choice = ChoiceRule::None;
@@ -248,13 +252,14 @@ const MeasureTable *Form1::measureTable(bool axial, MeasureNeed need, ResultWind
     return &*cache.table;
 }
 
-void Form1::colourMapOf(bool axial, const std::string &measure)
+void Form1::colourMapOf(AnalysisKind kind, const std::string &measure)
 {
+    const bool axial = kind == AnalysisKind::Axial;
     const QPointer<ResultWindow> &window = axial ? m_ui.Form3 : m_ui.Form4;
     if (!window)
         return;
     const bool choice = measure.starts_with("Choice");
-    const MeasureTable *table = measureTable(axial, choice ? MeasureNeed::All : MeasureNeed::AllButChoice, window);
+    const MeasureTable *table = measureTable(kind, choice ? MeasureNeed::All : MeasureNeed::AllButChoice, window);
     const MeasureColumn *column = table ? table->column(measure) : nullptr;
     if (!column || !window)
         return;
@@ -357,7 +362,7 @@ void Form1::runAnalysis(AnalysisKind kind)
         if (!run->unconnected.empty())
             m_dialogs.message(this, DataInputWarning, disconnectedLinesWarning(run->unconnected));
 
-        ResultWindow &window = resultWindow(axial);
+        ResultWindow &window = resultWindow(kind);
         window.showAtMapSize(m_ui.Picture1->widthTwips(), m_ui.Picture1->heightTwips());
         window.clearResult();
         // The result lies where the lines lie in the map window.

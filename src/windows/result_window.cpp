@@ -40,12 +40,12 @@ QColor colourOf(const Rgb &rgb)
 
 } // namespace
 
-ResultWindow::ResultWindow(Kind kind, Dialogs &dialogs, QWidget *parent)
+ResultWindow::ResultWindow(AnalysisKind kind, Dialogs &dialogs, QWidget *parent)
     : QMainWindow(parent, Qt::Window)
     , m_kind(kind)
     , m_dialogs(dialogs)
 {
-    const bool axial = kind == Kind::Axial;
+    const bool axial = kind == AnalysisKind::Axial;
     setObjectName(axial ? QStringLiteral("Form3") : QStringLiteral("Form4"));
     setAttribute(Qt::WA_DeleteOnClose);
     m_caption = axial ? QStringLiteral("Accessibility/Integration Values of the Axial Map")
@@ -83,7 +83,7 @@ ResultWindow::ResultWindow(Kind kind, Dialogs &dialogs, QWidget *parent)
 
 void ResultWindow::createMenus()
 {
-    const bool axial = m_kind == Kind::Axial;
+    const bool axial = m_kind == AnalysisKind::Axial;
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile = file->menuAction();
     mnuOpen = file->addAction(QStringLiteral("&Open"), this, &ResultWindow::mnuOpen_Click);
@@ -106,7 +106,7 @@ void ResultWindow::createMenus()
         // The page is named after what the map shows.
         const QString title =
             !m_legend.entries.empty() ? QString::fromStdString(m_legend.measure)
-            : m_kind == Kind::Axial   ? QStringLiteral("Integration of Axial Lines")
+            : m_kind == AnalysisKind::Axial   ? QStringLiteral("Integration of Axial Lines")
                                       : QStringLiteral("Integration of Junctions");
         vector_map::save(this, m_dialogs, CommonDialog1, *Picture1, extras, title);
     });
@@ -243,7 +243,7 @@ void ResultWindow::mnuMap_Click()
 
 void ResultWindow::mnuAccessData_Click()
 {
-    const bool axial = m_kind == Kind::Axial;
+    const bool axial = m_kind == AnalysisKind::Axial;
     const QString title = axial ? QStringLiteral("Saving the Axial Integration Values")
                                 : QStringLiteral("Saving the Junction Integration Values");
     m_dialogs.message(this, title,
@@ -270,7 +270,7 @@ void ResultWindow::mnuAccessData_Click()
 
 void ResultWindow::mnuAllMeasures_Click()
 {
-    const bool axial = m_kind == Kind::Axial;
+    const bool axial = m_kind == AnalysisKind::Axial;
     const QString title = QStringLiteral("Saving All Measures");
     m_dialogs.message(this, title,
                       axial ? QStringLiteral("This lets you save the space syntax measures of every axial line "

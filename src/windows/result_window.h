@@ -3,6 +3,7 @@
 #include "maps/colour_legend.h"
 #include "maps/draw_item.h"
 #include "maps/named_column.h"
+#include "state/analysis_kind.h"
 #include "state/project_state.h"
 #include "platform/dialogs.h"
 
@@ -38,17 +39,15 @@ class ResultWindow : public QMainWindow
     Q_OBJECT
 
 public:
-    enum class Kind { Axial, Junctions }; // Form3, Form4
-
     // The gap that the window keeps around its picture when an analysis sizes
     // it, in twips.
     static constexpr int ExtraWidthTwips = 350;
     static constexpr int ExtraHeightTwips = 1000;
 
     // dialogs must outlive the window; parent is its owner (the main window).
-    ResultWindow(Kind kind, Dialogs &dialogs, QWidget *parent = nullptr);
+    ResultWindow(AnalysisKind kind, Dialogs &dialogs, QWidget *parent = nullptr);
 
-    Kind kind() const { return m_kind; }
+    AnalysisKind kind() const { return m_kind; }
 
     // As an analysis opens the window: normal state, the picture the map
     // window's outer size, the window 350 twips wider and 1000 twips taller
@@ -170,7 +169,7 @@ private:
     void updateOverlay();
     void listMeasures();
 
-    Kind m_kind;
+    AnalysisKind m_kind;
     Dialogs &m_dialogs;
     std::string m_scores;
     QPointer<PictureStore> m_clipboard;

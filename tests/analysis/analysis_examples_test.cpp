@@ -1,3 +1,4 @@
+#include "state/analysis_kind.h"
 #include "analysis/accessibility.h"
 #include "analysis/accessibility_analysis.h"
 #include "analysis/depth_engine.h"
@@ -9,13 +10,12 @@
 namespace vesk {
 namespace {
 
-enum class Analysis { Axial, Junction };
 
 // One worked example: a map given by its junctions, and what either analysis
 // makes of it, down to the pen widths or disc radii the result window uses.
 struct Example {
     const char *name;
-    Analysis analysis;
+    AnalysisKind analysis;
     int lineCount;
     std::vector<Junction> junctions;
     std::vector<std::int64_t> totals;
@@ -37,25 +37,25 @@ std::vector<Example> examples()
 {
     const auto grid = testmaps::gridMap(2, 2).junctions;
     return {
-        {"TwoCrossingLines", Analysis::Axial, 2, {between(1, 2)}, {1, 1}, {1, 1}, {1, 1}, {}, {11, 11}},
-        {"ChainOfThree", Analysis::Axial, 3, {between(1, 2), between(2, 3)},
+        {"TwoCrossingLines", AnalysisKind::Axial, 2, {between(1, 2)}, {1, 1}, {1, 1}, {1, 1}, {}, {11, 11}},
+        {"ChainOfThree", AnalysisKind::Axial, 3, {between(1, 2), between(2, 3)},
          {3, 2, 3}, {Third, 0.5f, Third}, {0, 1, 0}, {}, {1, 11, 1}},
-        {"StarOfFour", Analysis::Axial, 4, {between(1, 2), between(1, 3), between(1, 4)},
+        {"StarOfFour", AnalysisKind::Axial, 4, {between(1, 2), between(1, 3), between(1, 4)},
          {3, 5, 5, 5}, {Third, Fifth, Fifth, Fifth}, {1, 0, 0, 0}, {}, {11, 1, 1, 1}},
-        {"ThreeLinesOneIsolated", Analysis::Axial, 3, {between(1, 2)},
+        {"ThreeLinesOneIsolated", AnalysisKind::Axial, 3, {between(1, 2)},
          {1, 1, 0}, {1, 1, 0}, {1, 1, 0}, {3}, {11, 11, 1}},
-        {"NoCrossingsAtAll", Analysis::Axial, 3, {}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {1, 2, 3}, {11, 11, 11}},
-        {"TwoByTwoGridLines", Analysis::Axial, 4, grid, {4, 4, 4, 4}, {0.25f, 0.25f, 0.25f, 0.25f},
+        {"NoCrossingsAtAll", AnalysisKind::Axial, 3, {}, {0, 0, 0}, {0, 0, 0}, {1, 1, 1}, {1, 2, 3}, {11, 11, 11}},
+        {"TwoByTwoGridLines", AnalysisKind::Axial, 4, grid, {4, 4, 4, 4}, {0.25f, 0.25f, 0.25f, 0.25f},
          {1, 1, 1, 1}, {}, {11, 11, 11, 11}},
-        {"JunctionsOfChainOfThree", Analysis::Junction, 3, {between(1, 2), between(2, 3)},
+        {"JunctionsOfChainOfThree", AnalysisKind::Junctions, 3, {between(1, 2), between(2, 3)},
          {1, 1}, {1, 1}, {1, 1}, {}, {245, 245}},
-        {"JunctionsOfChainOfFour", Analysis::Junction, 4, {between(1, 2), between(2, 3), between(3, 4)},
+        {"JunctionsOfChainOfFour", AnalysisKind::Junctions, 4, {between(1, 2), between(2, 3), between(3, 4)},
          {3, 2, 3}, {Third, 0.5f, Third}, {0, 1, 0}, {}, {100, 245, 100}},
-        {"TwoSeparatePairs", Analysis::Junction, 4, {between(1, 2), between(3, 4)},
+        {"TwoSeparatePairs", AnalysisKind::Junctions, 4, {between(1, 2), between(3, 4)},
          {0, 0}, {0, 0}, {1, 1}, {1, 2}, {245, 245}},
-        {"TwoByTwoGridJunctions", Analysis::Junction, 4, grid, {4, 4, 4, 4}, {0.25f, 0.25f, 0.25f, 0.25f},
+        {"TwoByTwoGridJunctions", AnalysisKind::Junctions, 4, grid, {4, 4, 4, 4}, {0.25f, 0.25f, 0.25f, 0.25f},
          {1, 1, 1, 1}, {}, {245, 245, 245, 245}},
-        {"LinesButNoJunction", Analysis::Junction, 3, {}, {}, {}, {}, {}, {}},
+        {"LinesButNoJunction", AnalysisKind::Junctions, 3, {}, {}, {}, {}, {}, {}},
     };
 }
 
@@ -69,7 +69,7 @@ class WorkedExample : public testing::TestWithParam<Example> {};
 TEST_P(WorkedExample, GivesTheDepthsValuesAndSizes)
 {
     const Example &e = GetParam();
-    const AnalysisResult r = e.analysis == Analysis::Axial ? analyseAxialLines(e.lineCount, e.junctions)
+    const AnalysisResult r = e.analysis == AnalysisKind::Axial ? analyseAxialLines(e.lineCount, e.junctions)
                                                            : analyseJunctions(e.lineCount, e.junctions);
     EXPECT_EQ(r.totals, e.totals);
     EXPECT_EQ(r.raw, e.raw);
@@ -77,7 +77,7 @@ TEST_P(WorkedExample, GivesTheDepthsValuesAndSizes)
     EXPECT_EQ(r.unconnected, e.unconnected);
     std::vector<int> sizes;
     for (const float v : r.values)
-        sizes.push_back(e.analysis == Analysis::Axial ? axialPenWidth(v) : junctionDiscRadius(v));
+        sizes.push_back(e.analysis == AnalysisKind::Axial ? axialPenWidth(v) : junctionDiscRadius(v));
     EXPECT_EQ(sizes, e.sizes);
 }
 

@@ -1,3 +1,4 @@
+#include "state/analysis_kind.h"
 #include "analysis/depth_engine.h"
 #include "analysis/depth_graph.h"
 #include "depth_matrix.h"
@@ -28,11 +29,10 @@ std::vector<std::int32_t> flatten(const oracle::Matrix &m)
 // Single batches on one thread, and small batches shared by three threads.
 const DepthEngineOptions EngineSetups[] = {{1, 64}, {3, 7}};
 
-enum class Analysis { Axial, Junction };
 
 struct OracleCase {
     const char *name;
-    Analysis analysis;
+    AnalysisKind analysis;
     int maxItems;        // lines for the axial analysis, junctions for the junction one
     int groups;
     double staleShare;
@@ -55,7 +55,7 @@ TEST_P(DepthEngineAgainstMatrixProducts, GivesIdenticalDepthMatricesAndTotals)
     for (int round = 0; round < 25; ++round) {
         RandomMapShape shape;
         const int items = std::uniform_int_distribution<int>(0, c.maxItems)(rng);
-        if (c.analysis == Analysis::Axial) {
+        if (c.analysis == AnalysisKind::Axial) {
             shape.lineCount = items;
             shape.junctionCount = std::uniform_int_distribution<int>(0, 2 * items)(rng);
         } else {
@@ -69,12 +69,12 @@ TEST_P(DepthEngineAgainstMatrixProducts, GivesIdenticalDepthMatricesAndTotals)
         SCOPED_TRACE(testing::Message() << "round " << round << ", " << map.lineCount << " lines, "
                                         << map.junctions.size() << " junctions");
 
-        const oracle::Matrix expected = c.analysis == Analysis::Axial
+        const oracle::Matrix expected = c.analysis == AnalysisKind::Axial
                                             ? oracle::axialDepths(map.lineCount, map.junctions)
                                             : oracle::junctionDepths(map.lineCount, map.junctions);
         const std::vector<std::int64_t> expectedTotals = oracle::totals(expected);
         for (const DepthEngineOptions &options : EngineSetups) {
-            if (c.analysis == Analysis::Axial) {
+            if (c.analysis == AnalysisKind::Axial) {
                 EXPECT_EQ(axialDepthMatrix(map.lineCount, map.junctions, options), flatten(expected));
                 EXPECT_EQ(axialTotalDepths(options, map.lineCount, map.junctions), expectedTotals);
             } else {
@@ -83,7 +83,7 @@ TEST_P(DepthEngineAgainstMatrixProducts, GivesIdenticalDepthMatricesAndTotals)
             }
         }
         const PlainDepthEngine plain(map.lineCount, map.junctions);
-        EXPECT_EQ(c.analysis == Analysis::Axial ? plain.axialTotals() : plain.junctionTotals(), expectedTotals);
+        EXPECT_EQ(c.analysis == AnalysisKind::Axial ? plain.axialTotals() : plain.junctionTotals(), expectedTotals);
         if (HasFailure())
             return;
     }
@@ -91,12 +91,12 @@ TEST_P(DepthEngineAgainstMatrixProducts, GivesIdenticalDepthMatricesAndTotals)
 
 INSTANTIATE_TEST_SUITE_P(
     RandomMaps, DepthEngineAgainstMatrixProducts,
-    testing::Values(OracleCase{"AxialConnected", Analysis::Axial, 60, 1, 0.0, 0.0},
-                    OracleCase{"AxialSeparateGroups", Analysis::Axial, 60, 3, 0.0, 0.0},
-                    OracleCase{"AxialStaleAfterLineCheck", Analysis::Axial, 60, 2, 0.15, 0.0},
-                    OracleCase{"JunctionsConnected", Analysis::Junction, 60, 1, 0.0, 0.0},
-                    OracleCase{"JunctionsOnBusyLines", Analysis::Junction, 60, 1, 0.0, 0.6},
-                    OracleCase{"JunctionsSeparateGroupsAndStale", Analysis::Junction, 60, 3, 0.15, 0.3}),
+    testing::Values(OracleCase{"AxialConnected", AnalysisKind::Axial, 60, 1, 0.0, 0.0},
+                    OracleCase{"AxialSeparateGroups", AnalysisKind::Axial, 60, 3, 0.0, 0.0},
+                    OracleCase{"AxialStaleAfterLineCheck", AnalysisKind::Axial, 60, 2, 0.15, 0.0},
+                    OracleCase{"JunctionsConnected", AnalysisKind::Junctions, 60, 1, 0.0, 0.0},
+                    OracleCase{"JunctionsOnBusyLines", AnalysisKind::Junctions, 60, 1, 0.0, 0.6},
+                    OracleCase{"JunctionsSeparateGroupsAndStale", AnalysisKind::Junctions, 60, 3, 0.15, 0.3}),
     [](const testing::TestParamInfo<OracleCase> &info) { return std::string(info.param.name); });
 
 // Larger maps than the matrix products can manage: many batches, several

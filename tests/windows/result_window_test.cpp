@@ -24,7 +24,7 @@ namespace vesk {
 namespace {
 
 using test::ScriptedDialogs;
-using Kind = ResultWindow::Kind;
+using Kind = AnalysisKind;
 
 // One line of the menu tree: its caption, indented by depth, "(off)" when
 // disabled.
