@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             records += c == '\n';
         require(result.value().size() <= records);
         for (const vesk::PreciseLine &line : result.value())
-            require(finiteFloat(line.x1) && finiteFloat(line.y1) && finiteFloat(line.x2)
-                    && finiteFloat(line.y2));
+            require(finiteFloat(line.x1) && finiteFloat(line.y1) && finiteFloat(line.x2) && finiteFloat(line.y2));
         return 0;
     }
 

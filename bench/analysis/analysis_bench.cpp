@@ -7,8 +7,8 @@
 #include "analysis/accessibility.h"
 #include "analysis/accessibility_analysis.h"
 #include "analysis/depth_engine.h"
-#include "plain_depth_engine.h"
 #include "matrix_depth_oracle.h"
+#include "plain_depth_engine.h"
 #include "random_junction_maps.h"
 
 #ifdef VESK_BENCH_STREET_MAPS

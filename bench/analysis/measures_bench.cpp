@@ -35,7 +35,7 @@ namespace {
 struct Map {
     std::vector<PreciseLine> lines;
     std::vector<Junction> junctions;
-    std::string missing;   // why the map could not be had
+    std::string missing; // why the map could not be had
 };
 
 std::vector<PreciseLine> precise(const std::vector<AxialLine> &lines)
@@ -80,8 +80,8 @@ const Map &strewnMap(std::int64_t count)
         std::vector<AxialLine> lines;
         for (std::int64_t i = 0; i < count; ++i) {
             const double length = 5.0 * std::pow(100.0, unit(rng));
-            double angle = unit(rng) < 0.9 ? (unit(rng) < 0.5 ? 0.0 : M_PI / 2) + (unit(rng) - 0.5) * 0.1
-                                           : unit(rng) * M_PI;
+            double angle =
+                unit(rng) < 0.9 ? (unit(rng) < 0.5 ? 0.0 : M_PI / 2) + (unit(rng) - 0.5) * 0.1 : unit(rng) * M_PI;
             const double x = unit(rng) * side, y = unit(rng) * side;
             lines.push_back(AxialLine{static_cast<float>(x), static_cast<float>(y),
                                       static_cast<float>(x + length * std::cos(angle)),
@@ -136,7 +136,7 @@ void measure(benchmark::State &state, const Map &map, Run run)
     MeasureOptions options;
     if (run != RadiusN)
         options.radii = {3};
-    options.choice = run == RadiusN ? ChoiceRule::None
+    options.choice = run == RadiusN            ? ChoiceRule::None
                      : run == WithSharedChoice ? ChoiceRule::SharedTies
                                                : ChoiceRule::OneRandomPath;
     for (auto _ : state)
@@ -186,7 +186,8 @@ const Map &familyMap(std::int64_t family, std::int64_t count)
     static std::map<std::pair<std::int64_t, std::int64_t>, Map> maps;
     auto found = maps.find({family, count});
     if (found == maps.end()) {
-        const std::vector<AxialLine> lines = generateMap(static_cast<MapFamily>(family), static_cast<std::size_t>(count));
+        const std::vector<AxialLine> lines =
+            generateMap(static_cast<MapFamily>(family), static_cast<std::size_t>(count));
         Map map;
         map.lines = precise(lines);
         map.junctions = findJunctions(lines);

@@ -133,8 +133,8 @@ void WholeProcess(benchmark::State &state, const char *command, const char *map)
     for (auto _ : state) {
         pid_t pid = 0;
         int status = 0;
-        if (posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, environ) != 0
-            || ::waitpid(pid, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+        if (posix_spawn(&pid, tool.c_str(), &actions, nullptr, argv, environ) != 0 || ::waitpid(pid, &status, 0) < 0
+            || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
             state.SkipWithError("vesk-cli failed");
             break;
         }
@@ -142,9 +142,15 @@ void WholeProcess(benchmark::State &state, const char *command, const char *map)
     posix_spawn_file_actions_destroy(&actions);
 }
 
-BENCHMARK_CAPTURE(WholeProcess, axial_7987, "axial", "barnsbury-7987.txt")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(WholeProcess, nodes_7987, "nodes", "barnsbury-7987.txt")->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK_CAPTURE(WholeProcess, junctions_7987, "junctions", "barnsbury-7987.txt")->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK_CAPTURE(WholeProcess, axial_7987, "axial", "barnsbury-7987.txt")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(WholeProcess, nodes_7987, "nodes", "barnsbury-7987.txt")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(WholeProcess, junctions_7987, "junctions", "barnsbury-7987.txt")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace
 } // namespace vesk

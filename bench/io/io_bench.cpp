@@ -28,12 +28,13 @@ const LayerOutput &scoredMap(std::size_t lineCount)
     LayerOutput output;
     ResultColumn access{"Access", {}, false};
     for (const AxialLine &line : generateStreetMap(lineCount)) {
-        output.lines.push_back({529000 + line.x1 / 150.0, 181000 + line.y1 / 150.0, 529000 + line.x2 / 150.0,
-                                181000 + line.y2 / 150.0});
+        output.lines.push_back(
+            {529000 + line.x1 / 150.0, 181000 + line.y1 / 150.0, 529000 + line.x2 / 150.0, 181000 + line.y2 / 150.0});
         access.values.push_back(0.25 + static_cast<double>(output.lines.size() % 1000) / 1333.0);
     }
     output.results.push_back(std::move(access));
-    output.crsWkt = R"(PROJCS["OSGB36 / British National Grid",GEOGCS["OSGB36",DATUM["Ordnance_Survey_of_Great_Britain_1936",SPHEROID["Airy 1830",6377563.396,299.3249646]],PRIMEM["Greenwich",0],UNIT["degree",0.0174532925199433]],PROJECTION["Transverse_Mercator"],PARAMETER["latitude_of_origin",49],PARAMETER["central_meridian",-2],PARAMETER["scale_factor",0.9996012717],PARAMETER["false_easting",400000],PARAMETER["false_northing",-100000],UNIT["metre",1],AUTHORITY["EPSG","27700"]])";
+    output.crsWkt =
+        R"(PROJCS["OSGB36 / British National Grid",GEOGCS["OSGB36",DATUM["Ordnance_Survey_of_Great_Britain_1936",SPHEROID["Airy 1830",6377563.396,299.3249646]],PRIMEM["Greenwich",0],UNIT["degree",0.0174532925199433]],PROJECTION["Transverse_Mercator"],PARAMETER["latitude_of_origin",49],PARAMETER["central_meridian",-2],PARAMETER["scale_factor",0.9996012717],PARAMETER["false_easting",400000],PARAMETER["false_northing",-100000],UNIT["metre",1],AUTHORITY["EPSG","27700"]])";
     return maps.emplace(lineCount, std::move(output)).first->second;
 }
 

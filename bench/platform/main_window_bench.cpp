@@ -2,10 +2,10 @@
 // lines file (the map window and the preview drawn), undo (both drawn again
 // over the clean map), and the junction marks of Street Intersections beside
 // the finding of the junctions on its own.
-#include "offscreen_benchmarks.h"
 #include "export/records.h"
 #include "geometry/junction_finder.h"
 #include "mapgen/street_map_generator.h"
+#include "offscreen_benchmarks.h"
 #include "platform/dialogs.h"
 #include "platform/picture_box.h"
 #include "windows/drawing_document.h"

@@ -3,10 +3,10 @@
 // result window as the program drives it after an axial analysis (the red
 // result under a colour map), for a wheel notch of zoom, a step of a pan and
 // the colour map drawn again.
-#include "offscreen_benchmarks.h"
 #include "mapgen/street_map_generator.h"
 #include "maps/result_drawing.h"
 #include "maps/syntax_palette.h"
+#include "offscreen_benchmarks.h"
 #include "platform/drawing_record.h"
 #include "platform/picture_box.h"
 #include "platform/qt_dialogs.h"
@@ -82,8 +82,14 @@ void renderAt(benchmark::State &state, double zoom)
     state.counters["lines"] = static_cast<double>(record.size());
 }
 
-void BM_RenderWholeMap(benchmark::State &state) { renderAt(state, 1.0); }
-void BM_RenderZoomed8x(benchmark::State &state) { renderAt(state, 8.0); }
+void BM_RenderWholeMap(benchmark::State &state)
+{
+    renderAt(state, 1.0);
+}
+void BM_RenderZoomed8x(benchmark::State &state)
+{
+    renderAt(state, 8.0);
+}
 
 BENCHMARK(BM_RenderWholeMap)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderZoomed8x)->Arg(100000)->Unit(benchmark::kMillisecond);

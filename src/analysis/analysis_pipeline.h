@@ -27,9 +27,9 @@ inline constexpr std::string_view DisconnectedLine =
 
 struct AnalysisRun {
     enum class Outcome {
-        Done,      // the values are stored
-        Refused,   // the map has exactly one item; refusal says why
-        Stopped,   // the progress report answered Stop
+        Done, // the values are stored
+        Refused, // the map has exactly one item; refusal says why
+        Stopped, // the progress report answered Stop
     };
     Outcome outcome = Outcome::Done;
     std::string_view refusal;

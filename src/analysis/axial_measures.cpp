@@ -20,7 +20,8 @@ namespace {
 
 // The step counts of one batch's sources, per depth: what the depth engine's
 // search reports is counted per source, one depth at a time.
-class ReachedSink {
+class ReachedSink
+{
 public:
     void begin(unsigned count)
     {
@@ -54,15 +55,19 @@ private:
 
 // The per-radius columns, filled item by item as the searches end.
 struct RadiusColumns {
-    std::vector<double> nodeCount, totalDepth, meanDepth, ra, rra, integrationHH, integrationP, integrationTekl,
-        raPenn, entropy, relativisedEntropy, harmonicMeanDepth, intensity, choice, choiceNorm;
+    std::vector<double> nodeCount, totalDepth, meanDepth, ra, rra, integrationHH, integrationP, integrationTekl, raPenn,
+        entropy, relativisedEntropy, harmonicMeanDepth, intensity, choice, choiceNorm;
 };
 
-class MeasureBuilder {
+class MeasureBuilder
+{
 public:
     MeasureBuilder(const DepthGraph &graph, std::vector<int> radii)
-        : m_graph(graph), m_radii(std::move(radii)), m_perRadius(m_radii.size()),
-          m_neighbours(graph.itemCount, 0), m_secondNeighbours(graph.itemCount, 0)
+        : m_graph(graph)
+        , m_radii(std::move(radii))
+        , m_perRadius(m_radii.size())
+        , m_neighbours(graph.itemCount, 0)
+        , m_secondNeighbours(graph.itemCount, 0)
     {
         for (RadiusColumns &c : m_perRadius)
             for (std::vector<double> *v : columnsOf(c))
@@ -99,8 +104,7 @@ public:
 
     // The choice of every item at every radius slot of radii(), choiceOf(item, slot)
     // with the item in the caller's numbering.
-    template <class ChoiceOf>
-    void recordChoice(ChoiceOf choiceOf)
+    template <class ChoiceOf> void recordChoice(ChoiceOf choiceOf)
     {
         m_withChoice = true;
         const std::size_t slots = m_radii.size();
@@ -134,8 +138,8 @@ public:
             if (m_neighbours[s] == 0)
                 continue;
             control[item] = static_cast<float>(share[s]);
-            controllability[item] = static_cast<float>(
-                static_cast<double>(m_neighbours[s]) / static_cast<double>(m_neighbours[s] + m_secondNeighbours[s]));
+            controllability[item] = static_cast<float>(static_cast<double>(m_neighbours[s])
+                                                       / static_cast<double>(m_neighbours[s] + m_secondNeighbours[s]));
         }
 
         for (std::size_t r = 0; r < m_radii.size(); ++r) {
@@ -185,9 +189,9 @@ public:
 private:
     static std::vector<std::vector<double> *> columnsOf(RadiusColumns &c)
     {
-        return {&c.nodeCount, &c.totalDepth, &c.meanDepth, &c.ra, &c.rra, &c.integrationHH, &c.integrationP,
-                &c.integrationTekl, &c.raPenn, &c.entropy, &c.relativisedEntropy, &c.harmonicMeanDepth,
-                &c.intensity, &c.choice, &c.choiceNorm};
+        return {&c.nodeCount,          &c.totalDepth,        &c.meanDepth,       &c.ra,     &c.rra,
+                &c.integrationHH,      &c.integrationP,      &c.integrationTekl, &c.raPenn, &c.entropy,
+                &c.relativisedEntropy, &c.harmonicMeanDepth, &c.intensity,       &c.choice, &c.choiceNorm};
     }
 
     // Control: the sum over an item's neighbours of 1 / their connectivity (search numbering).
@@ -244,9 +248,9 @@ private:
     }
 
     const DepthGraph &m_graph;
-    std::vector<int> m_radii;   // slot 0: radius n (0); then the step radii, rising
+    std::vector<int> m_radii; // slot 0: radius n (0); then the step radii, rising
     std::vector<RadiusColumns> m_perRadius;
-    std::vector<std::int64_t> m_neighbours, m_secondNeighbours;   // search numbering
+    std::vector<std::int64_t> m_neighbours, m_secondNeighbours; // search numbering
     bool m_withChoice = false;
 };
 
@@ -268,7 +272,8 @@ MeasureTable measures(const DepthGraph &graph, std::span<const PreciseLine> line
     MeasureBuilder builder(graph, radiusSlots(options));
     BatchPlan plan = depthBatchPlan(graph, options.engine);
 
-    if (options.choice == ChoiceRule::SharedTies || (options.choice == ChoiceRule::OneRandomPath && !graph.itemsAreLines)) {
+    if (options.choice == ChoiceRule::SharedTies
+        || (options.choice == ChoiceRule::OneRandomPath && !graph.itemsAreLines)) {
         // One search per source: it counts the shortest paths that choice shares.
         plan.batchSize *= plan.sourcesPerBatch;
         std::vector<std::unique_ptr<ChoiceSearch>> searches(plan.workerCount());
@@ -334,7 +339,7 @@ MeasureTable measures(const DepthGraph &graph, std::span<const PreciseLine> line
             const std::vector<std::int64_t> counts = onePathChoice(static_cast<int>(graph.lineCount), junctions,
                                                                    builder.radii(), options.engine, choicePass);
             if (graph.lineCount != 0 && counts.empty())
-                return {};   // stopped
+                return {}; // stopped
             const std::size_t slots = builder.radii().size();
             builder.recordChoice([&](std::uint32_t item, std::size_t r) {
                 return static_cast<double>(counts[std::size_t{item} * slots + r]);
@@ -366,7 +371,8 @@ bool parseRadii(std::string_view text, std::vector<int> &radii)
     std::size_t start = 0;
     for (;;) {
         const std::size_t comma = text.find(',', start);
-        std::string_view part = text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
+        std::string_view part =
+            text.substr(start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
         while (!part.empty() && part.front() == ' ')
             part.remove_prefix(1);
         while (!part.empty() && part.back() == ' ')

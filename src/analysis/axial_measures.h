@@ -12,10 +12,10 @@ namespace vesk {
 
 // How choice shares a pair among several shortest paths.
 enum class ChoiceRule {
-    None,            // no choice columns
-    SharedTies,      // each path takes an equal part of the pair (Brandes)
-    OneRandomPath    // one path picked at random takes it all, as depthmapX picks it
-                     // (lines only; see one_path_choice.h)
+    None, // no choice columns
+    SharedTies, // each path takes an equal part of the pair (Brandes)
+    OneRandomPath // one path picked at random takes it all, as depthmapX picks it
+    // (lines only; see one_path_choice.h)
 };
 
 // Which measures to compute and how.
@@ -23,7 +23,7 @@ struct MeasureOptions {
     // Step radii besides radius n, which is always computed (values 1 and up;
     // repeats and order do not matter).
     std::vector<int> radii;
-    ChoiceRule choice = ChoiceRule::None;   // Choice and Choice [Norm] at every radius
+    ChoiceRule choice = ChoiceRule::None; // Choice and Choice [Norm] at every radius
     DepthEngineOptions engine;
 };
 

@@ -27,8 +27,8 @@ unsigned BatchPlan::workerCount() const
 }
 
 BatchRunEnd runBatches(const BatchPlan &plan,
-                const std::function<void(unsigned worker, std::uint32_t firstSource, unsigned count)> &work,
-                const DepthProgress &progress)
+                       const std::function<void(unsigned worker, std::uint32_t firstSource, unsigned count)> &work,
+                       const DepthProgress &progress)
 {
     const std::size_t width = std::clamp(plan.sourcesPerBatch, 1u, 64u);
     const std::size_t batches = plan.batchCount();
@@ -37,7 +37,7 @@ BatchRunEnd runBatches(const BatchPlan &plan,
     std::atomic<std::size_t> sourcesDone{0};
     // Set by the first failure or a report's Stop: no worker takes a further batch.
     std::atomic<bool> ending{false};
-    bool stopped = false;   // the calling thread's own: only it reports
+    bool stopped = false; // the calling thread's own: only it reports
     std::mutex failureLock;
     std::exception_ptr firstFailure;
 
@@ -79,7 +79,7 @@ BatchRunEnd runBatches(const BatchPlan &plan,
         try {
             helpers.emplace_back(workOn, w, false);
         } catch (const std::system_error &) {
-            break;   // fewer threads: the batches still all get done
+            break; // fewer threads: the batches still all get done
         }
     }
     workOn(0, true);
@@ -90,7 +90,7 @@ BatchRunEnd runBatches(const BatchPlan &plan,
     if (stopped)
         return BatchRunEnd::Stopped;
     if (progress)
-        static_cast<void>(progress(total, total));   // nothing is left to stop
+        static_cast<void>(progress(total, total)); // nothing is left to stop
     return BatchRunEnd::Finished;
 }
 

@@ -11,9 +11,9 @@ namespace vesk {
 // How a run over sourceCount sources is cut into batches and shared among threads.
 struct BatchPlan {
     std::size_t sourceCount = 0;
-    unsigned sourcesPerBatch = 64;   // 1..64
-    unsigned threads = 0;            // 0: one per core, for runs worth it
-    std::size_t batchSize = 0;       // rough cost of one batch, in memory words touched
+    unsigned sourcesPerBatch = 64; // 1..64
+    unsigned threads = 0; // 0: one per core, for runs worth it
+    std::size_t batchSize = 0; // rough cost of one batch, in memory words touched
 
     // Below this many words in all, starting a thread costs more than it saves.
     static constexpr std::size_t WorkForThreads = 250000;
@@ -36,8 +36,9 @@ struct BatchPlan {
 // whose every batch was done ends Finished.
 enum class BatchRunEnd { Finished, Stopped };
 
-[[nodiscard]] BatchRunEnd runBatches(
-    const BatchPlan &plan, const std::function<void(unsigned worker, std::uint32_t firstSource, unsigned count)> &work,
-    const DepthProgress &progress);
+[[nodiscard]] BatchRunEnd
+runBatches(const BatchPlan &plan,
+           const std::function<void(unsigned worker, std::uint32_t firstSource, unsigned count)> &work,
+           const DepthProgress &progress);
 
 } // namespace vesk

@@ -6,17 +6,17 @@ namespace vesk {
 
 namespace {
 
-constexpr double Unit = 18446744073709551616.0;   // 2^64: the fixed point's one
+constexpr double Unit = 18446744073709551616.0; // 2^64: the fixed point's one
 
 } // namespace
 
 ChoiceSearch::ChoiceSearch(const DepthGraph &graph, std::span<const int> radii)
-    : m_graph(graph),
-      m_radii(radii.begin(), radii.end()),
-      m_depth(graph.itemCount, -1),
-      m_paths(graph.itemCount, 0.0),
-      m_share(graph.itemCount, 0.0),
-      m_totals(std::size_t{graph.itemCount} * radii.size(), 0)
+    : m_graph(graph)
+    , m_radii(radii.begin(), radii.end())
+    , m_depth(graph.itemCount, -1)
+    , m_paths(graph.itemCount, 0.0)
+    , m_share(graph.itemCount, 0.0)
+    , m_totals(std::size_t{graph.itemCount} * radii.size(), 0)
 {
     m_order.reserve(graph.itemCount);
     if (!graph.itemsAreLines) {

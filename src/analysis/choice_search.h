@@ -22,7 +22,8 @@ namespace vesk {
 //
 // One object per thread; it owns its working arrays (linear in lines plus items)
 // and its totals. Nothing fails short of memory.
-class ChoiceSearch {
+class ChoiceSearch
+{
 public:
     __extension__ typedef unsigned __int128 Wide;
 
@@ -48,15 +49,15 @@ private:
 
     const DepthGraph &m_graph;
     std::vector<int> m_radii;
-    std::vector<std::int32_t> m_depth;      // by item; -1 not reached
-    std::vector<double> m_paths;            // shortest paths from the source, by item
-    std::vector<double> m_share;            // lines: (1 + share) / paths; junctions: the share
-    std::vector<std::uint32_t> m_order;     // items in the order reached
-    std::vector<std::int32_t> m_lineLevel;  // junction search: the depth of the items a line was reached from
+    std::vector<std::int32_t> m_depth; // by item; -1 not reached
+    std::vector<double> m_paths; // shortest paths from the source, by item
+    std::vector<double> m_share; // lines: (1 + share) / paths; junctions: the share
+    std::vector<std::uint32_t> m_order; // items in the order reached
+    std::vector<std::int32_t> m_lineLevel; // junction search: the depth of the items a line was reached from
     std::vector<double> m_linePaths;
     std::vector<double> m_lineShare;
     std::vector<std::uint32_t> m_lineOrder;
-    std::vector<Wide> m_totals;             // item * radii + radius slot
+    std::vector<Wide> m_totals; // item * radii + radius slot
 };
 
 } // namespace vesk

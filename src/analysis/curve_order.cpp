@@ -11,7 +11,7 @@ namespace vesk {
 
 namespace {
 
-constexpr std::uint32_t Side = 1u << 16;   // cells of the curve's square per side
+constexpr std::uint32_t Side = 1u << 16; // cells of the curve's square per side
 
 // The distance along the Hilbert curve of the cell (x, y), both below Side.
 std::uint64_t hilbertDistance(std::uint32_t x, std::uint32_t y)

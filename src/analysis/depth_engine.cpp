@@ -14,9 +14,14 @@ namespace {
 
 // Adds up the depths of one batch's sources: the items first reached at one
 // depth are counted per source, then weighted by the depth.
-class TotalsSink {
+class TotalsSink
+{
 public:
-    TotalsSink(const DepthGraph &graph, std::vector<std::int64_t> &totals) : m_graph(graph), m_totals(totals) {}
+    TotalsSink(const DepthGraph &graph, std::vector<std::int64_t> &totals)
+        : m_graph(graph)
+        , m_totals(totals)
+    {
+    }
 
     void begin() { m_laneTotals.fill(0); }
 

@@ -22,8 +22,8 @@ namespace vesk {
 // a caller that may stop compares their size with the item count.
 
 struct DepthEngineOptions {
-    unsigned threads = 0;            // 0: one per core (one for a small map)
-    unsigned sourcesPerBatch = 64;   // 1..64; smaller only to try the batching on small maps
+    unsigned threads = 0; // 0: one per core (one for a small map)
+    unsigned sourcesPerBatch = 64; // 1..64; smaller only to try the batching on small maps
     // Maps of this many lines or more may be searched in the order along the map
     // (depth_graph.h); smaller only to try that order on small maps.
     std::uint32_t placeOrderFrom = PlaceOrderFrom;
@@ -43,15 +43,13 @@ BatchPlan depthBatchPlan(const DepthGraph &graph, const DepthEngineOptions &opti
 std::vector<std::int64_t> axialTotalDepths(int lineCount, std::span<const Junction> junctions,
                                            const DepthProgress &progress = {});
 std::vector<std::int64_t> axialTotalDepths(const DepthEngineOptions &options, int lineCount,
-                                           std::span<const Junction> junctions,
-                                           const DepthProgress &progress = {});
+                                           std::span<const Junction> junctions, const DepthProgress &progress = {});
 
 // Total depth of every junction: steps from junction to junction along shared lines
 // (only lines 1..lineCount count).
 std::vector<std::int64_t> junctionTotalDepths(int lineCount, std::span<const Junction> junctions,
                                               const DepthProgress &progress = {});
 std::vector<std::int64_t> junctionTotalDepths(const DepthEngineOptions &options, int lineCount,
-                                              std::span<const Junction> junctions,
-                                              const DepthProgress &progress = {});
+                                              std::span<const Junction> junctions, const DepthProgress &progress = {});
 
 } // namespace vesk

@@ -64,7 +64,8 @@ void lineRows(std::uint32_t lineCount, const std::vector<JunctionLines> &jl, std
 
 // Steps from the nearest of the given lines to every line (None where unreachable).
 std::vector<std::uint32_t> stepsFrom(std::uint32_t lineCount, const std::vector<std::uint32_t> &origins,
-                                     const std::vector<std::uint32_t> &start, const std::vector<std::uint32_t> &adjacent)
+                                     const std::vector<std::uint32_t> &start,
+                                     const std::vector<std::uint32_t> &adjacent)
 {
     std::vector<std::uint32_t> steps(lineCount, None);
     std::vector<std::uint32_t> queue;
@@ -135,7 +136,9 @@ std::vector<std::uint32_t> searchOrder(std::uint32_t lineCount, const std::vecto
     std::vector<std::uint32_t> met(lineCount);
     for (std::uint32_t i = 0; i < lineCount; ++i)
         met[order[i]] = i;
-    const auto key = [&](std::uint32_t v) { return std::array<std::uint32_t, 4>{fromStart[v], fromFirst[v], fromSecond[v], met[v]}; };
+    const auto key = [&](std::uint32_t v) {
+        return std::array<std::uint32_t, 4>{fromStart[v], fromFirst[v], fromSecond[v], met[v]};
+    };
     for (std::size_t g = 0; g + 1 < groupBegin.size(); ++g)
         std::sort(order.begin() + groupBegin[g], order.begin() + groupBegin[g + 1],
                   [&](std::uint32_t x, std::uint32_t y) { return key(x) < key(y); });
@@ -145,7 +148,8 @@ std::vector<std::uint32_t> searchOrder(std::uint32_t lineCount, const std::vecto
 // Fills the line part of the graph with the lines in the given order; returns the
 // search number of every line.
 std::vector<std::uint32_t> fillLines(DepthGraph &g, std::uint32_t lineCount, const std::vector<std::uint32_t> &start,
-                                     const std::vector<std::uint32_t> &adjacent, const std::vector<std::uint32_t> &lineOrder)
+                                     const std::vector<std::uint32_t> &adjacent,
+                                     const std::vector<std::uint32_t> &lineOrder)
 {
     std::vector<std::uint32_t> newLineOf(lineCount);
     for (std::uint32_t i = 0; i < lineCount; ++i)
@@ -172,7 +176,7 @@ std::vector<std::uint32_t> fillLines(DepthGraph &g, std::uint32_t lineCount, con
 struct WaveCounter {
     std::uint64_t lines = 0;
     void reached(std::uint32_t, std::uint64_t, std::uint32_t) { ++lines; }
-    void depthDone(std::uint32_t) {}
+    void depthDone(std::uint32_t) { }
 };
 
 // The work of a few batches of sources spread through the order: how many lines
@@ -185,7 +189,8 @@ std::uint64_t sampledWork(const DepthGraph &lines)
     MultiSourceSearch search(lines);
     WaveCounter counter;
     for (std::uint32_t k = 0; k < Samples; ++k) {
-        const std::uint32_t first = static_cast<std::uint32_t>((2 * k + 1) * std::uint64_t{batches} / (2 * Samples)) * 64;
+        const std::uint32_t first =
+            static_cast<std::uint32_t>((2 * k + 1) * std::uint64_t{batches} / (2 * Samples)) * 64;
         if (first < lines.lineCount)
             search.run(first, std::min(64u, lines.lineCount - first), counter);
     }
@@ -286,7 +291,7 @@ DepthGraph junctionDepthGraph(int lineCount, std::span<const Junction> junctions
         const JunctionLines &j = jl[g.originalItem[k]];
         for (std::uint32_t i = 0; i < j.count; ++i) {
             g.itemLines[g.itemLineStart[k] + i] = j.line[i];
-            g.lineItems[fill[j.line[i]]++] = k;   // rising k: each line's junctions come sorted
+            g.lineItems[fill[j.line[i]]++] = k; // rising k: each line's junctions come sorted
         }
     }
     return g;

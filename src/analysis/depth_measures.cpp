@@ -34,7 +34,7 @@ double diamondValue(double k)
 DepthMeasures depthMeasures(std::span<const std::int64_t> reached, int radius)
 {
     const auto deepest = static_cast<std::int64_t>(reached.size());
-    std::int64_t levels = 0;       // levels with items that count
+    std::int64_t levels = 0; // levels with items that count
     std::int64_t levelsPassed = 0; // the reference search's level counter at its end
     if (radius > 0 && deepest >= radius) {
         levels = radius;

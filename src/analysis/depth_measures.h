@@ -9,19 +9,19 @@ namespace vesk {
 // search reaches at each step. Each is rounded to a 32-bit float as the field's
 // tools store it (Node Count and Total Depth are whole); an undefined value is -1.
 struct DepthMeasures {
-    double nodeCount = -1;           // k: items within the radius, the item itself included
-    double totalDepth = -1;          // TD: sum of their step depths
-    double meanDepth = -1;           // TD / (k - 1)
-    double ra = -1;                  // 2 (MD - 1) / (k - 2)
-    double rra = -1;                 // RA / D_k
-    double integrationHH = -1;       // 1 / RRA
-    double integrationP = -1;        // as the field's reference tool writes it: the same as [HH]
-    double integrationTekl = -1;     // ln((k - 2) / 2) / ln(TD - k + 1)
-    double raPenn = -1;              // (Dmax - TD) / (Dmax - Dmin), Dmax of the palm tree
-    double entropy = -1;             // -sum p_d log2 p_d, p_d = reached at d / k
-    double relativisedEntropy = -1;  // sum p_d log2(p_d / q_d), q_d Poisson about MD
-    double harmonicMeanDepth = -1;   // levels / sum over reached levels of 1 / reached at d
-    double intensity = -1;           // k entropy / (TD - k)
+    double nodeCount = -1; // k: items within the radius, the item itself included
+    double totalDepth = -1; // TD: sum of their step depths
+    double meanDepth = -1; // TD / (k - 1)
+    double ra = -1; // 2 (MD - 1) / (k - 2)
+    double rra = -1; // RA / D_k
+    double integrationHH = -1; // 1 / RRA
+    double integrationP = -1; // as the field's reference tool writes it: the same as [HH]
+    double integrationTekl = -1; // ln((k - 2) / 2) / ln(TD - k + 1)
+    double raPenn = -1; // (Dmax - TD) / (Dmax - Dmin), Dmax of the palm tree
+    double entropy = -1; // -sum p_d log2 p_d, p_d = reached at d / k
+    double relativisedEntropy = -1; // sum p_d log2(p_d / q_d), q_d Poisson about MD
+    double harmonicMeanDepth = -1; // levels / sum over reached levels of 1 / reached at d
+    double intensity = -1; // k entropy / (TD - k)
 };
 
 // reached[d - 1]: the items first reached at d steps, d = 1 .. reached.size(), none

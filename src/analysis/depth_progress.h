@@ -26,8 +26,8 @@ public:
     DepthProgress() = default;
 
     template <class F>
-        requires std::invocable<F &, std::size_t, std::size_t> && (!std::same_as<std::decay_t<F>, DepthProgress>)
-    DepthProgress(F report)   // NOLINT(google-explicit-constructor): any callable is a report
+    requires std::invocable<F &, std::size_t, std::size_t> &&(!std::same_as<std::decay_t<F>, DepthProgress>)
+        DepthProgress(F report) // NOLINT(google-explicit-constructor): any callable is a report
     {
         // An empty std::function stays an empty report.
         if constexpr (requires { typename F::result_type; }) {

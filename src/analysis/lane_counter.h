@@ -12,7 +12,8 @@ namespace vesk {
 // tree (after Harley and Seal) into bit-sliced counters, so adding a word costs a
 // few logic operations and no branch that depends on the data. Counts up to 2^40
 // per lane; nothing fails.
-class LaneCounter {
+class LaneCounter
+{
 public:
     void add(std::uint64_t word)
     {
@@ -24,8 +25,7 @@ public:
 
     // Adds weight x (count of lane b) to totals[b] for every lane, then starts
     // counting afresh.
-    template <class Totals>
-    void drainInto(Totals &totals, std::int64_t weight)
+    template <class Totals> void drainInto(Totals &totals, std::int64_t weight)
     {
         for (unsigned i = 0; i < m_pendingCount; ++i)
             addAt(0, m_pending[i]);

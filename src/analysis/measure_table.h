@@ -13,8 +13,8 @@ namespace vesk {
 // depth of 1, an item alone) is -1, as those tools write it.
 struct MeasureColumn {
     enum class Kind {
-        Count,   // a whole number, written exactly
-        Real     // rounded to a 32-bit float, as the field's tools store it
+        Count, // a whole number, written exactly
+        Real // rounded to a 32-bit float, as the field's tools store it
     };
     std::string name;
     Kind kind = Kind::Real;
@@ -25,9 +25,9 @@ struct MeasureColumn {
 // items where both are defined; absent when fewer than two such items exist or
 // either column is constant.
 struct MeasureSummary {
-    std::optional<double> intelligibility;   // Connectivity against Integration [HH]
-    std::optional<double> synergy;           // Integration [HH] R<first radius> against Integration [HH]
-    int synergyRadius = 0;                   // that radius; 0 when no finite radius was asked for
+    std::optional<double> intelligibility; // Connectivity against Integration [HH]
+    std::optional<double> synergy; // Integration [HH] R<first radius> against Integration [HH]
+    int synergyRadius = 0; // that radius; 0 when no finite radius was asked for
 };
 
 struct MeasureTable {

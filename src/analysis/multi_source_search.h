@@ -16,15 +16,16 @@ namespace vesk {
 //
 // One object per thread; it owns its working words (linear in lines plus items)
 // and reuses them from batch to batch. The graph must outlive it. Nothing fails.
-class MultiSourceSearch {
+class MultiSourceSearch
+{
 public:
     explicit MultiSourceSearch(const DepthGraph &graph)
-        : m_graph(graph),
-          m_words(graph.lineCount),
-          m_visit(graph.lineCount, 0),
-          m_itemSeen(graph.itemsAreLines ? 0 : graph.itemCount, 0),
-          m_frontier(std::size_t{graph.lineCount} + 1),
-          m_marks((std::size_t{graph.lineCount} + 63) / 64, 0)
+        : m_graph(graph)
+        , m_words(graph.lineCount)
+        , m_visit(graph.lineCount, 0)
+        , m_itemSeen(graph.itemsAreLines ? 0 : graph.itemCount, 0)
+        , m_frontier(std::size_t{graph.lineCount} + 1)
+        , m_marks((std::size_t{graph.lineCount} + 63) / 64, 0)
     {
     }
 
@@ -33,8 +34,7 @@ public:
     // first reach an item, calls sink.reached(item, sourceBits, depth) (sourceBits
     // may be 0: the sink must take that as nothing); after all items of one depth,
     // sink.depthDone(depth). A source itself is not reported.
-    template <class Sink>
-    void run(std::uint32_t firstSource, unsigned sourceCount, Sink &sink)
+    template <class Sink> void run(std::uint32_t firstSource, unsigned sourceCount, Sink &sink)
     {
         if (m_graph.itemsAreLines)
             search<true>(firstSource, sourceCount, sink);
@@ -50,8 +50,7 @@ private:
         std::uint64_t next = 0;
     };
 
-    template <bool ItemsAreLines, class Sink>
-    void search(std::uint32_t firstSource, unsigned sourceCount, Sink &sink)
+    template <bool ItemsAreLines, class Sink> void search(std::uint32_t firstSource, unsigned sourceCount, Sink &sink)
     {
         // Plain pointers in the loops: the compiler need not reload vector members
         // after every store.
@@ -148,7 +147,7 @@ private:
     std::vector<std::uint64_t> m_visit;
     std::vector<std::uint64_t> m_itemSeen;
     std::vector<std::uint32_t> m_frontier;
-    std::vector<std::uint64_t> m_marks;   // one bit per line: in the next wave
+    std::vector<std::uint64_t> m_marks; // one bit per line: in the next wave
 };
 
 } // namespace vesk

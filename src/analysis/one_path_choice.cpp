@@ -29,7 +29,7 @@ std::uint32_t draw(std::uint64_t &state)
 // The state after `steps` draws from `state`, by squaring the affine step.
 std::uint64_t skip(std::uint64_t state, std::uint64_t steps)
 {
-    std::uint64_t a = Multiplier, c = Increment;   // one step: x -> a x + c
+    std::uint64_t a = Multiplier, c = Increment; // one step: x -> a x + c
     while (steps != 0) {
         if (steps & 1)
             state = a * state + c;
@@ -97,7 +97,7 @@ inline unsigned selectBit(std::uint64_t word, std::uint32_t rank)
     std::uint64_t s = word - ((word >> 1) & 0x5555555555555555u);
     s = (s & 0x3333333333333333u) + ((s >> 2) & 0x3333333333333333u);
     s = (s + (s >> 4)) & 0x0F0F0F0F0F0F0F0Fu;
-    const std::uint64_t upTo = s * Ones;   // byte i: the bits in bytes 0..i
+    const std::uint64_t upTo = s * Ones; // byte i: the bits in bytes 0..i
     // The bytes whose running count is at most rank come before the one wanted;
     // their high bits are counted by one more multiplication.
     const std::uint64_t before = (((rank * Ones) | Highs) - upTo) & Highs;
@@ -127,15 +127,22 @@ bool depositIsFast()
     return fast;
 }
 #else
-inline unsigned selectBitByDeposit(std::uint64_t word, std::uint32_t rank) { return selectBit(word, rank); }
-bool depositIsFast() { return false; }
+inline unsigned selectBitByDeposit(std::uint64_t word, std::uint32_t rank)
+{
+    return selectBit(word, rank);
+}
+bool depositIsFast()
+{
+    return false;
+}
 #endif
 
 // The places 0..width-1 of one level not yet taken, as depthmapX's list from
 // which it erases the line it takes: one bit per place, and a Fenwick tree of the
 // bits left in each 64-place word, so the r-th remaining place is found in a few
 // steps over a tree 64 times smaller than the level and one step inside a word.
-class RemainingPlaces {
+class RemainingPlaces
+{
 public:
     void reset(std::size_t width)
     {
@@ -186,9 +193,11 @@ private:
 // x % d for 32-bit numbers by two multiplications with a factor made once per d
 // (Lemire, Kaser and Kurz, "Faster remainder by direct computation", 2019): the
 // level's countdown divides by a new number at every draw.
-class Remainders {
+class Remainders
+{
 public:
-    explicit Remainders(std::uint32_t largest) : m_factor(std::size_t{largest} + 1, 0)
+    explicit Remainders(std::uint32_t largest)
+        : m_factor(std::size_t{largest} + 1, 0)
     {
         for (std::uint32_t d = 1; d <= largest; ++d)
             m_factor[d] = UINT64_MAX / d + 1;
@@ -227,8 +236,8 @@ void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint32_t
         // A word past the level counts every place, which is more than any rank.
         start[w] = static_cast<std::int16_t>(upTo);
         bits[w] = upTo >= 64 * (w + 1) ? ~std::uint64_t{0}
-                  : upTo > 64 * w     ? (std::uint64_t{1} << (upTo - 64 * w)) - 1
-                                      : 0;
+                  : upTo > 64 * w      ? (std::uint64_t{1} << (upTo - 64 * w)) - 1
+                                       : 0;
     }
     for (std::size_t b = 0; b < Blocks; ++b)
         running[b] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(start + 8 * b));
@@ -259,19 +268,26 @@ void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint32_t
     }
 }
 
-template <bool Deposit>
-void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint32_t *places)
+template <bool Deposit> void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint32_t *places)
 {
     switch ((width + 511) / 512) {
     case 0:
-    case 1: return takeShortLevel<1, Deposit>(ranks, width, places);
-    case 2: return takeShortLevel<2, Deposit>(ranks, width, places);
-    case 3: return takeShortLevel<3, Deposit>(ranks, width, places);
-    case 4: return takeShortLevel<4, Deposit>(ranks, width, places);
-    case 5: return takeShortLevel<5, Deposit>(ranks, width, places);
-    case 6: return takeShortLevel<6, Deposit>(ranks, width, places);
-    case 7: return takeShortLevel<7, Deposit>(ranks, width, places);
-    default: return takeShortLevel<8, Deposit>(ranks, width, places);
+    case 1:
+        return takeShortLevel<1, Deposit>(ranks, width, places);
+    case 2:
+        return takeShortLevel<2, Deposit>(ranks, width, places);
+    case 3:
+        return takeShortLevel<3, Deposit>(ranks, width, places);
+    case 4:
+        return takeShortLevel<4, Deposit>(ranks, width, places);
+    case 5:
+        return takeShortLevel<5, Deposit>(ranks, width, places);
+    case 6:
+        return takeShortLevel<6, Deposit>(ranks, width, places);
+    case 7:
+        return takeShortLevel<7, Deposit>(ranks, width, places);
+    default:
+        return takeShortLevel<8, Deposit>(ranks, width, places);
     }
 }
 
@@ -313,14 +329,20 @@ constexpr std::size_t FetchAhead = 16;
 // takeShortLevel, longer ones through RemainingPlaces. Everything the search
 // writes per line reached is written by place, so the walk back runs over
 // consecutive memory.
-class OnePathSearch {
+class OnePathSearch
+{
 public:
     OnePathSearch(const Neighbours &graph, const Remainders &remainders, std::uint32_t lineCount, std::size_t slots,
                   std::size_t shortLevel)
-        : m_shortLevel(std::min(shortLevel, MostShortLevel)), m_graph(graph), m_remainders(remainders),
-          m_seen(lineCount, 0),
-          m_order(std::size_t{lineCount} + 1), m_parentPlace(std::size_t{lineCount} + 1),
-          m_below(std::size_t{lineCount} + 1, 0), m_lineCount(lineCount), m_counts(lineCount * slots, 0)
+        : m_shortLevel(std::min(shortLevel, MostShortLevel))
+        , m_graph(graph)
+        , m_remainders(remainders)
+        , m_seen(lineCount, 0)
+        , m_order(std::size_t{lineCount} + 1)
+        , m_parentPlace(std::size_t{lineCount} + 1)
+        , m_below(std::size_t{lineCount} + 1, 0)
+        , m_lineCount(lineCount)
+        , m_counts(lineCount * slots, 0)
     {
     }
 
@@ -349,7 +371,7 @@ public:
         // taken changes nothing: their numbers are drawn without taking them.
         while (levelBegin < reached && reached < partSize) {
             const std::size_t levelEnd = reached;
-            m_levelEnd.push_back(levelEnd);   // m_levelEnd[d]: the end of depth d
+            m_levelEnd.push_back(levelEnd); // m_levelEnd[d]: the end of depth d
             const std::size_t width = levelEnd - levelBegin;
             // Whether a neighbour is new is a coin toss, so nothing branches on it:
             // it is written at the end of the order either way, with the place of
@@ -426,15 +448,15 @@ private:
 
     const Neighbours &m_graph;
     const Remainders &m_remainders;
-    std::vector<std::uint16_t> m_ranks;    // of a short level, take by take
-    std::vector<std::uint32_t> m_places;   // of the level, take by take
+    std::vector<std::uint16_t> m_ranks; // of a short level, take by take
+    std::vector<std::uint32_t> m_places; // of the level, take by take
     RemainingPlaces m_remaining;
     std::vector<std::uint8_t> m_seen;
     std::uint8_t m_mark = 0;
-    std::vector<std::uint32_t> m_order;         // the lines in the order reached, one spare
-    std::vector<std::uint32_t> m_parentPlace;   // where each one's parent stands in it
-    std::vector<std::int64_t> m_below;          // by place: the lines beyond it
-    std::vector<std::size_t> m_levelEnd;        // where each depth's lines end in the order
+    std::vector<std::uint32_t> m_order; // the lines in the order reached, one spare
+    std::vector<std::uint32_t> m_parentPlace; // where each one's parent stands in it
+    std::vector<std::int64_t> m_below; // by place: the lines beyond it
+    std::vector<std::size_t> m_levelEnd; // where each depth's lines end in the order
     std::uint32_t m_lineCount;
     std::vector<std::int64_t> m_counts;
 };
@@ -465,9 +487,9 @@ std::vector<std::uint64_t> partSizes(const Neighbours &graph, std::uint32_t line
 
 } // namespace
 
-std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction> junctions,
-                                        std::span<const int> radii, const DepthEngineOptions &options,
-                                        const DepthProgress &progress, std::size_t shortLevel)
+std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction> junctions, std::span<const int> radii,
+                                        const DepthEngineOptions &options, const DepthProgress &progress,
+                                        std::size_t shortLevel)
 {
     const auto n = static_cast<std::uint32_t>(std::max(lineCount, 0));
     const Neighbours graph = neighboursOf(n, junctions);

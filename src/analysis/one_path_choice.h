@@ -33,8 +33,8 @@ namespace vesk {
 // left as bits with running counts per 64-place word, all takes of the level
 // worked out before its lines are searched from; longer ones keep a counting
 // tree of the bits. Both give the same counts.
-std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction> junctions,
-                                        std::span<const int> radii, const DepthEngineOptions &options = {},
-                                        const DepthProgress &progress = {}, std::size_t shortLevel = 4096);
+std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction> junctions, std::span<const int> radii,
+                                        const DepthEngineOptions &options = {}, const DepthProgress &progress = {},
+                                        std::size_t shortLevel = 4096);
 
 } // namespace vesk

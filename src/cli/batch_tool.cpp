@@ -7,11 +7,11 @@
 #include "export/number_format.h"
 #include "export/records.h"
 #include "export/unlinks_file.h"
+#include "geometry/junction_finder.h"
 #include "geometry/map_check.h"
 #include "geometry/unlinks.h"
-#include "measures_command.h"
-#include "geometry/junction_finder.h"
 #include "layer_io.h"
+#include "measures_command.h"
 #include "progress_line.h"
 
 #include <cerrno>
@@ -37,7 +37,8 @@ class Output
 {
 public:
     Output(const std::optional<std::string> &path, std::FILE *out)
-        : m_out(out), m_path(path && *path != "-" ? *path : std::string())
+        : m_out(out)
+        , m_path(path && *path != "-" ? *path : std::string())
     {
     }
 
@@ -70,8 +71,8 @@ public:
     }
     std::string failure() const
     {
-        return "vesk-cli: cannot write " + (m_path.empty() ? std::string("to standard output") : m_path)
-               + ": " + m_error;
+        return "vesk-cli: cannot write " + (m_path.empty() ? std::string("to standard output") : m_path) + ": "
+               + m_error;
     }
 
 private:
@@ -103,16 +104,15 @@ int writeIncidence(Output &output, int lineCount, std::span<const Junction> junc
 }
 
 // The problems of the map as CSV, one row each.
-int runCheckCommand(const CliOptions &options, std::span<const PreciseLine> lines,
-                    std::span<const Junction> junctions, std::FILE *out, std::FILE *err)
+int runCheckCommand(const CliOptions &options, std::span<const PreciseLine> lines, std::span<const Junction> junctions,
+                    std::FILE *out, std::FILE *err)
 {
     MapCheckLimits limits = limitsForLines(lines);
     if (options.near) {
         char *end = nullptr;
         const double near = std::strtod(options.near->c_str(), &end);
         if (end == options.near->c_str() || *end != '\0' || !(near >= 0) || !std::isfinite(near)) {
-            std::fprintf(err, "vesk-cli: --near takes a distance of zero or more, not '%s'\n",
-                         options.near->c_str());
+            std::fprintf(err, "vesk-cli: --near takes a distance of zero or more, not '%s'\n", options.near->c_str());
             return ExitBadInput;
         }
         limits.nearMiss = limits.shortLength = near;
@@ -134,8 +134,7 @@ int runCheckCommand(const CliOptions &options, std::span<const PreciseLine> line
 
 } // namespace
 
-int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std::FILE *out,
-                 std::FILE *err)
+int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std::FILE *out, std::FILE *err)
 {
     const CliParseResult parsed = parseCliArguments(arguments);
     if (!parsed) {
@@ -171,8 +170,8 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
         finding = std::make_unique<ProgressLine>(err, ::isatty(::fileno(err)) == 1, "junctions", "lines");
         findingReport = [&finding](std::size_t done, std::size_t total) { finding->update(done, total); };
     }
-    state.Junctions = options.precise ? findJunctionsPrecise(*read, findingReport)
-                                      : findJunctions(state.Lines, findingReport);
+    state.Junctions =
+        options.precise ? findJunctionsPrecise(*read, findingReport) : findJunctions(state.Lines, findingReport);
     if (finding)
         finding->finish();
     if (options.unlinks) {
@@ -216,8 +215,8 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
     switch (options.command) {
     case CliCommand::Junctions:
         if (layerOutput.format)
-            return writeLayerOutput(options, *layerOutput.format,
-                                    junctionLayer(state.Junctions, *read, attributes, {}), err);
+            return writeLayerOutput(options, *layerOutput.format, junctionLayer(state.Junctions, *read, attributes, {}),
+                                    err);
         return writeWhole(output, junctionRecords(state.Junctions), err);
     case CliCommand::Incidence:
         return writeIncidence(output, state.LineCount(), state.Junctions, err);
@@ -234,9 +233,9 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
     std::unique_ptr<ProgressLine> progress;
     DepthProgress report;
     if (!options.quiet) {
-        progress = std::make_unique<ProgressLine>(err, ::isatty(::fileno(err)) == 1,
-                                                  axial ? "axial depths" : "junction depths",
-                                                  axial ? "lines" : "junctions");
+        progress =
+            std::make_unique<ProgressLine>(err, ::isatty(::fileno(err)) == 1,
+                                           axial ? "axial depths" : "junction depths", axial ? "lines" : "junctions");
         report = [&progress](std::size_t done, std::size_t total) { progress->update(done, total); };
     }
     const AnalysisRun run = runAnalysis(state, kind, report);

@@ -11,7 +11,6 @@ namespace vesk {
 // notes and progress go to `err`. Returns the exit status that --help lists (0 done,
 // 1 refused as the program refuses, 2 bad arguments or input, 3 output not written).
 // Nothing is created or changed at the -o file unless the whole run succeeds.
-int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std::FILE *out,
-                 std::FILE *err);
+int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std::FILE *out, std::FILE *err);
 
 } // namespace vesk

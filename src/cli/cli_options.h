@@ -14,13 +14,13 @@ enum class CliCommand { Junctions, Incidence, Axial, Nodes, Measures, Check };
 
 struct CliOptions {
     CliCommand command = CliCommand::Axial;
-    std::string input;                  // LINES; "-" reads standard input
-    std::optional<std::string> output;  // -o OUT; absent or "-" writes standard output
-    std::string layer;                  // --layer NAME: the layer of a GIS or CAD file to read
-    std::string format;                 // --format DRIVER: the GDAL driver of the -o file
-    bool precise = false;               // --double
-    bool quiet = false;                 // --quiet
-    bool help = false;                  // --help: print cliHelpText() and stop
+    std::string input; // LINES; "-" reads standard input
+    std::optional<std::string> output; // -o OUT; absent or "-" writes standard output
+    std::string layer; // --layer NAME: the layer of a GIS or CAD file to read
+    std::string format; // --format DRIVER: the GDAL driver of the -o file
+    bool precise = false; // --double
+    bool quiet = false; // --quiet
+    bool help = false; // --help: print cliHelpText() and stop
     // measures: --radius LIST (as given; checked by the command), --choice (or
     // --choice=one-path: choiceOnePath, --choice=shared: choiceShared), --nodes, --summary FILE
     std::optional<std::string> radii;

@@ -82,8 +82,7 @@ ResultColumn scoreColumn(std::span<const float> values)
     return column;
 }
 
-int writeLayerOutput(const CliOptions &options, const LayerFormat &format, const LayerOutput &layer,
-                     std::FILE *err)
+int writeLayerOutput(const CliOptions &options, const LayerFormat &format, const LayerOutput &layer, std::FILE *err)
 {
     const LayerWriteResult written = writeLayer(*options.output, format, layer);
     if (!written.error.empty()) {

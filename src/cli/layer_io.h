@@ -42,7 +42,6 @@ ResultColumn scoreColumn(std::span<const float> values);
 
 // Writes the layer to -o OUT; failures as "vesk-cli: cannot write OUT: reason" on err.
 // Returns the exit status (0 done, 3 not written).
-int writeLayerOutput(const CliOptions &options, const LayerFormat &format, const LayerOutput &layer,
-                     std::FILE *err);
+int writeLayerOutput(const CliOptions &options, const LayerFormat &format, const LayerOutput &layer, std::FILE *err);
 
 } // namespace vesk

@@ -48,7 +48,7 @@ int runMeasuresCommand(const CliOptions &options, std::span<const PreciseLine> l
     MeasureOptions measureOptions;
     // Plain --choice gives depthmapX's own values where it has them (lines); its pick
     // of one path per pair is not defined for junctions, which share ties.
-    measureOptions.choice = !options.choice                          ? ChoiceRule::None
+    measureOptions.choice = !options.choice ? ChoiceRule::None
                             : options.choiceShared || (options.nodes && !options.choiceOnePath)
                                 ? ChoiceRule::SharedTies
                                 : ChoiceRule::OneRandomPath;
@@ -98,8 +98,8 @@ int runMeasuresCommand(const CliOptions &options, std::span<const PreciseLine> l
     const std::string records = options.nodes ? measureRecords(junctions, table) : measureRecords(lines, table);
     if (const std::string reason = writeTo(options.output, records, out); !reason.empty()) {
         const bool toFile = options.output && *options.output != "-";
-        std::fprintf(err, "vesk-cli: cannot write %s: %s\n",
-                     toFile ? options.output->c_str() : "to standard output", reason.c_str());
+        std::fprintf(err, "vesk-cli: cannot write %s: %s\n", toFile ? options.output->c_str() : "to standard output",
+                     reason.c_str());
         return ExitNotWritten;
     }
     return ExitDone;

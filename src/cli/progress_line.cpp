@@ -12,15 +12,15 @@ double steadySeconds()
 
 } // namespace
 
-ProgressLine::ProgressLine(std::FILE *out, bool terminal, std::string stage, std::string items,
-                           double delay, Clock clock)
-    : m_out(out),
-      m_terminal(terminal),
-      m_stage(std::move(stage)),
-      m_items(std::move(items)),
-      m_delay(delay),
-      m_clock(clock ? std::move(clock) : Clock(steadySeconds)),
-      m_start(m_clock())
+ProgressLine::ProgressLine(std::FILE *out, bool terminal, std::string stage, std::string items, double delay,
+                           Clock clock)
+    : m_out(out)
+    , m_terminal(terminal)
+    , m_stage(std::move(stage))
+    , m_items(std::move(items))
+    , m_delay(delay)
+    , m_clock(clock ? std::move(clock) : Clock(steadySeconds))
+    , m_start(m_clock())
 {
 }
 
@@ -43,8 +43,8 @@ void ProgressLine::show(std::size_t done, std::size_t total, int percent)
 {
     m_lastPercent = percent;
     m_shown = true;
-    std::fprintf(m_out, "%svesk-cli: %s %3d%% (%zu of %zu %s)%s", m_terminal ? "\r" : "",
-                 m_stage.c_str(), percent, done, total, m_items.c_str(), m_terminal ? "" : "\n");
+    std::fprintf(m_out, "%svesk-cli: %s %3d%% (%zu of %zu %s)%s", m_terminal ? "\r" : "", m_stage.c_str(), percent,
+                 done, total, m_items.c_str(), m_terminal ? "" : "\n");
     std::fflush(m_out);
 }
 

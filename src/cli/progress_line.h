@@ -15,10 +15,10 @@ namespace vesk {
 class ProgressLine
 {
 public:
-    using Clock = std::function<double()>;   // seconds, from any fixed origin
+    using Clock = std::function<double()>; // seconds, from any fixed origin
 
-    ProgressLine(std::FILE *out, bool terminal, std::string stage, std::string items,
-                 double delay = 1.0, Clock clock = {});
+    ProgressLine(std::FILE *out, bool terminal, std::string stage, std::string items, double delay = 1.0,
+                 Clock clock = {});
 
     void update(std::size_t done, std::size_t total);
     // Ends the line on a terminal when anything was shown; call once the stage is over.

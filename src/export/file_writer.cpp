@@ -56,8 +56,8 @@ std::string temporaryNameFor(const std::string &target)
     std::string folder = folderOf(target);
     if (folder.back() != '/')
         folder += '/';
-    return folder + '.' + base + ".vesk-partial-" + std::to_string(::getpid()) + '-'
-           + std::to_string(counter++) + ".tmp";
+    return folder + '.' + base + ".vesk-partial-" + std::to_string(::getpid()) + '-' + std::to_string(counter++)
+           + ".tmp";
 }
 
 // The file a name finally stands for, links followed, also when the last link
@@ -71,7 +71,8 @@ std::string followLinks(const std::string &path)
     }
     std::string current = path;
     for (int hop = 0; hop < 40; ++hop) {
-        struct stat info {};
+        struct stat info {
+        };
         if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode))
             return current;
         std::string linked(PATH_MAX, '\0');
@@ -122,7 +123,8 @@ Result<> ReplacingFile::open(const std::string &path)
     // Replace the file a link points to, not the link.
     m_target = followLinks(path);
 
-    struct stat existing {};
+    struct stat existing {
+    };
     const bool exists = ::stat(m_target.c_str(), &existing) == 0;
     if (!exists && errno != ENOENT)
         return fail(errno);

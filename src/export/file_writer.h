@@ -48,9 +48,9 @@ private:
     Result<> failed() const { return Result<>::failure(m_error); }
     void abandon();
 
-    std::string m_target;      // the file that commit() replaces
-    std::string m_temporary;   // empty when writing in place
-    int m_slot = -1;           // its entry among the partial files
+    std::string m_target; // the file that commit() replaces
+    std::string m_temporary; // empty when writing in place
+    int m_slot = -1; // its entry among the partial files
     std::string m_buffer;
     std::string m_error;
     int m_fd = -1;

@@ -148,17 +148,14 @@ bool looksWhole(std::string_view field)
 {
     if (field.starts_with('-'))
         field.remove_prefix(1);
-    return !field.empty()
-           && std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
+    return !field.empty() && std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size()
-           && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-                  return std::tolower(static_cast<unsigned char>(x))
-                         == std::tolower(static_cast<unsigned char>(y));
-              });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
 }
 
 // Reads the records one line of text at a time, so that a file need never be
@@ -166,7 +163,10 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
 class Parser
 {
 public:
-    explicit Parser(const std::string &fileName) : m_fileName(fileName) {}
+    explicit Parser(const std::string &fileName)
+        : m_fileName(fileName)
+    {
+    }
 
     // The next line of text, without its line feed. False once a fault is found.
     bool line(std::string_view text);
@@ -187,7 +187,7 @@ private:
     std::vector<std::string_view> m_fields;
     long long m_lineNumber = 0;
     enum class Form { Unknown, AxialLines, Header } m_form = Form::Unknown;
-    std::array<std::size_t, 4> m_columns{};   // where x1, y1, x2, y2 stand in a row
+    std::array<std::size_t, 4> m_columns{}; // where x1, y1, x2, y2 stand in a row
     std::size_t m_headerFieldCount = 0;
 };
 
@@ -246,8 +246,7 @@ bool Parser::readLineRecord()
         return fail("the line number is not a whole number");
     const long long expected = static_cast<long long>(m_lines.size()) + 1;
     if (number != expected)
-        return fail("line number " + std::to_string(number) + " where " + std::to_string(expected)
-                    + " was expected");
+        return fail("line number " + std::to_string(number) + " where " + std::to_string(expected) + " was expected");
     PreciseLine line;
     if (!readCoordinates({1, 2, 3, 4}, line))
         return false;
@@ -300,7 +299,10 @@ constexpr std::size_t MaxLineBytes = std::size_t(64) << 20;
 class TextLines
 {
 public:
-    explicit TextLines(const std::string &fileName) : m_parser(fileName) {}
+    explicit TextLines(const std::string &fileName)
+        : m_parser(fileName)
+    {
+    }
 
     // False once a fault is found: reading further is pointless.
     bool feed(std::string_view block);
@@ -317,7 +319,7 @@ private:
     }
 
     Parser m_parser;
-    std::string m_pending;   // the start of a line whose line feed has not come yet
+    std::string m_pending; // the start of a line whose line feed has not come yet
     bool m_started = false;
     bool m_sawLineFeed = false;
     bool m_failed = false;
@@ -446,7 +448,8 @@ LineReadResult readLinesFile(const std::string &path, LineSources sources)
     // would release a writer waiting at its other end. A file swapped in after
     // this look is still caught below.
     if (sources == LineSources::RegularFilesOnly) {
-        struct stat before {};
+        struct stat before {
+        };
         if (::stat(path.c_str(), &before) == 0 && !S_ISREG(before.st_mode) && !S_ISDIR(before.st_mode))
             return LineReadResult::failure(readFailure(path, notRegular(before.st_mode)));
     }
@@ -456,7 +459,8 @@ LineReadResult readLinesFile(const std::string &path, LineSources sources)
     const int fd = ::open(path.c_str(), flags);
     if (fd < 0)
         return LineReadResult::failure(readFailure(path, std::strerror(errno)));
-    struct stat info {};
+    struct stat info {
+    };
     std::string refusal;
     if (::fstat(fd, &info) != 0)
         refusal = std::strerror(errno);
@@ -497,8 +501,8 @@ std::vector<AxialLine> toAxialLines(std::span<const PreciseLine> lines)
     std::vector<AxialLine> out;
     out.reserve(lines.size());
     for (const PreciseLine &line : lines) {
-        out.push_back({static_cast<float>(line.x1), static_cast<float>(line.y1),
-                       static_cast<float>(line.x2), static_cast<float>(line.y2)});
+        out.push_back({static_cast<float>(line.x1), static_cast<float>(line.y1), static_cast<float>(line.x2),
+                       static_cast<float>(line.y2)});
     }
     return out;
 }

@@ -41,8 +41,7 @@ enum class LineSources { RegularFilesAndPipes, RegularFilesOnly };
 // or directory", "Is a directory", "not a regular file (a named pipe)"); a device
 // such as /dev/zero is always refused, a named pipe only with RegularFilesOnly, and
 // then without waiting for a writer.
-LineReadResult readLinesFile(const std::string &path,
-                             LineSources sources = LineSources::RegularFilesAndPipes);
+LineReadResult readLinesFile(const std::string &path, LineSources sources = LineSources::RegularFilesAndPipes);
 
 // The same from an open descriptor (standard input), read in blocks up to its end or
 // the first fault; the descriptor stays open. A read error gives "FILENAME: reason".

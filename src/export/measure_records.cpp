@@ -7,11 +7,10 @@ namespace vesk {
 
 namespace {
 
-template <class Number>
-void appendShortest(std::string &out, Number value)
+template <class Number> void appendShortest(std::string &out, Number value)
 {
     if (value == 0)
-        value = 0;   // no "-0"
+        value = 0; // no "-0"
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
     out.append(buffer, result.ptr);
@@ -47,8 +46,7 @@ std::string records(std::span<const Item> items, const MeasureTable &table, cons
     return out;
 }
 
-template <class Number>
-void appendCoordinates(std::string &out, std::initializer_list<Number> values)
+template <class Number> void appendCoordinates(std::string &out, std::initializer_list<Number> values)
 {
     for (const Number v : values) {
         out += ',';

@@ -92,8 +92,8 @@ char *writeFloat(char *out, float value)
     // exact binary value (ties to even) without consulting any locale: this gives
     // the 7 significant digits as "d.dddddde+XX".
     char scientific[32];
-    const auto result = std::to_chars(scientific, scientific + sizeof scientific,
-                                      static_cast<double>(value), std::chars_format::scientific, 6);
+    const auto result = std::to_chars(scientific, scientific + sizeof scientific, static_cast<double>(value),
+                                      std::chars_format::scientific, 6);
     return rewritePlain(out, scientific, result.ptr);
 }
 
@@ -106,8 +106,7 @@ char *writeCoordinate(char *out, float value)
         return end;
     // Shortest digits that read back to this very float (up to nine).
     char scientific[32];
-    const auto result = std::to_chars(scientific, scientific + sizeof scientific, value,
-                                      std::chars_format::scientific);
+    const auto result = std::to_chars(scientific, scientific + sizeof scientific, value, std::chars_format::scientific);
     return rewritePlain(out, scientific, result.ptr);
 }
 

@@ -69,10 +69,12 @@ void forgetPartialFile(int slot)
 void removePartialFilesOnInterrupt()
 {
     for (int signal : Interrupts) {
-        struct sigaction current {};
+        struct sigaction current {
+        };
         if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
             continue;
-        struct sigaction action {};
+        struct sigaction action {
+        };
         action.sa_handler = removeAndEnd;
         sigfillset(&action.sa_mask);
         ::sigaction(signal, &action, nullptr);

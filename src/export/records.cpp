@@ -2,7 +2,6 @@
 
 #include "number_format.h"
 
-
 namespace vesk {
 namespace {
 

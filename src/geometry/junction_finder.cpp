@@ -16,11 +16,9 @@ namespace {
 
 // How far each test can stray from exact geometry, and where it stops being
 // local. The pads are generous multiples of what the rounding can do.
-template <class Line>
-struct Precision;
+template <class Line> struct Precision;
 
-template <>
-struct Precision<AxialLine> {
+template <> struct Precision<AxialLine> {
     // Above 2^60 the float test's d nears the top of the float range, where
     // 1/d loses precision and d can overflow (the double test then decides);
     // the pad is not worked out for that, so such lines are tested against
@@ -35,10 +33,7 @@ struct Precision<AxialLine> {
     // eight times that.
     static constexpr double padFactor = 0x1p-14;
 
-    static std::optional<SegmentCrossing> cross(const AxialLine &i, const AxialLine &j)
-    {
-        return crossFloat32(i, j);
-    }
+    static std::optional<SegmentCrossing> cross(const AxialLine &i, const AxialLine &j) { return crossFloat32(i, j); }
     // The line's direction exactly as crossFloat32 works it out.
     static std::pair<double, double> direction(const AxialLine &l)
     {
@@ -46,8 +41,7 @@ struct Precision<AxialLine> {
     }
 };
 
-template <>
-struct Precision<PreciseLine> {
+template <> struct Precision<PreciseLine> {
     // An overflow makes the double test's d NaN, so it never joins far lines;
     // the limit keeps the grid's own arithmetic far from overflowing.
     static constexpr double largeLimit = 0x1p500;
@@ -66,13 +60,12 @@ struct Precision<PreciseLine> {
 };
 
 enum class Kind : std::uint8_t {
-    Never,    // zero length or a coordinate that is not finite: meets no line
-    Local,    // meets only lines near it, so the grid finds its partners
+    Never, // zero length or a coordinate that is not finite: meets no line
+    Local, // meets only lines near it, so the grid finds its partners
     Anywhere, // extreme coordinates: tested against every line
 };
 
-template <class Line>
-Kind kindOf(const Line &l)
+template <class Line> Kind kindOf(const Line &l)
 {
     const double v[4] = {l.x1, l.y1, l.x2, l.y2};
     double largest = 0.0;
@@ -109,14 +102,13 @@ struct Box {
     float minX, minY, maxX, maxY;
 };
 
-template <class Line>
-Box boxOf(const Line &l)
+template <class Line> Box boxOf(const Line &l)
 {
     const double x1 = l.x1, y1 = l.y1, x2 = l.x2, y2 = l.y2;
-    const double pad = std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)})
-                       * Precision<Line>::padFactor;
-    return {roundedDown(std::min(x1, x2) - pad), roundedDown(std::min(y1, y2) - pad),
-            roundedUp(std::max(x1, x2) + pad), roundedUp(std::max(y1, y2) + pad)};
+    const double pad =
+        std::max({std::fabs(x1), std::fabs(y1), std::fabs(x2), std::fabs(y2)}) * Precision<Line>::padFactor;
+    return {roundedDown(std::min(x1, x2) - pad), roundedDown(std::min(y1, y2) - pad), roundedUp(std::max(x1, x2) + pad),
+            roundedUp(std::max(y1, y2) + pad)};
 }
 
 bool overlap(const Box &a, const Box &b)
@@ -214,7 +206,8 @@ GridShape chooseShape(std::span<const Line> lines, const std::vector<Box> &boxes
 }
 
 // The lines of each cell, in ascending order, as one array.
-class LineGrid {
+class LineGrid
+{
 public:
     struct Entry {
         Box box;
@@ -248,8 +241,7 @@ public:
     const GridShape &shape() const { return m_shape; }
 
 private:
-    template <class Visit>
-    void forEachCell(const Box &b, Visit visit) const
+    template <class Visit> void forEachCell(const Box &b, Visit visit) const
     {
         const int c0 = m_shape.columnOf(b.minX), c1 = m_shape.columnOf(b.maxX);
         const int r0 = m_shape.rowOf(b.minY), r1 = m_shape.rowOf(b.maxY);
@@ -272,8 +264,7 @@ struct Hit {
 
 // A line's direction as its test works it out, the same for a line and its
 // reverse. Two lines of one direction give d == 0 exactly, so they never meet.
-template <class Line>
-std::pair<double, double> directionOf(const Line &l)
+template <class Line> std::pair<double, double> directionOf(const Line &l)
 {
     auto [dx, dy] = Precision<Line>::direction(l);
     if (dx < 0.0 || (dx == 0.0 && dy < 0.0)) {
@@ -313,7 +304,10 @@ class WorkReport
 {
 public:
     WorkReport(const JunctionProgress &progress, std::size_t lines, std::size_t work)
-        : m_progress(progress), m_lines(lines), m_work(std::max<std::size_t>(work, 1)), m_step(m_work / 200 + 1)
+        : m_progress(progress)
+        , m_lines(lines)
+        , m_work(std::max<std::size_t>(work, 1))
+        , m_step(m_work / 200 + 1)
     {
     }
     void add(std::size_t done)
@@ -337,8 +331,7 @@ private:
     std::size_t m_done = 0, m_next = 0;
 };
 
-template <class Line>
-std::vector<Junction> findAll(std::span<const Line> lines, const JunctionProgress &progress)
+template <class Line> std::vector<Junction> findAll(std::span<const Line> lines, const JunctionProgress &progress)
 {
     const std::size_t n = lines.size();
     std::vector<Kind> kinds(n);
@@ -374,8 +367,7 @@ std::vector<Junction> findAll(std::span<const Line> lines, const JunctionProgres
         auto testPair = [&](std::size_t c, const LineGrid::Entry &first, const LineGrid::Entry &second) {
             if (!overlap(first.box, second.box))
                 return;
-            if (shape.cellOf(std::max(first.box.minX, second.box.minX),
-                             std::max(first.box.minY, second.box.minY)) != c)
+            if (shape.cellOf(std::max(first.box.minX, second.box.minX), std::max(first.box.minY, second.box.minY)) != c)
                 return;
             test(std::min(first.line, second.line), std::max(first.line, second.line));
         };

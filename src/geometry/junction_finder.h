@@ -25,7 +25,6 @@ using JunctionProgress = std::function<void(std::size_t done, std::size_t total)
 std::vector<Junction> findJunctions(std::span<const AxialLine> lines, const JunctionProgress &progress = {});
 
 // The same with crossDouble, for lines read with their coordinates in double.
-std::vector<Junction> findJunctionsPrecise(std::span<const PreciseLine> lines,
-                                           const JunctionProgress &progress = {});
+std::vector<Junction> findJunctionsPrecise(std::span<const PreciseLine> lines, const JunctionProgress &progress = {});
 
 } // namespace vesk

@@ -7,9 +7,8 @@ namespace vesk {
 
 bool sameColumnName(const std::string &a, const std::string &b)
 {
-    return std::ranges::equal(a, b, [](unsigned char x, unsigned char y) {
-        return std::tolower(x) == std::tolower(y);
-    });
+    return std::ranges::equal(a, b,
+                              [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
 }
 
 const AttributeColumn *AttributeTable::find(const std::string &name) const

@@ -16,9 +16,9 @@ enum class AttributeKind { Integer, Real, Text };
 struct AttributeColumn {
     std::string name;
     AttributeKind kind = AttributeKind::Text;
-    int width = 0;       // as the source declared it; 0 when it did not
+    int width = 0; // as the source declared it; 0 when it did not
     int precision = 0;
-    std::vector<AttributeValue> values;   // one per row
+    std::vector<AttributeValue> values; // one per row
 };
 
 // The attributes of a layer's features: one row per feature, one column per field, in

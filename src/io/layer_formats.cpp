@@ -38,7 +38,7 @@ std::optional<LayerFormat> layerFormatForName(const std::string &path)
     if (extension == "csv")
         return LayerFormat{"CSV", {}, {"STRING_QUOTING=IF_NEEDED"}, true};
     if (extension == "fgb")
-        return LayerFormat{"FlatGeobuf", {}, {"SPATIAL_INDEX=NO"}, false};   // keeps the lines' order
+        return LayerFormat{"FlatGeobuf", {}, {"SPATIAL_INDEX=NO"}, false}; // keeps the lines' order
     if (extension == "gml")
         return LayerFormat{"GML", {}, {}, false};
     if (extension == "kml")

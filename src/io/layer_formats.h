@@ -8,10 +8,10 @@ namespace vesk {
 
 // How a layer file is written: the GDAL driver and its creation options.
 struct LayerFormat {
-    std::string driver;                        // a GDAL driver name, e.g. "GPKG"
-    std::vector<std::string> datasetOptions;   // "NAME=VALUE"
+    std::string driver; // a GDAL driver name, e.g. "GPKG"
+    std::vector<std::string> datasetOptions; // "NAME=VALUE"
     std::vector<std::string> layerOptions;
-    bool lineTable = false;   // the exchange CSV: x1,y1,x2,y2 columns instead of a geometry
+    bool lineTable = false; // the exchange CSV: x1,y1,x2,y2 columns instead of a geometry
 };
 
 // A file name's extension in lower case, without the dot; empty when it has none.

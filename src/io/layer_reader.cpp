@@ -114,7 +114,10 @@ class LayerScanner
 {
 public:
     LayerScanner(std::string path, OGRLayer &layer, bool drawing, std::string drawingLayer)
-        : m_path(std::move(path)), m_layer(layer), m_drawing(drawing), m_drawingLayer(std::move(drawingLayer))
+        : m_path(std::move(path))
+        , m_layer(layer)
+        , m_drawing(drawing)
+        , m_drawingLayer(std::move(drawingLayer))
     {
     }
 
@@ -129,8 +132,8 @@ private:
 
     std::string m_path;
     OGRLayer &m_layer;
-    bool m_drawing;              // a DXF: only LINE and polyline entities count
-    std::string m_drawingLayer;  // a DXF drawing layer to keep, or empty for all
+    bool m_drawing; // a DXF: only LINE and polyline entities count
+    std::string m_drawingLayer; // a DXF drawing layer to keep, or empty for all
     LayerReadResult m_result;
     std::vector<AttributeKind> m_kinds;
     long long m_feature = 0;
@@ -138,14 +141,13 @@ private:
     std::size_t m_split = 0;
     std::size_t m_linearised = 0;
     std::size_t m_flattened = 0;
-    bool m_heightDropped = false;   // this feature had a Z other than 0, or an M
+    bool m_heightDropped = false; // this feature had a Z other than 0, or an M
     std::size_t m_skipped = 0;
 };
 
 bool LayerScanner::fail(const std::string &reason)
 {
-    m_result.error = m_path + ": layer " + m_layer.GetName() + ", feature " + std::to_string(m_feature) + ": "
-                     + reason;
+    m_result.error = m_path + ": layer " + m_layer.GetName() + ", feature " + std::to_string(m_feature) + ": " + reason;
     return false;
 }
 
@@ -162,7 +164,7 @@ bool LayerScanner::isDrawingLine(const OGRFeature &feature) const
         return false;
     const int classField = definition.GetFieldIndex("SubClasses");
     if (classField < 0 || !feature.IsFieldSetAndNotNull(classField))
-        return true;   // a drawing without subclass markers: its line geometries are lines
+        return true; // a drawing without subclass markers: its line geometries are lines
     const std::string classes = feature.GetFieldAsString(classField);
     for (const char *kind : {"AcDbLine", "AcDbPolyline", "AcDb2dPolyline", "AcDb3dPolyline"}) {
         const std::size_t at = classes.find(kind);
@@ -217,8 +219,7 @@ LayerReadResult LayerScanner::run()
         out.notes.push_back(where + "Z or M coordinates of " + std::to_string(m_flattened)
                             + (m_flattened == 1 ? " feature" : " features") + " dropped");
     if (m_skipped > 0)
-        out.notes.push_back(where + std::to_string(m_skipped)
-                            + (m_skipped == 1 ? " entity" : " entities")
+        out.notes.push_back(where + std::to_string(m_skipped) + (m_skipped == 1 ? " entity" : " entities")
                             + " that are not LINE or polyline entities skipped");
     return std::move(m_result);
 }
@@ -402,7 +403,8 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
 {
     ensureGdal();
     LayerReadResult result;
-    struct stat info {};
+    struct stat info {
+    };
     if (::stat(path.c_str(), &info) != 0) {
         result.error = path + ": " + std::strerror(errno);
         return result;
@@ -418,8 +420,7 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
     GDALDatasetUniquePtr dataset;
     if (table) {
         const char *drivers[] = {"CSV", nullptr};
-        const char *options[] = {"AUTODETECT_TYPE=YES", "AUTODETECT_SIZE_LIMIT=0", "EMPTY_STRING_AS_NULL=YES",
-                                 nullptr};
+        const char *options[] = {"AUTODETECT_TYPE=YES", "AUTODETECT_SIZE_LIMIT=0", "EMPTY_STRING_AS_NULL=YES", nullptr};
         // GDAL takes only .csv and .tsv by their names; the prefix makes it read a .txt.
         const std::string name = extension == "txt" ? "CSV:" + path : path;
         dataset.reset(GDALDataset::Open(name.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, options));

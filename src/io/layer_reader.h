@@ -11,18 +11,18 @@ namespace vesk {
 
 // The axial lines of one layer of a GIS or CAD file, with what each came from.
 struct LayerLines {
-    std::vector<PreciseLine> lines;       // world coordinates, as read (Z dropped)
-    std::vector<std::size_t> rowOfLine;   // per line: the row of `attributes` it came from
-    std::vector<long long> featureIds;    // per row: the source feature's id (GDAL's FID)
-    AttributeTable attributes;            // the source's fields, one row per feature
-    std::string crsWkt;                   // the layer's coordinate reference system; empty: none
+    std::vector<PreciseLine> lines; // world coordinates, as read (Z dropped)
+    std::vector<std::size_t> rowOfLine; // per line: the row of `attributes` it came from
+    std::vector<long long> featureIds; // per row: the source feature's id (GDAL's FID)
+    AttributeTable attributes; // the source's fields, one row per feature
+    std::string crsWkt; // the layer's coordinate reference system; empty: none
     std::string layerName;
-    std::vector<std::string> notes;       // what was changed on the way: split, linearised, skipped
+    std::vector<std::string> notes; // what was changed on the way: split, linearised, skipped
 };
 
 struct LayerReadResult {
     LayerLines layer;
-    std::string error;   // empty on success; else "FILE: layer L, feature F: reason" or "FILE: reason"
+    std::string error; // empty on success; else "FILE: layer L, feature F: reason" or "FILE: reason"
 };
 
 // Reads the lines of a layer through GDAL/OGR: the layer named `layerName`, or without a

@@ -59,11 +59,11 @@ bool isCoordinateName(const std::string &name, bool points)
 
 // Where each value of a feature comes from.
 struct FieldSource {
-    int field = -1;                              // index in the layer's definition
-    const AttributeColumn *column = nullptr;     // a source column, or
-    const ResultColumn *result = nullptr;        // a result column, or
-    int coordinate = -1;                         // 0..3: x1,y1,x2,y2 (x,y)
-    bool asText = false;                         // a real number written as its shortest text
+    int field = -1; // index in the layer's definition
+    const AttributeColumn *column = nullptr; // a source column, or
+    const ResultColumn *result = nullptr; // a result column, or
+    int coordinate = -1; // 0..3: x1,y1,x2,y2 (x,y)
+    bool asText = false; // a real number written as its shortest text
 };
 
 void setReal(OGRFeature &feature, const FieldSource &source, double value)
@@ -82,7 +82,9 @@ class LayerWriter
 {
 public:
     LayerWriter(const std::string &path, const LayerFormat &format, const LayerOutput &output)
-        : m_path(path), m_format(format), m_output(output)
+        : m_path(path)
+        , m_format(format)
+        , m_output(output)
     {
     }
 
@@ -99,7 +101,7 @@ private:
     GDALDataset *m_dataset = nullptr;
     OGRLayer *m_layer = nullptr;
     std::vector<FieldSource> m_sources;
-    std::vector<std::string> m_lostColumns;   // columns the format would not take
+    std::vector<std::string> m_lostColumns; // columns the format would not take
     LayerWriteResult m_result;
 };
 
@@ -150,8 +152,7 @@ std::string LayerWriter::writeFeatures()
                 feature.SetGeometryDirectly(line);
             }
         }
-        const std::size_t row = m_output.source != nullptr && i < m_output.sourceRow.size() ? m_output.sourceRow[i]
-                                                                                             : 0;
+        const std::size_t row = m_output.source != nullptr && i < m_output.sourceRow.size() ? m_output.sourceRow[i] : 0;
         for (const FieldSource &source : m_sources) {
             if (source.coordinate >= 0) {
                 double value = 0;
@@ -166,13 +167,13 @@ std::string LayerWriter::writeFeatures()
             } else if (source.result != nullptr) {
                 const double value = i < source.result->values.size() ? source.result->values[i] : 0.0;
                 if (source.result->whole && !(std::fabs(value) < 9.2e18))
-                    feature.SetFieldNull(source.field);   // no 64-bit integer holds it
+                    feature.SetFieldNull(source.field); // no 64-bit integer holds it
                 else if (source.result->whole)
                     feature.SetField(source.field, static_cast<GIntBig>(value));
                 else
                     setReal(feature, source, value);
             } else if (source.column != nullptr && row >= source.column->values.size()) {
-                feature.SetFieldNull(source.field);   // an item of no source feature
+                feature.SetFieldNull(source.field); // an item of no source feature
             } else if (source.column != nullptr) {
                 const AttributeValue &value = source.column->values[row];
                 if (const auto *whole = std::get_if<long long>(&value))
@@ -300,7 +301,7 @@ std::string LayerWriter::write(const std::string &stagedPath)
         return gdalReason("the features could not be stored");
 
     CPLErrorReset();
-    dataset.reset();   // closing writes what the driver still holds
+    dataset.reset(); // closing writes what the driver still holds
     if (CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal)
         return gdalReason("the file could not be finished");
     return {};

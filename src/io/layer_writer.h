@@ -15,7 +15,7 @@ namespace vesk {
 struct ResultColumn {
     std::string name;
     std::vector<double> values;
-    bool whole = false;   // written as an integer field
+    bool whole = false; // written as an integer field
 };
 
 struct MapPoint {
@@ -25,19 +25,19 @@ struct MapPoint {
 // What to write: lines or points in world coordinates, with the source's attributes
 // (the row each item came from) and the result columns.
 struct LayerOutput {
-    std::vector<PreciseLine> lines;     // a line layer, or
-    std::vector<MapPoint> points;       // a point layer when there are no lines
+    std::vector<PreciseLine> lines; // a line layer, or
+    std::vector<MapPoint> points; // a point layer when there are no lines
     bool pointLayer = false;
-    const AttributeTable *source = nullptr;   // may be null: no source attributes
-    std::vector<std::size_t> sourceRow;       // per item, its row of source
+    const AttributeTable *source = nullptr; // may be null: no source attributes
+    std::vector<std::size_t> sourceRow; // per item, its row of source
     std::vector<ResultColumn> results;
-    std::string crsWkt;                        // empty: no CRS
-    std::string layerName;                     // empty: the file's name without extension
+    std::string crsWkt; // empty: no CRS
+    std::string layerName; // empty: the file's name without extension
 };
 
 struct LayerWriteResult {
-    std::string error;                 // empty on success; else the reason, nothing changed
-    std::vector<std::string> notes;    // what the format could not hold
+    std::string error; // empty on success; else the reason, nothing changed
+    std::vector<std::string> notes; // what the format could not hold
 };
 
 // Writes the layer through GDAL in the given format, all or nothing (staged_files.h):

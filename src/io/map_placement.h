@@ -11,9 +11,9 @@ namespace vesk {
 // margin, centred, y turned to point down. The drawing holds twips; the world keeps
 // its own units and CRS.
 struct MapPlacement {
-    double scale = 1;      // twips per world unit
-    double worldLeft = 0;  // the world x at twips offsetX
-    double worldTop = 0;   // the world y (its largest) at twips offsetY
+    double scale = 1; // twips per world unit
+    double worldLeft = 0; // the world x at twips offsetX
+    double worldTop = 0; // the world y (its largest) at twips offsetY
     double offsetX = 0;
     double offsetY = 0;
 

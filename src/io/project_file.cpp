@@ -3,8 +3,8 @@
 #include "io/gdal_session.h"
 #include "io/staged_files.h"
 
-#include <gdal_priv.h>
 #include <cpl_vsi.h>
+#include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
 #include <charconv>
@@ -176,7 +176,8 @@ std::string writeProjectFile(const std::string &path, const ProjectFile &project
     // A project has a file of its own: one that holds other layers (the user's
     // data) is never replaced by it.
     if (std::string other = otherLayerOf(path); !other.empty())
-        return "it holds the layer \"" + other + "\", which is not part of a project; a project needs a file of its own";
+        return "it holds the layer \"" + other
+               + "\", which is not part of a project; a project needs a file of its own";
     StagedFiles staged;
     if (std::string error = staged.open(path); !error.empty())
         return error;

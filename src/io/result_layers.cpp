@@ -11,8 +11,7 @@ MapPoint crossingPoint(const Junction &junction, std::span<const PreciseLine> li
     const MapPoint found{junction.x, junction.y};
     const int first = junction.firstLine;
     const int second = junction.secondLine;
-    if (first < 1 || second < 1 || first > static_cast<int>(lines.size())
-        || second > static_cast<int>(lines.size()))
+    if (first < 1 || second < 1 || first > static_cast<int>(lines.size()) || second > static_cast<int>(lines.size()))
         return found;
     const PreciseLine &a = lines[first - 1];
     const PreciseLine &b = lines[second - 1];
@@ -27,8 +26,7 @@ MapPoint crossingPoint(const Junction &junction, std::span<const PreciseLine> li
     return std::isfinite(point.x) && std::isfinite(point.y) ? point : found;
 }
 
-LayerOutput lineLayer(std::span<const PreciseLine> lines, const LayerLines *source,
-                      std::vector<ResultColumn> results)
+LayerOutput lineLayer(std::span<const PreciseLine> lines, const LayerLines *source, std::vector<ResultColumn> results)
 {
     LayerOutput layer;
     layer.lines.assign(lines.begin(), lines.end());

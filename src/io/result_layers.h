@@ -18,8 +18,7 @@ MapPoint crossingPoint(const Junction &junction, std::span<const PreciseLine> li
 // The map's lines as a layer: each line with its source feature's attributes (when the
 // map came from a layer) and any named result columns, one value per line. This is
 // where a command with a table of per-line measures connects: one ResultColumn each.
-LayerOutput lineLayer(std::span<const PreciseLine> lines, const LayerLines *source,
-                      std::vector<ResultColumn> results);
+LayerOutput lineLayer(std::span<const PreciseLine> lines, const LayerLines *source, std::vector<ResultColumn> results);
 
 // Junctions as a point layer with the numbers of their two lines ("FirstLine",
 // "SecondLine"), then the result columns, one value per junction. Each point is where

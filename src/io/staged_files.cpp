@@ -65,7 +65,8 @@ std::string StagedFiles::open(const std::string &target)
         resolved = real;
         std::free(real);
     }
-    struct stat existing {};
+    struct stat existing {
+    };
     if (::stat(resolved.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode))
             return std::strerror(EISDIR);

@@ -31,10 +31,10 @@ public:
 private:
     void removeFolder();
 
-    std::string m_folder;   // the target's folder
-    std::string m_stem;     // the target's file name without its extension
-    std::string m_staging;  // the hidden folder
-    std::string m_staged;   // staging folder + the target's file name
+    std::string m_folder; // the target's folder
+    std::string m_stem; // the target's file name without its extension
+    std::string m_staging; // the hidden folder
+    std::string m_staged; // staging folder + the target's file name
     bool m_committed = false;
 };
 

@@ -19,14 +19,13 @@ float valueOf(std::span<const float> values, std::size_t i)
 
 DrawItem segment(const AxialLine &line, Rgb colour, int penWidth)
 {
-    return DrawItem{DrawItem::Kind::Segment, line.x1, line.y1, line.x2, line.y2, 0.0f, 0.0f, 0.0f,
-                    colour, penWidth, false, Black};
+    return DrawItem{
+        DrawItem::Kind::Segment, line.x1, line.y1, line.x2, line.y2, 0.0f, 0.0f, 0.0f, colour, penWidth, false, Black};
 }
 
 DrawItem disc(const Junction &junction, float radius, Rgb fill)
 {
-    return DrawItem{DrawItem::Kind::Disc, 0.0f, 0.0f, 0.0f, 0.0f, junction.x, junction.y, radius,
-                    Black, 1, true, fill};
+    return DrawItem{DrawItem::Kind::Disc, 0.0f, 0.0f, 0.0f, 0.0f, junction.x, junction.y, radius, Black, 1, true, fill};
 }
 
 void addWhiteLines(std::vector<DrawItem> &items, std::span<const AxialLine> lines)

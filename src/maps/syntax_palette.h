@@ -8,7 +8,7 @@ namespace vesk {
 
 // The 13 colours of the syntax colour maps, from red (most accessible) through
 // yellow, green and cyan to blue (least accessible).
-const std::array<Rgb, 13> &syntaxPalette();   // index 1..13 is [0..12]
+const std::array<Rgb, 13> &syntaxPalette(); // index 1..13 is [0..12]
 
 // The palette index of a value: 14 - round-half-even(v*12 + 1), clamped to 1..13,
 // so values a little outside 0..1 take the end colours (anything not a number

@@ -50,8 +50,7 @@ void CountBox::fitFont()
             // The text box's own test: the advance, one pixel for the cursor
             // and the overhang of the font's glyphs on either side.
             const qreal used = std::ceil(metrics.horizontalAdvance(text())) + 1
-                               + qMax<qreal>(0, -metrics.minLeftBearing())
-                               + qMax<qreal>(0, -metrics.minRightBearing());
+                               + qMax<qreal>(0, -metrics.minLeftBearing()) + qMax<qreal>(0, -metrics.minRightBearing());
             return used <= room;
         };
         while (!fits(fitted) && fitted.pointSizeF() > SmallestPointSize)

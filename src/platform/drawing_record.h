@@ -28,10 +28,10 @@ class DrawingRecord
 public:
     struct Stroke {
         enum class Kind { Segment, Disc, Picture } kind = Kind::Segment;
-        QPointF from, to;        // segment ends, or the disc's centre / the picture's corner in from
-        double radius = 0;       // disc radius in map pixels
-        QColor colour;           // pen colour
-        int penWidth = 1;        // pixels at every scale
+        QPointF from, to; // segment ends, or the disc's centre / the picture's corner in from
+        double radius = 0; // disc radius in map pixels
+        QColor colour; // pen colour
+        int penWidth = 1; // pixels at every scale
         bool invert = false;
         bool filled = false;
         QColor fill;

@@ -282,8 +282,8 @@ void PictureBox::drawLine(float x1, float y1, float x2, float y2, const QColor &
     record(std::move(stroke));
 
     const double margin = m_drawWidth + 2;
-    const QRectF bounds = QRectF(from, to).normalized().adjusted(-margin, -margin, margin, margin)
-                          & QRectF(m_image.rect());
+    const QRectF bounds =
+        QRectF(from, to).normalized().adjusted(-margin, -margin, margin, margin) & QRectF(m_image.rect());
     update(bounds.toAlignedRect().translated(m_border, m_border));
 }
 
@@ -510,15 +510,14 @@ QPointF PictureBox::twipsAt(const QPointF &widgetPosition) const
 
 void PictureBox::mousePressEvent(QMouseEvent *event)
 {
-    if (event->button() == Qt::MiddleButton
-        && (m_middleButtonPans || (event->modifiers() & Qt::ControlModifier))) {
+    if (event->button() == Qt::MiddleButton && (m_middleButtonPans || (event->modifiers() & Qt::ControlModifier))) {
         m_panning = true;
         m_panFrom = event->position();
         return;
     }
     const QPointF at = twipsAt(event->position());
-    emit mouseDown(buttonMask(event->button()), shiftMask(event->modifiers()),
-                   static_cast<float>(at.x()), static_cast<float>(at.y()));
+    emit mouseDown(buttonMask(event->button()), shiftMask(event->modifiers()), static_cast<float>(at.x()),
+                   static_cast<float>(at.y()));
 }
 
 void PictureBox::mouseMoveEvent(QMouseEvent *event)
@@ -531,8 +530,8 @@ void PictureBox::mouseMoveEvent(QMouseEvent *event)
         return;
     }
     const QPointF at = twipsAt(event->position());
-    emit mouseMove(buttonMask(event->buttons()), shiftMask(event->modifiers()),
-                   static_cast<float>(at.x()), static_cast<float>(at.y()));
+    emit mouseMove(buttonMask(event->buttons()), shiftMask(event->modifiers()), static_cast<float>(at.x()),
+                   static_cast<float>(at.y()));
 }
 
 void PictureBox::mouseReleaseEvent(QMouseEvent *event)
@@ -542,8 +541,8 @@ void PictureBox::mouseReleaseEvent(QMouseEvent *event)
         return;
     }
     const QPointF at = twipsAt(event->position());
-    emit mouseUp(buttonMask(event->button()), shiftMask(event->modifiers()),
-                 static_cast<float>(at.x()), static_cast<float>(at.y()));
+    emit mouseUp(buttonMask(event->button()), shiftMask(event->modifiers()), static_cast<float>(at.x()),
+                 static_cast<float>(at.y()));
 }
 
 QRect PictureBox::innerRect() const
@@ -722,8 +721,10 @@ void PictureBox::updateScrollBars()
     m_horizontal->setVisible(scroll);
     m_vertical->setVisible(scroll);
     if (scroll) {
-        m_horizontal->setGeometry(m_border, height() - m_border - thickness, qMax(0, inner.width() - thickness), thickness);
-        m_vertical->setGeometry(width() - m_border - thickness, m_border, thickness, qMax(0, inner.height() - thickness));
+        m_horizontal->setGeometry(m_border, height() - m_border - thickness, qMax(0, inner.width() - thickness),
+                                  thickness);
+        m_vertical->setGeometry(width() - m_border - thickness, m_border, thickness,
+                                qMax(0, inner.height() - thickness));
         const auto clampInt = [](double v) { return int(std::clamp(v, -1e9, 1e9)); };
         m_horizontal->setRange(clampInt(shown.left()), clampInt(shown.right() - inner.width()));
         m_horizontal->setPageStep(inner.width());

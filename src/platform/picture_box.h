@@ -190,8 +190,8 @@ private:
     void scrollBarMoved();
 
     DrawingRecord m_pictureStrokes; // drawn into the picture since it was assigned
-    DrawingRecord m_strokes;        // drawn since the picture
-    QImage m_pictureBase;           // the picture as assigned, before strokes
+    DrawingRecord m_strokes; // drawn since the picture
+    QImage m_pictureBase; // the picture as assigned, before strokes
     ViewTransform m_view;
     QImage m_viewImage;
     bool m_middleButtonPans = false;

@@ -19,8 +19,7 @@ namespace {
 
 QString readFailure(const QString &path, const QString &reason)
 {
-    return QStringLiteral("The picture \"%1\" cannot be opened: %2.")
-        .arg(QDir::toNativeSeparators(path), reason);
+    return QStringLiteral("The picture \"%1\" cannot be opened: %2.").arg(QDir::toNativeSeparators(path), reason);
 }
 
 Result<void, QString> writeFailure(const QString &path, const QString &reason)
@@ -44,8 +43,7 @@ QString asClause(QString reason)
 
 bool isReadFormat(const QByteArray &format)
 {
-    return format == "jpeg" || format == "jpg" || format == "gif" || format == "bmp"
-           || format == "png";
+    return format == "jpeg" || format == "jpg" || format == "gif" || format == "bmp" || format == "png";
 }
 
 PictureRead readRefused(const QString &path, const QString &reason)
@@ -103,16 +101,15 @@ QString bmpProblem(const QString &path, qint64 fileSize)
         return tooLarge(path, QSize(int(qMin<qint64>(width, INT_MAX)), int(height)));
 
     const bool uncompressed = compression == 0 || compression == 3;
-    const bool knownDepth = bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8
-                            || bitsPerPixel == 16 || bitsPerPixel == 24 || bitsPerPixel == 32;
+    const bool knownDepth = bitsPerPixel == 1 || bitsPerPixel == 4 || bitsPerPixel == 8 || bitsPerPixel == 16
+                            || bitsPerPixel == 24 || bitsPerPixel == 32;
     if (!uncompressed || !knownDepth || width <= 0)
         return QString();
     const qint64 rowBytes = (width * bitsPerPixel + 31) / 32 * 4;
     const qint64 needed = qint64(u32(10)) + rowBytes * height;
     if (fileSize < needed)
-        return readFailure(path, QStringLiteral("the file is cut short (%1 of its %2 bytes)")
-                                     .arg(fileSize)
-                                     .arg(needed));
+        return readFailure(path,
+                           QStringLiteral("the file is cut short (%1 of its %2 bytes)").arg(fileSize).arg(needed));
     return QString();
 }
 
@@ -146,8 +143,7 @@ PictureRead readPictureFile(const QString &path)
     reader.setDecideFormatFromContent(true);
     // A file whose content names no picture format that this program reads.
     if (!reader.canRead() || !isReadFormat(reader.format())) {
-        if (reader.error() == QImageReader::FileNotFoundError
-            || reader.error() == QImageReader::DeviceError)
+        if (reader.error() == QImageReader::FileNotFoundError || reader.error() == QImageReader::DeviceError)
             return readRefused(path, asClause(reader.errorString()));
         return readRefused(path, QStringLiteral("it is not a JPEG, GIF, BMP or PNG picture"));
     }
@@ -175,7 +171,7 @@ QString pictureSaveName(const QString &chosenName)
         if (suffix == QLatin1String(kept))
             return chosenName;
     return chosenName.endsWith(QLatin1Char('.')) ? chosenName + QStringLiteral("bmp")
-                                                  : chosenName + QStringLiteral(".bmp");
+                                                 : chosenName + QStringLiteral(".bmp");
 }
 
 Result<void, QString> writePictureFile(const QImage &image, const QString &path)
@@ -187,19 +183,18 @@ Result<void, QString> writePictureFile(const QImage &image, const QString &path)
     const QFileInfo info(path);
     const QFileInfo folder(info.absolutePath());
     if (folder.exists() && !folder.isDir())
-        return writeFailure(path, QStringLiteral("\"%1\" is a file, not a folder")
-                                      .arg(QDir::toNativeSeparators(info.absolutePath())));
+        return writeFailure(
+            path, QStringLiteral("\"%1\" is a file, not a folder").arg(QDir::toNativeSeparators(info.absolutePath())));
     if (!info.absoluteDir().exists())
-        return writeFailure(path, QStringLiteral("the folder \"%1\" does not exist")
-                                      .arg(QDir::toNativeSeparators(info.absolutePath())));
+        return writeFailure(
+            path,
+            QStringLiteral("the folder \"%1\" does not exist").arg(QDir::toNativeSeparators(info.absolutePath())));
     if (info.isDir())
         return writeFailure(path, QStringLiteral("it is a folder"));
 
     const QByteArray format = writeFormatOf(path);
     // RGB32 gives 24-bit BMP and JPEG files and opaque PNG files.
-    const QImage opaque = image.format() == QImage::Format_RGB32
-                              ? image
-                              : image.convertToFormat(QImage::Format_RGB32);
+    const QImage opaque = image.format() == QImage::Format_RGB32 ? image : image.convertToFormat(QImage::Format_RGB32);
 
     // The picture is made whole in memory first, so that an encoder's failure
     // never reaches the disk.

@@ -85,10 +85,10 @@ void QtDialogs::fileError(QWidget *parent, const QString &title, const QString &
 
 bool QtDialogs::confirmReplace(QWidget *parent, const QString &fileName)
 {
-    QMessageBox box(QMessageBox::Warning, QStringLiteral("Confirm Save As"),
-                    QStringLiteral("\"%1\" already exists.\nDo you want to replace it?")
-                        .arg(QDir::toNativeSeparators(fileName)),
-                    QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(
+        QMessageBox::Warning, QStringLiteral("Confirm Save As"),
+        QStringLiteral("\"%1\" already exists.\nDo you want to replace it?").arg(QDir::toNativeSeparators(fileName)),
+        QMessageBox::Yes | QMessageBox::No, parent);
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }

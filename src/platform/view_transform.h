@@ -20,10 +20,7 @@ struct ViewTransform {
 
     QPointF toWidget(const QPointF &mapPixel) const { return mapPixel * scale + offset; }
     QPointF toMap(const QPointF &widgetPixel) const { return (widgetPixel - offset) / scale; }
-    QRectF toWidget(const QRectF &mapRect) const
-    {
-        return QRectF(toWidget(mapRect.topLeft()), mapRect.size() * scale);
-    }
+    QRectF toWidget(const QRectF &mapRect) const { return QRectF(toWidget(mapRect.topLeft()), mapRect.size() * scale); }
 
     // The same view scaled by factor (kept within the scale limits) so that
     // the map point under the widget point stays where it is.

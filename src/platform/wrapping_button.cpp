@@ -38,8 +38,8 @@ void WrappingButton::paintEvent(QPaintEvent *)
     if (isDown())
         textRect.translate(style()->pixelMetric(QStyle::PM_ButtonShiftHorizontal, &option, this),
                            style()->pixelMetric(QStyle::PM_ButtonShiftVertical, &option, this));
-    style()->drawItemText(&painter, textRect, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
-                          option.palette, isEnabled(), caption, QPalette::ButtonText);
+    style()->drawItemText(&painter, textRect, Qt::AlignCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, option.palette,
+                          isEnabled(), caption, QPalette::ButtonText);
 }
 
 } // namespace vesk

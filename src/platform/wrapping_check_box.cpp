@@ -23,8 +23,9 @@ void WrappingCheckBox::paintEvent(QPaintEvent *)
 
     const int gap = style()->pixelMetric(QStyle::PM_CheckBoxLabelSpacing, &option, this);
     const QRect textRect(indicator.rect.right() + 1 + gap, 0, width() - indicator.rect.right() - 1 - gap, height());
-    style()->drawItemText(&painter, textRect, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic,
-                          option.palette, isEnabled(), option.text, QPalette::WindowText);
+    style()->drawItemText(&painter, textRect,
+                          Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap | Qt::TextShowMnemonic, option.palette,
+                          isEnabled(), option.text, QPalette::WindowText);
     if (hasFocus()) {
         QStyleOptionFocusRect focus;
         focus.initFrom(this);

@@ -15,11 +15,13 @@ namespace vesk {
 //   if (!read.ok())
 //       return report(read.error());
 //   use(*read);
-template <class T = void, class Message = std::string>
-class [[nodiscard]] Result
+template <class T = void, class Message = std::string> class [[nodiscard]] Result
 {
 public:
-    Result(T value) : m_value(std::move(value)) {}
+    Result(T value)
+        : m_value(std::move(value))
+    {
+    }
     static Result failure(Message message) { return Result(std::move(message), 0); }
 
     bool ok() const { return m_value.has_value(); }
@@ -37,15 +39,17 @@ public:
     const T *operator->() const { return &*m_value; }
 
 private:
-    Result(Message message, int) : m_error(std::move(message)) {}
+    Result(Message message, int)
+        : m_error(std::move(message))
+    {
+    }
 
     std::optional<T> m_value;
     Message m_error;
 };
 
 // A step that gives nothing but success or its message.
-template <class Message>
-class [[nodiscard]] Result<void, Message>
+template <class Message> class [[nodiscard]] Result<void, Message>
 {
 public:
     Result() = default;
@@ -56,7 +60,11 @@ public:
     const Message &error() const { return m_error; }
 
 private:
-    Result(Message message, int) : m_error(std::move(message)), m_failed(true) {}
+    Result(Message message, int)
+        : m_error(std::move(message))
+        , m_failed(true)
+    {
+    }
 
     Message m_error;
     bool m_failed = false;

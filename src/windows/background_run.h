@@ -72,11 +72,11 @@ private:
     QEventLoop *m_loop = nullptr;
     Show m_show;
     bool m_running = false;
-    std::exception_ptr m_failure;       // the first exception of either thread
+    std::exception_ptr m_failure; // the first exception of either thread
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_showPosted{false};
     std::atomic<bool> m_workDone{false};
-    std::mutex m_mutex;                 // guards the latest report and m_failure
+    std::mutex m_mutex; // guards the latest report and m_failure
     std::size_t m_done = 0;
     std::size_t m_total = 0;
     bool m_reported = false;

@@ -8,7 +8,7 @@ namespace vesk::colours {
 inline const QColor Black(0, 0, 0);
 inline const QColor White(255, 255, 255);
 inline const QColor Red(255, 0, 0);
-inline const QColor Blue(0, 0, 255);   // junction marks and the guidance panel's headings
+inline const QColor Blue(0, 0, 255); // junction marks and the guidance panel's headings
 // The light grey of the buttons, the check box and the result windows' client area.
 inline const QColor LightGrey(224, 224, 224);
 // The usual 3D-light grey of desktop windows, for the main window's own background.

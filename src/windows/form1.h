@@ -80,18 +80,18 @@ public:
     void Picture1_MouseMove(int button, int shift, float x, float y);
     void Picture1_MouseUp(int button, int shift, float x, float y);
 
-    void Command1_Click();  // Check Axial Lines
-    void Command2_Click();  // Street Intersections
-    void Command3_Click();  // Axial Line Analysis
-    void Command4_Click();  // Intersection Analysis
-    void Command5_Click();  // Clear and Reload
-    void Command9_Click();  // axial colour map, asked for by Form3
+    void Command1_Click(); // Check Axial Lines
+    void Command2_Click(); // Street Intersections
+    void Command3_Click(); // Axial Line Analysis
+    void Command4_Click(); // Intersection Analysis
+    void Command5_Click(); // Clear and Reload
+    void Command9_Click(); // axial colour map, asked for by Form3
     void Command11_Click(); // junction colour map, asked for by Form4
 
     void mnuOpen_Click();
     void mnuOpenLines_Click();
-    void mnuImportLines_Click();      // form1_layers.cpp
-    void mnuOpenBaseMap_Click();      // form1_layers.cpp
+    void mnuImportLines_Click(); // form1_layers.cpp
+    void mnuOpenBaseMap_Click(); // form1_layers.cpp
     void mnuLinesMeasures_Click();
     void mnuMap_Click();
     void mnuAxial_Click();

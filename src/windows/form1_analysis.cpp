@@ -6,18 +6,18 @@
 
 #include "analysis/analysis_pipeline.h"
 #include "analysis/axial_measures.h"
+#include "export/file_writer.h"
 #include "export/measure_records.h"
 #include "export/records.h"
-#include "maps/colour_legend.h"
-#include "maps/measure_colour_map.h"
-#include "maps/result_drawing.h"
-#include "platform/picture_box.h"
-#include "export/file_writer.h"
 #include "io/layer_formats.h"
 #include "io/layer_writer.h"
 #include "io/measure_columns.h"
 #include "io/result_layers.h"
+#include "maps/colour_legend.h"
+#include "maps/measure_colour_map.h"
+#include "maps/result_drawing.h"
 #include "platform/file_messages.h"
+#include "platform/picture_box.h"
 #include "windows/background_run.h"
 #include "windows/disconnected_lines_warning.h"
 #include "windows/guidance_panel.h"
@@ -88,16 +88,13 @@ ResultWindow &Form1::resultWindow(AnalysisKind kind)
     if (!window) {
         // A window of the main window's own: it goes when the main window
         // goes, and what it asks of it is disconnected then.
-        auto *made =
-            new ResultWindow(kind, m_dialogs, this);
+        auto *made = new ResultWindow(kind, m_dialogs, this);
         connect(made, &ResultWindow::colourMapRequested, this,
                 axial ? &Form1::Command9_Click : &Form1::Command11_Click);
         // The score file holds one value per item as the values stand when it
         // is saved; an item never analysed has 0.
-        connect(made, &ResultWindow::scoresWanted, this, [this, made, kind] {
-            made->provideScores(
-                scoreRecords(storedScores(m_state, kind)));
-        });
+        connect(made, &ResultWindow::scoresWanted, this,
+                [this, made, kind] { made->provideScores(scoreRecords(storedScores(m_state, kind))); });
         connect(made, &ResultWindow::measuresWanted, this,
                 [this, made](const QString &target) { saveAllMeasures(*made, target); });
         connect(made, &ResultWindow::clipboardWanted, this, [this, made] { made->useClipboard(pictureStore()); });
@@ -135,8 +132,9 @@ std::optional<MeasureTable> Form1::lineMeasures(std::span<const PreciseLine> lin
     });
 }
 
-std::optional<MeasureTable> Form1::measuresShowingProgress(
-    int n, const std::function<MeasureTable(const DepthProgress &report)> &make, ResultWindow *asking)
+std::optional<MeasureTable>
+Form1::measuresShowingProgress(int n, const std::function<MeasureTable(const DepthProgress &report)> &make,
+                               ResultWindow *asking)
 {
     // The bar and Cancel of the window that asked, so they are in sight.
     QPointer<QProgressBar> bar = asking ? asking->ProgressBar1 : m_ui.ProgressBar1;
@@ -179,9 +177,7 @@ void Form1::saveAllMeasures(ResultWindow &window, const QString &target)
     if (format && !format->lineTable) {
         // The map's own coordinates and CRS; junctions as points where their
         // lines cross.
-        LayerOutput layer =
-            axial ? std::move(ground)
-                  : junctionLayer(m_state.Junctions, ground.lines, nullptr, {});
+        LayerOutput layer = axial ? std::move(ground) : junctionLayer(m_state.Junctions, ground.lines, nullptr, {});
         if (!axial)
             layer.crsWkt = ground.crsWkt;
         std::vector<ResultColumn> columns = measureColumns(*table);

@@ -4,12 +4,12 @@
 #include "windows/form1.h"
 
 #include "platform/picture_box.h"
+#include "windows/colours.h"
 #include "windows/drawing_document.h"
+#include "windows/guidance_panel.h"
 #include "windows/map_check_window.h"
 #include "windows/picture_store.h"
 #include "windows/result_window.h"
-#include "windows/colours.h"
-#include "windows/guidance_panel.h"
 
 #include <QLineEdit>
 #include <QTextEdit>

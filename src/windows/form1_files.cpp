@@ -3,17 +3,17 @@
 #include "windows/form1.h"
 
 #include "export/file_writer.h"
-#include "geometry/line_check.h"
 #include "export/line_reader.h"
 #include "export/records.h"
+#include "geometry/line_check.h"
 #include "platform/file_messages.h"
 #include "platform/picture_box.h"
 #include "platform/picture_files.h"
 #include "windows/colours.h"
 #include "windows/drawing_document.h"
-#include "windows/guidance_panel.h"
 #include "windows/form2.h"
 #include "windows/frm_help.h"
+#include "windows/guidance_panel.h"
 #include "windows/picture_commands.h"
 #include "windows/picture_store.h"
 #include "windows/text_file_name.h"
@@ -30,7 +30,6 @@ namespace vesk {
 namespace {
 
 const QString TextFilter = QStringLiteral("Text (*.txt)|*.txt");
-
 
 } // namespace
 
@@ -52,9 +51,8 @@ bool Form1::saveTextExport(const QString &title, const QString &text,
     if (written)
         written = file.commit();
     if (!written) {
-        m_dialogs.fileError(this, title,
-                            notWrittenMessage(SavedThing::File, target,
-                                              QString::fromLocal8Bit(written.error().c_str())));
+        m_dialogs.fileError(
+            this, title, notWrittenMessage(SavedThing::File, target, QString::fromLocal8Bit(written.error().c_str())));
         return false;
     }
     return true;
@@ -103,9 +101,7 @@ void Form1::mnuOpen_Click()
                 QStringLiteral(" You will need to scale your map accordingly and the larger the monitor the bigger "
                                "the map you will be able to display until a later version of the program enables "
                                "scrolling."));
-    const auto failureExit = [this] {
-        m_ui.guidance->clearAdvice();
-    };
+    const auto failureExit = [this] { m_ui.guidance->clearAdvice(); };
 
     m_ui.CommonDialog1.filter = picture_commands::pictureFilter();
     const std::optional<QString> chosen = m_dialogs.showOpen(this, m_ui.CommonDialog1);
@@ -194,8 +190,7 @@ void Form1::mnuOpenLines_Click()
         return;
     // Only a regular file is read: a named pipe with no writer would hold the
     // window in open() for good, and a device never ends.
-    const LineReadResult read =
-        readLinesFile(QFile::encodeName(*chosen).toStdString(), LineSources::RegularFilesOnly);
+    const LineReadResult read = readLinesFile(QFile::encodeName(*chosen).toStdString(), LineSources::RegularFilesOnly);
     if (!read) {
         m_dialogs.fileError(this, title, QString::fromStdString(read.error()));
         return;

@@ -52,8 +52,9 @@ QString layerFileName(const QString &chosen)
 {
     if (layerFormatForName(QFile::encodeName(chosen).toStdString()))
         return chosen;
-    return chosen + (QFileInfo(chosen).fileName().endsWith(QLatin1Char('.')) ? QStringLiteral("gpkg")
-                                                                            : QStringLiteral(".gpkg"));
+    return chosen
+           + (QFileInfo(chosen).fileName().endsWith(QLatin1Char('.')) ? QStringLiteral("gpkg")
+                                                                      : QStringLiteral(".gpkg"));
 }
 
 } // namespace
@@ -90,8 +91,8 @@ void Form1::mnuImportLines_Click()
 
     // A new project holding the file's lines.
     auto imported = std::make_shared<ImportedMap>();
-    imported->placement = fitMapInto(read.layer.lines, blank.width() * 15.0, blank.height() * 15.0,
-                                     ImportMarginPixels * 15);
+    imported->placement =
+        fitMapInto(read.layer.lines, blank.width() * 15.0, blank.height() * 15.0, ImportMarginPixels * 15);
     imported->worldLines = std::move(read.layer.lines);
     imported->source = std::move(read.layer);
     for (const PreciseLine &line : imported->worldLines)
@@ -225,7 +226,7 @@ void Form1::mnuLinesMeasures_Click()
     const QString target = *chosen;
     const std::optional<LayerFormat> format = layerFormatForName(QFile::encodeName(target).toStdString());
     if (!format)
-        return;   // the name rule always gives a layer extension
+        return; // the name rule always gives a layer extension
 
     LayerOutput output = groundLayer();
     // The values of the last axial analysis, while the lines drawn are the ones it

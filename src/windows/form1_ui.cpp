@@ -10,10 +10,10 @@
 #include "windows/guidance_panel.h"
 #include "windows/zoom_commands.h"
 
+#include <QActionGroup>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
-#include <QActionGroup>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QTextEdit>

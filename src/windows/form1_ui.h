@@ -28,9 +28,9 @@ class ResultWindow;
 // object names, and the menus; the window connects its handlers and places
 // them. The widgets belong to the window.
 struct Form1Ui {
-    PictureBox *Picture1 = nullptr;  // the map window
+    PictureBox *Picture1 = nullptr; // the map window
     QProgressBar *ProgressBar1 = nullptr;
-    QPushButton *Command12 = nullptr;  // Cancel, beside the progress bar during a long run
+    QPushButton *Command12 = nullptr; // Cancel, beside the progress bar during a long run
     QLineEdit *Text1 = nullptr;
     QLineEdit *Text2 = nullptr;
     QPushButton *Command1 = nullptr;
@@ -52,7 +52,7 @@ struct Form1Ui {
     QTextEdit *Text5 = nullptr;
     QTextEdit *Text6 = nullptr;
     QTextEdit *Text7 = nullptr;
-    PictureBox *Picture2 = nullptr;  // the preview
+    PictureBox *Picture2 = nullptr; // the preview
     QLabel *Label2 = nullptr;
 
     CommonDialog CommonDialog1;

@@ -8,8 +8,7 @@
 namespace vesk {
 
 FrmSplash::FrmSplash(std::function<void()> onTimer, QWidget *parent, int interval)
-    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint
-                          | Qt::WindowDoesNotAcceptFocus)
+    : QWidget(parent, Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus)
     , m_onTimer(std::move(onTimer))
     , m_banner(artwork::Splash)
 {

@@ -114,8 +114,8 @@ void GuidancePanel::layout(int mapWidthTwips, int columnWidthTwips, const Layout
 
 void GuidancePanel::setControlsVisible(bool visible)
 {
-    for (QWidget *control : std::initializer_list<QWidget *>{Text3, Text4, Text5, Text6, Text7, Label1, Label2,
-                                                            Picture2})
+    for (QWidget *control :
+         std::initializer_list<QWidget *>{Text3, Text4, Text5, Text6, Text7, Label1, Label2, Picture2})
         control->setVisible(visible);
 }
 

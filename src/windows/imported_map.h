@@ -16,9 +16,9 @@ namespace vesk {
 // source's CRS and attributes, and each imported line both as read and as drawn.
 struct ImportedMap {
     MapPlacement placement;
-    LayerLines source;                   // attributes, CRS, the row of every line
+    LayerLines source; // attributes, CRS, the row of every line
     std::vector<PreciseLine> worldLines; // as read
-    std::vector<AxialLine> mapLines;     // as drawn, in twips
+    std::vector<AxialLine> mapLines; // as drawn, in twips
 
     // The imported line a drawn line is (its index), or none for a line drawn since.
     // Lines the line check deleted or the user undid simply find no partner.

@@ -7,8 +7,8 @@
 namespace vesk {
 
 namespace {
-constexpr int Margin = 6;   // from the corner and inside the panel
-constexpr int Swatch = 12;  // a colour's square
+constexpr int Margin = 6; // from the corner and inside the panel
+constexpr int Swatch = 12; // a colour's square
 constexpr int RowPitch = 15;
 // Text as filled outlines, so a vector drawing needs no font to show it.
 void drawTextIn(QPainter &painter, const QRect &row, const QFont &font, const QString &text)
@@ -41,7 +41,8 @@ void paintLegend(QPainter &painter, const ColourLegend &legend, const QSize &are
     const QString name = QString::fromStdString(legend.measure);
     int textWidth = titleMetrics.horizontalAdvance(name);
     for (const LegendEntry &entry : legend.entries)
-        textWidth = qMax(textWidth, Swatch + Margin + metrics.horizontalAdvance(QString::fromStdString(legendRangeText(entry))));
+        textWidth = qMax(textWidth,
+                         Swatch + Margin + metrics.horizontalAdvance(QString::fromStdString(legendRangeText(entry))));
     const int rows = int(legend.entries.size());
     const QRect panel(Margin, Margin, textWidth + 2 * Margin, RowPitch * (rows + 1) + 2 * Margin);
 

@@ -9,7 +9,7 @@ namespace vesk {
 
 namespace {
 
-constexpr float MapOffset = 1700;    // map window's Left beyond the side margin
+constexpr float MapOffset = 1700; // map window's Left beyond the side margin
 constexpr float ControlWidth = 1250; // every control of the command column
 constexpr float ControlHeight = 750;
 constexpr float LogoGap = 25;
@@ -26,7 +26,6 @@ TwipsRect rect(float left, float top, float width, float height)
     return {twips(left), twips(top), twips(width), twips(height)};
 }
 
-
 } // namespace
 
 PixelRect toPixels(const TwipsRect &t)
@@ -41,14 +40,12 @@ ColumnLayout layoutCommandColumn(int mapWidth, int mapHeight, const LayoutConsta
     ColumnLayout layout;
     layout.restoreWidth = twips(static_cast<float>(mapWidth) + c.sideMargin);
     layout.restoreHeight = twips(static_cast<float>(mapHeight) + c.rowPitch);
-    layout.map = rect(c.sideMargin + MapOffset, MapTop, static_cast<float>(mapWidth),
-                      static_cast<float>(mapHeight));
+    layout.map = rect(c.sideMargin + MapOffset, MapTop, static_cast<float>(mapWidth), static_cast<float>(mapHeight));
 
     const float left = c.sideMargin + c.controlIndent;
     float top = 500;
-    for (TwipsRect *control : {&layout.Text1, &layout.Text2, &layout.Command1, &layout.Command2,
-                               &layout.Command8, &layout.Command3, &layout.Command4, &layout.Command5,
-                               &layout.Check1}) {
+    for (TwipsRect *control : {&layout.Text1, &layout.Text2, &layout.Command1, &layout.Command2, &layout.Command8,
+                               &layout.Command3, &layout.Command4, &layout.Command5, &layout.Check1}) {
         *control = rect(left, top, ControlWidth, ControlHeight);
         top += c.rowPitch;
     }

@@ -24,16 +24,15 @@ QString pictureFilter()
     return QStringLiteral("Graphics (*.jpg, *.gif, *.bmp*)|*.jpg; *.jpeg; *.gif; *.bmp; *.png");
 }
 
-QString save(QWidget *window, Dialogs &dialogs, CommonDialog &dialog, const PictureBox &picture,
-             Window texts, bool showMessage)
+QString save(QWidget *window, Dialogs &dialogs, CommonDialog &dialog, const PictureBox &picture, Window texts,
+             bool showMessage)
 {
     if (showMessage) {
         dialogs.message(window, SaveTitle,
-                        texts == Window::Main
-                            ? QStringLiteral("This let's you save the graphics in the window as a "
-                                             "jpg,gif or bmp file")
-                            : QStringLiteral("This let's you save the graphics in the window as a "
-                                             "jpeg file"));
+                        texts == Window::Main ? QStringLiteral("This let's you save the graphics in the window as a "
+                                                               "jpg,gif or bmp file")
+                                              : QStringLiteral("This let's you save the graphics in the window as a "
+                                                               "jpeg file"));
     }
     dialog.filter = pictureFilter();
     const std::optional<QString> chosen = dialogs.chooseSaveTarget(window, dialog, pictureSaveName);
@@ -65,8 +64,7 @@ bool open(QWidget *window, Dialogs &dialogs, CommonDialog &dialog, PictureBox &p
     return true;
 }
 
-void copy(QWidget *window, Dialogs &dialogs, PictureBox &picture, PictureStore &store,
-          bool showMessage)
+void copy(QWidget *window, Dialogs &dialogs, PictureBox &picture, PictureStore &store, bool showMessage)
 {
     if (showMessage)
         dialogs.message(window, CopyTitle,
@@ -74,8 +72,7 @@ void copy(QWidget *window, Dialogs &dialogs, PictureBox &picture, PictureStore &
     store.put(picture);
 }
 
-void paste(QWidget *window, Dialogs &dialogs, PictureBox &picture, PictureStore &store,
-           bool showMessage)
+void paste(QWidget *window, Dialogs &dialogs, PictureBox &picture, PictureStore &store, bool showMessage)
 {
     if (showMessage)
         dialogs.message(window, PasteTitle,
@@ -87,8 +84,7 @@ void paste(QWidget *window, Dialogs &dialogs, PictureBox &picture, PictureStore 
 void clear(QWidget *window, Dialogs &dialogs, PictureBox &picture, bool showMessage)
 {
     if (showMessage)
-        dialogs.message(window, ClearTitle,
-                        QStringLiteral("This let's you clear whatever is in the current window"));
+        dialogs.message(window, ClearTitle, QStringLiteral("This let's you clear whatever is in the current window"));
     picture.clearPicture();
 }
 

@@ -32,8 +32,8 @@ QString pictureFilter();
 // Writes the picture's persistent image (picture and drawings) to the chosen
 // file; the content follows the name, and a name with no or another extension
 // gets ".bmp" added. Returns the name written, or an empty string.
-QString save(QWidget *window, Dialogs &dialogs, CommonDialog &dialog, const PictureBox &picture,
-             Window texts, bool showMessage);
+QString save(QWidget *window, Dialogs &dialogs, CommonDialog &dialog, const PictureBox &picture, Window texts,
+             bool showMessage);
 
 // Result windows: loads a picture file as the picture's background picture,
 // which replaces everything it showed and sizes the box to it. Returns true
@@ -41,13 +41,11 @@ QString save(QWidget *window, Dialogs &dialogs, CommonDialog &dialog, const Pict
 bool open(QWidget *window, Dialogs &dialogs, CommonDialog &dialog, PictureBox &picture);
 
 // The picture's drawings become part of its picture, which goes to the store.
-void copy(QWidget *window, Dialogs &dialogs, PictureBox &picture, PictureStore &store,
-          bool showMessage);
+void copy(QWidget *window, Dialogs &dialogs, PictureBox &picture, PictureStore &store, bool showMessage);
 
 // The box takes the store's size and the stored picture is painted over it at
 // (0, 0), without clearing what it showed.
-void paste(QWidget *window, Dialogs &dialogs, PictureBox &picture, PictureStore &store,
-           bool showMessage);
+void paste(QWidget *window, Dialogs &dialogs, PictureBox &picture, PictureStore &store, bool showMessage);
 
 // Picture and drawings gone: only the box's background colour remains, at
 // the box's size.

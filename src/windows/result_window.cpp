@@ -15,10 +15,10 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QPainter>
 #include <QFile>
 #include <QMenu>
 #include <QMenuBar>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -90,8 +90,7 @@ void ResultWindow::createMenus()
     QMenu *save = file->addMenu(QStringLiteral("&Save"));
     mnuSave = save->menuAction();
     mnuMap = save->addAction(QStringLiteral("&MapWindow"), this, &ResultWindow::mnuMap_Click);
-    mnuAccessData = save->addAction(QStringLiteral("&AccessibilityScores"), this,
-                                    &ResultWindow::mnuAccessData_Click);
+    mnuAccessData = save->addAction(QStringLiteral("&AccessibilityScores"), this, &ResultWindow::mnuAccessData_Click);
     mnuAllMeasures = save->addAction(QStringLiteral("All M&easures..."), this, &ResultWindow::mnuAllMeasures_Click);
     QAction *drawing = save->addAction(QStringLiteral("Map as S&VG/PDF..."), this, [this] {
         // The legend as shown goes on the page; a dot's mark is for the screen.
@@ -104,10 +103,9 @@ void ResultWindow::createMenus()
         if (m_groundScale)
             extras.metresPerPixel = m_groundScale();
         // The page is named after what the map shows.
-        const QString title =
-            !m_legend.entries.empty() ? QString::fromStdString(m_legend.measure)
-            : m_kind == AnalysisKind::Axial   ? QStringLiteral("Integration of Axial Lines")
-                                      : QStringLiteral("Integration of Junctions");
+        const QString title = !m_legend.entries.empty()       ? QString::fromStdString(m_legend.measure)
+                              : m_kind == AnalysisKind::Axial ? QStringLiteral("Integration of Axial Lines")
+                                                              : QStringLiteral("Integration of Junctions");
         vector_map::save(this, m_dialogs, CommonDialog1, *Picture1, extras, title);
     });
     drawing->setObjectName(QStringLiteral("mnuDrawing"));
@@ -126,8 +124,7 @@ void ResultWindow::createMenus()
     mnuColourMapOf->setObjectName(QStringLiteral("mnuColourMapOf"));
     mnuColourMapOf->setEnabled(false);
     connect(measures, &QMenu::aboutToShow, this, &ResultWindow::listMeasures);
-    mnuSurface = view->addAction(axial ? QStringLiteral("&Smoothed_Surface")
-                                       : QStringLiteral("&Smoothed-Surface"));
+    mnuSurface = view->addAction(axial ? QStringLiteral("&Smoothed_Surface") : QStringLiteral("&Smoothed-Surface"));
     mnuSurface->setEnabled(false);
     addZoomCommands(view, Picture1);
     mnuLegend = view->addAction(QStringLiteral("&Legend"), this, &ResultWindow::mnuLegend_Click);
@@ -221,8 +218,7 @@ void ResultWindow::drawItems(const std::vector<DrawItem> &items)
         } else {
             drawRun();
             Picture1->setDrawWidth(item.penWidth);
-            Picture1->setFillStyle(item.filled ? PictureBox::FillStyle::Solid
-                                               : PictureBox::FillStyle::Transparent);
+            Picture1->setFillStyle(item.filled ? PictureBox::FillStyle::Solid : PictureBox::FillStyle::Transparent);
             Picture1->setFillColor(colourOf(item.fill));
             Picture1->drawCircle(item.cx, item.cy, item.radius, colourOf(item.colour));
         }
@@ -237,8 +233,7 @@ void ResultWindow::mnuOpen_Click()
 
 void ResultWindow::mnuMap_Click()
 {
-    picture_commands::save(this, m_dialogs, CommonDialog1, *Picture1,
-                           picture_commands::Window::Result, true);
+    picture_commands::save(this, m_dialogs, CommonDialog1, *Picture1, picture_commands::Window::Result, true);
 }
 
 void ResultWindow::mnuAccessData_Click()
@@ -262,9 +257,8 @@ void ResultWindow::mnuAccessData_Click()
     m_scores.clear();
     const Result<> written = writeFileReplacing(QFile::encodeName(target).toStdString(), content);
     if (!written) {
-        m_dialogs.fileError(this, title,
-                            notWrittenMessage(SavedThing::File, target,
-                                              QString::fromLocal8Bit(written.error().c_str())));
+        m_dialogs.fileError(
+            this, title, notWrittenMessage(SavedThing::File, target, QString::fromLocal8Bit(written.error().c_str())));
     }
 }
 

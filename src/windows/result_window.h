@@ -3,9 +3,9 @@
 #include "maps/colour_legend.h"
 #include "maps/draw_item.h"
 #include "maps/named_column.h"
+#include "platform/dialogs.h"
 #include "state/analysis_kind.h"
 #include "state/project_state.h"
-#include "platform/dialogs.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -165,8 +165,8 @@ void ScatterPlotWindow::chooseColumns(int x, int y)
 void ScatterPlotWindow::refit()
 {
     const int x = xColumn->currentIndex(), y = yColumn->currentIndex();
-    m_fit = (x >= 0 && y >= 0) ? fitLine(m_columns[std::size_t(x)].values, m_columns[std::size_t(y)].values)
-                               : LineFit{};
+    m_fit =
+        (x >= 0 && y >= 0) ? fitLine(m_columns[std::size_t(x)].values, m_columns[std::size_t(y)].values) : LineFit{};
     showChosen();
     plot->update();
 }
@@ -268,7 +268,8 @@ void ScatterPlotWindow::paintPlot(QPainter &painter, const QSize &size) const
     painter.save();
     painter.translate(14, area.center().y());
     painter.rotate(-90);
-    painter.drawText(QRectF(-area.height() / 2, -8, area.height(), 18), Qt::AlignHCenter, QString::fromStdString(ys.name));
+    painter.drawText(QRectF(-area.height() / 2, -8, area.height(), 18), Qt::AlignHCenter,
+                     QString::fromStdString(ys.name));
     painter.restore();
     painter.drawText(QRectF(area.left(), 6, area.width(), 18), Qt::AlignLeft, fitText());
 
@@ -341,8 +342,8 @@ void ScatterPlotWindow::saveAsSvg()
     const Result<> written =
         writeFileReplacing(QFile::encodeName(target).toStdString(), std::string_view(bytes.constData(), bytes.size()));
     if (!written) {
-        m_dialogs.fileError(this, title,
-                            notWrittenMessage(SavedThing::File, target, QString::fromLocal8Bit(written.error().c_str())));
+        m_dialogs.fileError(
+            this, title, notWrittenMessage(SavedThing::File, target, QString::fromLocal8Bit(written.error().c_str())));
     }
 }
 

@@ -23,18 +23,17 @@ namespace vesk::vector_map {
 namespace {
 
 constexpr double MarginMm = 10;
-constexpr double TitleMm = 12;        // the band above the map that holds the title
+constexpr double TitleMm = 12; // the band above the map that holds the title
 constexpr double TitleFontMm = 5;
-constexpr double FooterMm = 14;       // the band below the map for the scale bar and north arrow
+constexpr double FooterMm = 14; // the band below the map for the scale bar and north arrow
 constexpr double FooterFontMm = 3.5;
 // Ten units to the millimetre: a page of whole units, so its size is exact.
 constexpr double SvgDotsPerMm = 10;
-constexpr int PdfResolution = 1200;   // dots per inch
+constexpr int PdfResolution = 1200; // dots per inch
 
 // A text with its baseline starting at a point in millimetres, in outlines for
 // SVG (which would otherwise lean on the reader's fonts).
-void drawText(QPainter &painter, const QPointF &at, const QString &text, double sizeMm, const QColor &ink,
-              bool outline)
+void drawText(QPainter &painter, const QPointF &at, const QString &text, double sizeMm, const QColor &ink, bool outline)
 {
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(100);
@@ -79,8 +78,8 @@ void paintPage(QPainter &painter, const PictureBox &box, const Extras &extras, c
 
     // The window's view, as large as the frame allows and centred in it, with
     // the map around it filling the rest of the frame.
-    const double mmPerPixel = shown.isEmpty() ? 1.0 : std::min(frame.width() / shown.width(),
-                                                               frame.height() / shown.height());
+    const double mmPerPixel =
+        shown.isEmpty() ? 1.0 : std::min(frame.width() / shown.width(), frame.height() / shown.height());
     const QSizeF framePixels = frame.size() / mmPerPixel;
     const QSize area(static_cast<int>(std::ceil(framePixels.width())),
                      static_cast<int>(std::ceil(framePixels.height())));
@@ -219,7 +218,7 @@ QString fileNameFor(const QString &chosenName)
     if (suffix == QLatin1String("svg") || suffix == QLatin1String("pdf"))
         return chosenName;
     return chosenName.endsWith(QLatin1Char('.')) ? chosenName + QStringLiteral("svg")
-                                                  : chosenName + QStringLiteral(".svg");
+                                                 : chosenName + QStringLiteral(".svg");
 }
 
 QString save(QWidget *window, Dialogs &dialogs, CommonDialog &dialog, const PictureBox &box, const Extras &extras,

@@ -60,10 +60,15 @@ TEST(Accessibility, PenWidthsAndDiscRadiiRoundHalvesToEven)
         int radius;
     };
     const Case cases[] = {
-        {0.0f, 1, 100}, {0.25f, 4, 150}, {0.5f, 6, 187}, {0.75f, 8, 218}, {1.0f, 11, 245},
+        {0.0f, 1, 100},
+        {0.25f, 4, 150},
+        {0.5f, 6, 187},
+        {0.75f, 8, 218},
+        {1.0f, 11, 245},
         // The float nearest 0.45 lies below it: 5.4999999 rounds down, although
         // v * 10 in float32 would already round up to 4.5.
-        {0.35f, 4, 166}, {0.45f, 5, 180},
+        {0.35f, 4, 166},
+        {0.45f, 5, 180},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(axialPenWidth(c.value), c.width) << c.value;

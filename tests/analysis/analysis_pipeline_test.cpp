@@ -60,7 +60,7 @@ TEST(AnalysisPipeline, AMapOfOneItemIsRefusedWithTheProgramsWords)
 
 TEST(AnalysisPipeline, AFinishedRunStoresItsValuesAndNamesTheLooseLines)
 {
-    ProjectState state = chainWithLooseLine(3);   // lines 1-2-3 in a chain, line 4 alone
+    ProjectState state = chainWithLooseLine(3); // lines 1-2-3 in a chain, line 4 alone
     const AnalysisRun axial = runAnalysis(state, AnalysisKind::Axial);
     ASSERT_EQ(axial.outcome, AnalysisRun::Outcome::Done);
     // Totals 3, 2, 3, 0: raw 1/3, 1/2, 1/3, 0, normalised over 0 .. 1/2.

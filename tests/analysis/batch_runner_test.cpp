@@ -105,7 +105,9 @@ TEST(BatchRunner, AReportThatGoesOnFinishesWithDoneEqualToTotal)
 {
     std::size_t last = 0;
     const DepthProgress goOn = [&](std::size_t done, std::size_t) { last = done; };
-    EXPECT_EQ(runBatches(fourWorkers(), [](unsigned, std::uint32_t, unsigned) {}, goOn), BatchRunEnd::Finished);
+    EXPECT_EQ(runBatches(
+                  fourWorkers(), [](unsigned, std::uint32_t, unsigned) {}, goOn),
+              BatchRunEnd::Finished);
     EXPECT_EQ(last, 6400u);
 }
 

@@ -1,10 +1,10 @@
-#include "state/analysis_kind.h"
 #include "analysis/depth_engine.h"
 #include "analysis/depth_graph.h"
 #include "depth_matrix.h"
-#include "plain_depth_engine.h"
 #include "matrix_depth_oracle.h"
+#include "plain_depth_engine.h"
 #include "random_junction_maps.h"
+#include "state/analysis_kind.h"
 
 #include <gtest/gtest.h>
 
@@ -29,11 +29,10 @@ std::vector<std::int32_t> flatten(const oracle::Matrix &m)
 // Single batches on one thread, and small batches shared by three threads.
 const DepthEngineOptions EngineSetups[] = {{1, 64}, {3, 7}};
 
-
 struct OracleCase {
     const char *name;
     AnalysisKind analysis;
-    int maxItems;        // lines for the axial analysis, junctions for the junction one
+    int maxItems; // lines for the axial analysis, junctions for the junction one
     int groups;
     double staleShare;
     double busyShare;
@@ -44,7 +43,9 @@ void PrintTo(const OracleCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class DepthEngineAgainstMatrixProducts : public testing::TestWithParam<OracleCase> {};
+class DepthEngineAgainstMatrixProducts : public testing::TestWithParam<OracleCase>
+{
+};
 
 // Random maps of up to 60 items: the engine's depth matrix and totals must be
 // those of the matrix products, entry for entry, diagonal included.
@@ -89,15 +90,15 @@ TEST_P(DepthEngineAgainstMatrixProducts, GivesIdenticalDepthMatricesAndTotals)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    RandomMaps, DepthEngineAgainstMatrixProducts,
-    testing::Values(OracleCase{"AxialConnected", AnalysisKind::Axial, 60, 1, 0.0, 0.0},
-                    OracleCase{"AxialSeparateGroups", AnalysisKind::Axial, 60, 3, 0.0, 0.0},
-                    OracleCase{"AxialStaleAfterLineCheck", AnalysisKind::Axial, 60, 2, 0.15, 0.0},
-                    OracleCase{"JunctionsConnected", AnalysisKind::Junctions, 60, 1, 0.0, 0.0},
-                    OracleCase{"JunctionsOnBusyLines", AnalysisKind::Junctions, 60, 1, 0.0, 0.6},
-                    OracleCase{"JunctionsSeparateGroupsAndStale", AnalysisKind::Junctions, 60, 3, 0.15, 0.3}),
-    [](const testing::TestParamInfo<OracleCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(RandomMaps, DepthEngineAgainstMatrixProducts,
+                         testing::Values(OracleCase{"AxialConnected", AnalysisKind::Axial, 60, 1, 0.0, 0.0},
+                                         OracleCase{"AxialSeparateGroups", AnalysisKind::Axial, 60, 3, 0.0, 0.0},
+                                         OracleCase{"AxialStaleAfterLineCheck", AnalysisKind::Axial, 60, 2, 0.15, 0.0},
+                                         OracleCase{"JunctionsConnected", AnalysisKind::Junctions, 60, 1, 0.0, 0.0},
+                                         OracleCase{"JunctionsOnBusyLines", AnalysisKind::Junctions, 60, 1, 0.0, 0.6},
+                                         OracleCase{"JunctionsSeparateGroupsAndStale", AnalysisKind::Junctions, 60, 3,
+                                                    0.15, 0.3}),
+                         [](const testing::TestParamInfo<OracleCase> &info) { return std::string(info.param.name); });
 
 // Larger maps than the matrix products can manage: many batches, several
 // threads, and busy lines carrying hundreds of junctions must not change a single total.
@@ -105,9 +106,9 @@ TEST(DepthEngine, TotalsEqualThePlainSearchOnLargerMaps)
 {
     std::mt19937 rng(7u);
     const RandomMapShape shapes[] = {
-        {1500, 1800, 1, 0.0, 0.0},    // sparse: long chains, many steps across
-        {900, 2500, 4, 0.05, 0.0},    // separate groups and stale numbers
-        {300, 2000, 1, 0.0, 0.5},     // a few lines carry hundreds of junctions
+        {1500, 1800, 1, 0.0, 0.0}, // sparse: long chains, many steps across
+        {900, 2500, 4, 0.05, 0.0}, // separate groups and stale numbers
+        {300, 2000, 1, 0.0, 0.5}, // a few lines carry hundreds of junctions
     };
     const DepthEngineOptions setups[] = {{1, 64}, {2, 64}, {4, 13}};
     for (const RandomMapShape &shape : shapes) {
@@ -140,8 +141,8 @@ TEST(DepthEngine, LineNumbersThatNameNoLineAreIgnored)
 {
     const std::vector<Junction> junctions = {
         {1, 2, 0, 0},
-        {2, 9, 0, 0},                                   // line 9 was deleted by a line check
-        {0, 3, 0, 0},                                   // no line 0
+        {2, 9, 0, 0}, // line 9 was deleted by a line check
+        {0, 3, 0, 0}, // no line 0
         {std::numeric_limits<int>::min(), 3, 0, 0},
         {-4, std::numeric_limits<int>::max(), 0, 0},
     };

@@ -1,7 +1,7 @@
 #include "analysis/depth_engine.h"
-#include "plain_depth_engine.h"
 #include "geometry/junction_finder.h"
 #include "mapgen/map_families.h"
+#include "plain_depth_engine.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@ TEST(LaneCounter, CountsEveryLaneLikeOneBitAtATime)
             for (std::size_t w = 0; w < count; ++w) {
                 std::uint64_t word = rng();
                 if (density == 0)
-                    word &= rng() & rng();   // about one bit in four
+                    word &= rng() & rng(); // about one bit in four
                 else if (density == 2)
                     word = ~std::uint64_t{0};
                 counter.add(word);

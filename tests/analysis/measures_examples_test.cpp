@@ -85,16 +85,38 @@ TEST(AxialMeasuresByHand, ChainStarGridAndIslands)
     const MeasureTable chain = axial(Chain, ChoiceRule::SharedTies, {2});
     expectValues(chain,
                  {{1,
-                   {{"Connectivity", 1}, {"Line Length", 5}, {"Node Count", 4}, {"Total Depth", 6},
-                    {"Mean Depth", 2}, {"RA", 1}, {"RRA", 3}, {"Integration [HH]", 1.0 / 3},
-                    {"Integration [P-value]", 1.0 / 3}, {"Integration [Tekl]", 0}, {"Entropy", 1.5},
-                    {"Intensity", 3}, {"Harmonic Mean Depth", 5.0 / 3}, {"RA [Penn]", 0},
-                    {"Relativised Entropy", 0.8102832}, {"Control", 0.5}, {"Controllability", 0.5},
-                    {"Choice", 0}, {"Choice [Norm]", 0}, {"Node Count R2", 3}, {"Total Depth R2", 3},
-                    {"Mean Depth R2", 1.5}, {"Integration [HH] R2", 0.2108968}}},
+                   {{"Connectivity", 1},
+                    {"Line Length", 5},
+                    {"Node Count", 4},
+                    {"Total Depth", 6},
+                    {"Mean Depth", 2},
+                    {"RA", 1},
+                    {"RRA", 3},
+                    {"Integration [HH]", 1.0 / 3},
+                    {"Integration [P-value]", 1.0 / 3},
+                    {"Integration [Tekl]", 0},
+                    {"Entropy", 1.5},
+                    {"Intensity", 3},
+                    {"Harmonic Mean Depth", 5.0 / 3},
+                    {"RA [Penn]", 0},
+                    {"Relativised Entropy", 0.8102832},
+                    {"Control", 0.5},
+                    {"Controllability", 0.5},
+                    {"Choice", 0},
+                    {"Choice [Norm]", 0},
+                    {"Node Count R2", 3},
+                    {"Total Depth R2", 3},
+                    {"Mean Depth R2", 1.5},
+                    {"Integration [HH] R2", 0.2108968}}},
                   {2,
-                   {{"Connectivity", 2}, {"Total Depth", 4}, {"RA", 1.0 / 3}, {"RRA", 1}, {"Integration [HH]", 1},
-                    {"Choice", 4}, {"Choice [Norm]", 4.0 / 3}, {"Choice R2", 2}}}},
+                   {{"Connectivity", 2},
+                    {"Total Depth", 4},
+                    {"RA", 1.0 / 3},
+                    {"RRA", 1},
+                    {"Integration [HH]", 1},
+                    {"Choice", 4},
+                    {"Choice [Norm]", 4.0 / 3},
+                    {"Choice R2", 2}}}},
                  "chain");
 
     // Star, centre: four lines at depth 1: k = 5, TD = 4, MD = 1, so RA = 0 and
@@ -107,13 +129,26 @@ TEST(AxialMeasuresByHand, ChainStarGridAndIslands)
     const MeasureTable star = axial(Star, ChoiceRule::SharedTies);
     expectValues(star,
                  {{1,
-                   {{"Node Count", 5}, {"Mean Depth", 1}, {"Total Depth", -1}, {"RA", -1}, {"Integration [HH]", -1},
-                    {"Integration [Tekl]", -1}, {"Entropy", 0.2575425}, {"Intensity", -1},
-                    {"Harmonic Mean Depth", 12}, {"Control", 4}, {"Controllability", 1}, {"Choice", 12},
+                   {{"Node Count", 5},
+                    {"Mean Depth", 1},
+                    {"Total Depth", -1},
+                    {"RA", -1},
+                    {"Integration [HH]", -1},
+                    {"Integration [Tekl]", -1},
+                    {"Entropy", 0.2575425},
+                    {"Intensity", -1},
+                    {"Harmonic Mean Depth", 12},
+                    {"Control", 4},
+                    {"Controllability", 1},
+                    {"Choice", 12},
                     {"Choice [Norm]", 2}}},
                   {2,
-                   {{"Total Depth", 7}, {"RA", 0.5}, {"Integration [HH]", 0.7039874}, {"Control", 0.25},
-                    {"Controllability", 0.25}, {"Choice", 0}}}},
+                   {{"Total Depth", 7},
+                    {"RA", 0.5},
+                    {"Integration [HH]", 0.7039874},
+                    {"Control", 0.25},
+                    {"Controllability", 0.25},
+                    {"Choice", 0}}}},
                  "star");
 
     // Grid: the two horizontal lines are joined by three equal paths, so a vertical
@@ -134,13 +169,24 @@ TEST(AxialMeasuresByHand, ChainStarGridAndIslands)
     const MeasureTable islands = axial(Islands, ChoiceRule::SharedTies);
     expectValues(islands,
                  {{1,
-                   {{"Node Count", 2}, {"Mean Depth", 1}, {"Integration [HH]", -1}, {"Entropy", 0.5},
-                    {"Harmonic Mean Depth", 3}, {"Choice", -1}, {"Choice [Norm]", -1}}},
+                   {{"Node Count", 2},
+                    {"Mean Depth", 1},
+                    {"Integration [HH]", -1},
+                    {"Entropy", 0.5},
+                    {"Harmonic Mean Depth", 3},
+                    {"Choice", -1},
+                    {"Choice [Norm]", -1}}},
                   {3, {{"Node Count", 3}, {"Total Depth", 3}, {"Integration [HH]", 0.2108968}}},
                   {4, {{"Choice", 2}, {"Choice [Norm]", 2}}},
                   {6,
-                   {{"Node Count", 1}, {"Connectivity", 0}, {"Mean Depth", -1}, {"Entropy", -1},
-                    {"Harmonic Mean Depth", -1}, {"Control", -1}, {"Controllability", -1}, {"Choice", -1}}}},
+                   {{"Node Count", 1},
+                    {"Connectivity", 0},
+                    {"Mean Depth", -1},
+                    {"Entropy", -1},
+                    {"Harmonic Mean Depth", -1},
+                    {"Control", -1},
+                    {"Controllability", -1},
+                    {"Choice", -1}}}},
                  "islands");
 }
 
@@ -165,7 +211,7 @@ TEST(AxialMeasuresByHand, OneRandomPathAgreesWhereThePathIsUnique)
         EXPECT_EQ(value(one, "Choice", line), std::round(value(one, "Choice", line)));
     }
     // 2 ordered pairs of horizontal lines and 6 of vertical ones, one line between each.
-    EXPECT_NEAR(sharedSum, 8.0, 1e-6);   // 2/3 is held as a float
+    EXPECT_NEAR(sharedSum, 8.0, 1e-6); // 2/3 is held as a float
     EXPECT_EQ(oneSum, 8.0);
 }
 
@@ -223,8 +269,13 @@ TEST(JunctionMeasuresByHand, ChainAndStar)
     EXPECT_EQ(chain.column("Line Length"), nullptr);
     const MeasureTable star = junctionMeasures(Star.lineCount, junctionsOf(Star), options);
     expectValues(star,
-                 {{1, {{"Connectivity", 3}, {"Node Count", 4}, {"Mean Depth", 1}, {"Integration [HH]", -1},
-                       {"Choice", 0}, {"Controllability", 1}}}},
+                 {{1,
+                   {{"Connectivity", 3},
+                    {"Node Count", 4},
+                    {"Mean Depth", 1},
+                    {"Integration [HH]", -1},
+                    {"Choice", 0},
+                    {"Controllability", 1}}}},
                  "junction star");
 }
 
@@ -253,9 +304,9 @@ TEST(AxialMeasuresByHand, RadiusListsRead)
         bool reads;
         std::vector<int> radii;
     };
-    const Case cases[] = {{"n", true, {}},        {"n,3", true, {3}},     {"3, 5 ,N", true, {3, 5}},
-                          {"", false, {}},        {"n,0", false, {}},     {"3,,5", false, {}},
-                          {"3.5", false, {}},     {"-2", false, {}},      {"r3", false, {}}};
+    const Case cases[] = {{"n", true, {}},    {"n,3", true, {3}}, {"3, 5 ,N", true, {3, 5}},
+                          {"", false, {}},    {"n,0", false, {}}, {"3,,5", false, {}},
+                          {"3.5", false, {}}, {"-2", false, {}},  {"r3", false, {}}};
     for (const Case &c : cases) {
         std::vector<int> radii{99};
         EXPECT_EQ(parseRadii(c.text, radii), c.reads) << c.text;

@@ -21,7 +21,8 @@ using testmaps::RandomMapShape;
 // one breadth-first search per source, and choice summed pair by pair from path
 // counts: the paths from s to t through v number paths(s, v) * paths(v, t) when v
 // lies on a shortest path. No batches, no threads, no accumulation by levels.
-class ReferenceMeasures {
+class ReferenceMeasures
+{
 public:
     ReferenceMeasures(const JunctionMap &map, bool junctionItems)
     {
@@ -102,13 +103,19 @@ public:
                     ++reached[static_cast<std::size_t>(d - 1)];
                 }
                 const DepthMeasures m = depthMeasures(reached, r);
-                const std::pair<const char *, double> values[] = {
-                    {"Node Count", m.nodeCount}, {"Total Depth", m.totalDepth}, {"Mean Depth", m.meanDepth},
-                    {"RA", m.ra}, {"RRA", m.rra}, {"Integration [HH]", m.integrationHH},
-                    {"Integration [P-value]", m.integrationP}, {"Integration [Tekl]", m.integrationTekl},
-                    {"RA [Penn]", m.raPenn}, {"Entropy", m.entropy},
-                    {"Relativised Entropy", m.relativisedEntropy},
-                    {"Harmonic Mean Depth", m.harmonicMeanDepth}, {"Intensity", m.intensity}};
+                const std::pair<const char *, double> values[] = {{"Node Count", m.nodeCount},
+                                                                  {"Total Depth", m.totalDepth},
+                                                                  {"Mean Depth", m.meanDepth},
+                                                                  {"RA", m.ra},
+                                                                  {"RRA", m.rra},
+                                                                  {"Integration [HH]", m.integrationHH},
+                                                                  {"Integration [P-value]", m.integrationP},
+                                                                  {"Integration [Tekl]", m.integrationTekl},
+                                                                  {"RA [Penn]", m.raPenn},
+                                                                  {"Entropy", m.entropy},
+                                                                  {"Relativised Entropy", m.relativisedEntropy},
+                                                                  {"Harmonic Mean Depth", m.harmonicMeanDepth},
+                                                                  {"Intensity", m.intensity}};
                 for (const auto &[name, x] : values)
                     c[name + suffix][v] = x;
                 if (!choice)
@@ -239,7 +246,9 @@ void PrintTo(const PropertyCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class MeasuresAgainstReference : public testing::TestWithParam<PropertyCase> {};
+class MeasuresAgainstReference : public testing::TestWithParam<PropertyCase>
+{
+};
 
 // Random maps: every column of the fast engine (depths from 64-source batches,
 // choice with ties shared from one search per source, both on one thread and on
@@ -268,9 +277,8 @@ TEST_P(MeasuresAgainstReference, EveryColumnAgrees)
                 options.choice = choice ? ChoiceRule::SharedTies : ChoiceRule::None;
                 options.engine = engine;
                 const std::vector<PreciseLine> lines(static_cast<std::size_t>(map.lineCount));
-                const MeasureTable table = c.junctionItems
-                                               ? junctionMeasures(map.lineCount, map.junctions, options)
-                                               : axialMeasures(lines, map.junctions, options);
+                const MeasureTable table = c.junctionItems ? junctionMeasures(map.lineCount, map.junctions, options)
+                                                           : axialMeasures(lines, map.junctions, options);
                 std::size_t compared = 0;
                 for (const MeasureColumn &column : table.columns) {
                     if (column.name == "Line Length")
@@ -319,8 +327,8 @@ TEST(OnePathChoice, EqualsTheStepByStepSearch)
         // Every fifth map is dense and large enough for levels wider than one
         // 64-line word.
         const bool wide = round % 5 == 4;
-        shape.lineCount = wide ? std::uniform_int_distribution<int>(300, 400)(rng)
-                               : std::uniform_int_distribution<int>(0, 60)(rng);
+        shape.lineCount =
+            wide ? std::uniform_int_distribution<int>(300, 400)(rng) : std::uniform_int_distribution<int>(0, 60)(rng);
         shape.junctionCount =
             std::uniform_int_distribution<int>(wide ? 3 * shape.lineCount : 0, 3 * shape.lineCount)(rng);
         shape.groups = 1 + round % 3;

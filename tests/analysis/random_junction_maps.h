@@ -19,9 +19,9 @@ struct JunctionMap {
 struct RandomMapShape {
     int lineCount = 0;
     int junctionCount = 0;
-    int groups = 1;               // lines fall into this many separate groups
-    double staleShare = 0.0;      // share of junctions naming a line above lineCount
-    double busyShare = 0.0;       // share of junctions on one of a few busy lines
+    int groups = 1; // lines fall into this many separate groups
+    double staleShare = 0.0; // share of junctions naming a line above lineCount
+    double busyShare = 0.0; // share of junctions on one of a few busy lines
 };
 
 // Each junction joins two lines of one group (the lower number first); a stale

@@ -8,9 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <filesystem>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <optional>
 #include <random>
 
@@ -57,7 +57,9 @@ std::vector<std::string> goldenFolders()
     return folders;
 }
 
-class BatchToolGolden : public testing::TestWithParam<std::string> {};
+class BatchToolGolden : public testing::TestWithParam<std::string>
+{
+};
 
 TEST_P(BatchToolGolden, EveryCommandWritesTheExpectedRecords)
 {
@@ -100,7 +102,7 @@ TEST_F(BatchTool, BadInputAndRefusalsWriteNothing)
         const char *name;
         std::vector<std::string> arguments;
         int status;
-        std::string err;   // the whole of standard error, or its start when it ends in "..."
+        std::string err; // the whole of standard error, or its start when it ends in "..."
     } cases[] = {
         {"wrong field count", {"axial", "short.txt"}, 2, "short.txt:2: expected 5 fields (i,x1,y1,x2,y2), found 4\n"},
         {"number that does not parse", {"junctions", "word.txt"}, 2, "word.txt:1: x2 is not a number\n"},
@@ -110,19 +112,33 @@ TEST_F(BatchTool, BadInputAndRefusalsWriteNothing)
         {"missing file", {"axial", "missing.txt"}, 2, "missing.txt: No such file or directory\n"},
         {"folder as input", {"axial", "a folder"}, 2, "a folder: Is a directory\n"},
         {"one line for axial", {"axial", "one-line.txt"}, 1, "Only one axial line - enter more\n"},
-        {"one junction for nodes", {"nodes", "cross.txt"}, 1,
+        {"one junction for nodes",
+         {"nodes", "cross.txt"},
+         1,
          "Only one junction/node - enter more axial lines if you need this function\n"},
-        {"wrong command", {"lines", "cross.txt"}, 2,
+        {"wrong command",
+         {"lines", "cross.txt"},
+         2,
          "vesk-cli: unknown command 'lines' (expected junctions, incidence, axial, nodes, measures or check)\n..."},
-        {"no command", {}, 2, "vesk-cli: no command given (junctions, incidence, axial, nodes, measures or check)\n..."},
+        {"no command",
+         {},
+         2,
+         "vesk-cli: no command given (junctions, incidence, axial, nodes, measures or check)\n..."},
         {"no map", {"axial"}, 2, "vesk-cli: no LINES file given\n..."},
         {"two maps", {"axial", "cross.txt", "cross.txt"}, 2, "vesk-cli: unexpected argument 'cross.txt'\n..."},
         {"unknown option", {"axial", "cross.txt", "--fast"}, 2, "vesk-cli: unknown option '--fast'\n..."},
         {"-o without a name", {"axial", "cross.txt", "-o"}, 2, "vesk-cli: option -o needs a file name\n..."},
-        {"two outputs", {"axial", "cross.txt", "-o", "a", "-o", "b"}, 2, "vesk-cli: the output file is given twice\n..."},
-        {"output folder missing", {"axial", "cross.txt", "-o", "no/such/folder/out.txt"}, 3,
+        {"two outputs",
+         {"axial", "cross.txt", "-o", "a", "-o", "b"},
+         2,
+         "vesk-cli: the output file is given twice\n..."},
+        {"output folder missing",
+         {"axial", "cross.txt", "-o", "no/such/folder/out.txt"},
+         3,
          "vesk-cli: cannot write no/such/folder/out.txt: No such file or directory\n"},
-        {"output is a folder", {"junctions", "cross.txt", "-o", "a folder"}, 3,
+        {"output is a folder",
+         {"junctions", "cross.txt", "-o", "a folder"},
+         3,
          "vesk-cli: cannot write a folder: Is a directory\n"},
     };
     for (const auto &c : cases) {
@@ -173,12 +189,16 @@ TEST_F(BatchTool, OutputAndInputNamesAsAShellPassesThem)
     const struct {
         const char *name;
         std::vector<std::string> arguments;
-        const char *file;   // where the scores must land; nullptr: standard output
+        const char *file; // where the scores must land; nullptr: standard output
     } cases[] = {
         {"leading dash after -o", {"axial", "cross.txt", "-o", "-scores.txt"}, "-scores.txt"},
         {"--output=", {"axial", "cross.txt", "--output=--x.txt"}, "--x.txt"},
-        {"non-ASCII and blanks", {"axial", "cross.txt", "-o", "maps é ß 中/Ergebnis ß 中.txt"}, "maps é ß 中/Ergebnis ß 中.txt"},
-        {"input with a leading dash after --", {"axial", "-o", "out.txt", "--", "maps é ß 中/-Straße 中.txt"}, "out.txt"},
+        {"non-ASCII and blanks",
+         {"axial", "cross.txt", "-o", "maps é ß 中/Ergebnis ß 中.txt"},
+         "maps é ß 中/Ergebnis ß 中.txt"},
+        {"input with a leading dash after --",
+         {"axial", "-o", "out.txt", "--", "maps é ß 中/-Straße 中.txt"},
+         "out.txt"},
         {"options before the command", {"--quiet", "-o", "early.txt", "axial", "cross.txt"}, "early.txt"},
         {"lone dash is standard output", {"axial", "cross.txt", "-o", "-"}, nullptr},
         {"no -o is standard output", {"axial", "cross.txt"}, nullptr},
@@ -221,7 +241,8 @@ TEST_F(BatchTool, DisconnectedLinesGetANoteUnlessQuiet)
 
 TEST_F(BatchTool, FullStandardOutputIsAFailure)
 {
-    struct stat info {};
+    struct stat info {
+    };
     if (::stat("/dev/full", &info) != 0 || !S_ISCHR(info.st_mode))
         GTEST_SKIP() << "no /dev/full here";
     const test::ToolRun run = runTool({"axial", "cross.txt"}, m_folder, "", "/dev/full");
@@ -249,8 +270,8 @@ TEST_F(BatchTool, ReadOnlyOutputIsRefused)
     ::chmod((m_folder / "kept.txt").c_str(), 0444);
     writeBytes(m_folder / "shared.txt", "old\r\n");
     ::chmod((m_folder / "shared.txt").c_str(), 0666);
-    const std::vector<std::string> asNobody = {"--reuid=65534", "--regid=65534", "--clear-groups", VESK_CLI_PATH,
-                                               "axial", "cross.txt", "-o"};
+    const std::vector<std::string> asNobody = {
+        "--reuid=65534", "--regid=65534", "--clear-groups", VESK_CLI_PATH, "axial", "cross.txt", "-o"};
 
     std::vector<std::string> arguments = asNobody;
     arguments.push_back("kept.txt");
@@ -263,7 +284,8 @@ TEST_F(BatchTool, ReadOnlyOutputIsRefused)
     const test::ToolRun replaced = test::runProgram(setpriv, arguments, m_folder);
     EXPECT_EQ(replaced.status, 0) << replaced.err;
     EXPECT_EQ(readBytes(m_folder / "shared.txt"), "1,1\r\n2,1\r\n");
-    struct stat info {};
+    struct stat info {
+    };
     ASSERT_EQ(::stat((m_folder / "shared.txt").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0666u);
 }
@@ -326,8 +348,8 @@ TEST_F(BatchTool, HelpExplainsCommandsFormsAndOptions)
     const test::ToolRun run = runTool({"axial", "--help"}, m_folder);
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
-    for (const char *word : {"junctions", "incidence", "axial", "nodes", "i,x1,y1,x2,y2", "header row",
-                             "--double", "--quiet", "-o OUT", "-scores.txt", "Exit status"}) {
+    for (const char *word : {"junctions", "incidence", "axial", "nodes", "i,x1,y1,x2,y2", "header row", "--double",
+                             "--quiet", "-o OUT", "-scores.txt", "Exit status"}) {
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
     }
 }

@@ -117,8 +117,9 @@ TEST_F(LayerTool, AGisClientListsTheOutputWithItsFeaturesFieldsAndCrs)
         ASSERT_EQ(run.status, 0) << run.err;
         const std::string listing = commandOutput("ogrinfo -so -al '" + (m_folder / out).string() + "' 2>&1");
         for (const char *expected : {"Geometry: Line String", "Feature Count: 3", "Name: String", "Access: Real",
-                                     "OSGB36 / British National Grid", "Extent: (529000.000000, 180900.000000) - "
-                                                                       "(529200.000000, 181100.000000)"})
+                                     "OSGB36 / British National Grid",
+                                     "Extent: (529000.000000, 180900.000000) - "
+                                     "(529200.000000, 181100.000000)"})
             EXPECT_NE(listing.find(expected), std::string::npos) << expected << " not in\n" << listing;
     }
 }
@@ -146,14 +147,15 @@ TEST_F(LayerTool, ResultsAreAttributesOfTheSourceLinesAndJunctionPoints)
     EXPECT_EQ(records, text.out);
 
     // Junctions and their scores as points where the lines cross, any driver by name.
-    const test::ToolRun nodes = runTool({"nodes", "roads.gpkg", "-q", "--format", "GeoJSON", "-o", "nodes.data"},
-                                        m_folder);
+    const test::ToolRun nodes =
+        runTool({"nodes", "roads.gpkg", "-q", "--format", "GeoJSON", "-o", "nodes.data"}, m_folder);
     ASSERT_EQ(nodes.status, 0) << nodes.err;
     GDALAllRegister();
     GDALDatasetUniquePtr points(GDALDataset::Open((m_folder / "nodes.data").c_str(), GDAL_OF_VECTOR));
     ASSERT_TRUE(points);
     OGRLayer *layer = points->GetLayer(0);
-    EXPECT_TRUE(layer->GetSpatialRef() != nullptr && std::string(layer->GetSpatialRef()->GetName()).find("OSGB36") == 0);
+    EXPECT_TRUE(layer->GetSpatialRef() != nullptr
+                && std::string(layer->GetSpatialRef()->GetName()).find("OSGB36") == 0);
     std::vector<std::tuple<double, double, long long, long long>> found;
     for (auto &feature : *layer) {
         const OGRPoint *point = feature->GetGeometryRef()->toPoint();
@@ -181,8 +183,8 @@ TEST_F(LayerTool, TheExchangeCsvOfMeasuresReadsBackWithEveryColumn)
         GTEST_SKIP() << "the peers' maps are not in " << peersFolder() << "; set VESK_PEERS_DIR to their folder";
     const test::ToolRun run = runTool({"axial", measures.string(), "--double", "-q", "-o", "back.csv"}, m_folder);
     ASSERT_EQ(run.status, 0) << run.err;
-    const test::ToolRun text = runTool({"axial", (fs::path(peersFolder()) / "barnsbury-1100.txt").string(),
-                                        "--double", "-q"}, m_folder);
+    const test::ToolRun text =
+        runTool({"axial", (fs::path(peersFolder()) / "barnsbury-1100.txt").string(), "--double", "-q"}, m_folder);
     const LineReadResult lines = readLinesFile((fs::path(peersFolder()) / "barnsbury-1100.txt").string());
 
     // The text form's score of every line, by its coordinates.
@@ -191,7 +193,7 @@ TEST_F(LayerTool, TheExchangeCsvOfMeasuresReadsBackWithEveryColumn)
     std::string record;
     for (const PreciseLine &line : *lines) {
         std::getline(records, record);
-        record.pop_back();   // CR
+        record.pop_back(); // CR
         expected[{line.x1, line.y1, line.x2, line.y2}] = record.substr(record.find(',') + 1);
     }
 
@@ -207,8 +209,8 @@ TEST_F(LayerTool, TheExchangeCsvOfMeasuresReadsBackWithEveryColumn)
         for (std::string cell; std::getline(cells, cell, ',');)
             fields.push_back(cell);
         ASSERT_GE(fields.size(), 6u);
-        const auto key = std::make_tuple(std::stod(fields[1]), std::stod(fields[2]), std::stod(fields[3]),
-                                         std::stod(fields[4]));
+        const auto key =
+            std::make_tuple(std::stod(fields[1]), std::stod(fields[2]), std::stod(fields[3]), std::stod(fields[4]));
         ASSERT_TRUE(expected.count(key)) << row;
         EXPECT_EQ(fields.back(), expected[key]) << row;
     }

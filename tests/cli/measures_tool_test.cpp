@@ -30,9 +30,8 @@ protected:
 
 TEST_F(MeasuresTool, WritesTheTableAndTheSummary)
 {
-    const test::ToolRun run =
-        runTool({"measures", "chain.txt", "--radius", "n,2", "--choice", "-o", "out.csv", "--summary", "s.csv"},
-                m_folder);
+    const test::ToolRun run = runTool(
+        {"measures", "chain.txt", "--radius", "n,2", "--choice", "-o", "out.csv", "--summary", "s.csv"}, m_folder);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, "");
     EXPECT_NE(run.err.find("Intelligibility: 1.000000\nSynergy (R2): "), std::string::npos) << run.err;
@@ -62,7 +61,8 @@ TEST_F(MeasuresTool, WrongOptionsWriteNothing)
         {"radius not a number", {"measures", "chain.txt", "--radius", "n,x", "-o", "out.csv"}, "radius list"},
         {"radius zero", {"measures", "chain.txt", "--radius=0", "-o", "out.csv"}, "radius list"},
         {"radius without value", {"measures", "chain.txt", "-o", "out.csv", "--radius"}, "--radius needs a value"},
-        {"one path for junctions", {"measures", "chain.txt", "--nodes", "--choice=one-path", "-o", "out.csv"},
+        {"one path for junctions",
+         {"measures", "chain.txt", "--nodes", "--choice=one-path", "-o", "out.csv"},
          "lines only"},
     };
     for (const Case &c : cases) {
@@ -77,12 +77,32 @@ TEST_F(MeasuresTool, HelpListsEveryMeasureWithItsFormula)
 {
     const test::ToolRun run = runTool({"--help"}, m_folder);
     ASSERT_EQ(run.status, 0);
-    for (const char *line :
-         {"measures", "--radius LIST", "--choice=one-path", "--nodes", "--summary FILE", "Connectivity",
-          "Line Length", "Control  ", "Controllability", "Node Count", "Total Depth", "Mean Depth  ", "RA  ",
-          "RRA  ", "Integration [HH]", "Integration [P-value]", "Integration [Tekl]", "RA [Penn]", "Entropy",
-          "Relativised Entropy", "Harmonic Mean Depth", "Intensity", "Choice  ", "Choice [Norm]",
-          "Intelligibility", "Synergy"})
+    for (const char *line : {"measures",
+                             "--radius LIST",
+                             "--choice=one-path",
+                             "--nodes",
+                             "--summary FILE",
+                             "Connectivity",
+                             "Line Length",
+                             "Control  ",
+                             "Controllability",
+                             "Node Count",
+                             "Total Depth",
+                             "Mean Depth  ",
+                             "RA  ",
+                             "RRA  ",
+                             "Integration [HH]",
+                             "Integration [P-value]",
+                             "Integration [Tekl]",
+                             "RA [Penn]",
+                             "Entropy",
+                             "Relativised Entropy",
+                             "Harmonic Mean Depth",
+                             "Intensity",
+                             "Choice  ",
+                             "Choice [Norm]",
+                             "Intelligibility",
+                             "Synergy"})
         EXPECT_NE(run.out.find(line), std::string::npos) << line;
 }
 

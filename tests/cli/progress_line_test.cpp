@@ -46,8 +46,7 @@ TEST(ProgressLine, LogGetsOneLinePerTenth)
     expected += "vesk-cli: axial depths  25% (250 of 1000 lines)\n";
     for (int tenth = 3; tenth <= 10; ++tenth) {
         char line[80];
-        std::snprintf(line, sizeof line, "vesk-cli: axial depths %3d%% (%d of 1000 lines)\n", tenth * 10,
-                      tenth * 100);
+        std::snprintf(line, sizeof line, "vesk-cli: axial depths %3d%% (%d of 1000 lines)\n", tenth * 10, tenth * 100);
         expected += line;
     }
     EXPECT_EQ(text, expected);

@@ -16,10 +16,9 @@ namespace vesk::test {
 
 std::filesystem::path freshTestFolder(const std::string &prefix)
 {
-    const std::filesystem::path folder =
-        std::filesystem::temp_directory_path()
-        / (prefix + '-' + std::to_string(::getpid()) + '-'
-           + testing::UnitTest::GetInstance()->current_test_info()->name());
+    const std::filesystem::path folder = std::filesystem::temp_directory_path()
+                                         / (prefix + '-' + std::to_string(::getpid()) + '-'
+                                            + testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     return folder;
@@ -81,8 +80,7 @@ ToolRun runProgram(const std::string &program, const std::vector<std::string> &a
                    const std::filesystem::path &folder, const std::string &input, const std::string &stdoutPath)
 {
     namespace fs = std::filesystem;
-    const fs::path scratch = fs::temp_directory_path()
-                             / ("vesk-cli-run-" + std::to_string(::getpid()));
+    const fs::path scratch = fs::temp_directory_path() / ("vesk-cli-run-" + std::to_string(::getpid()));
     fs::create_directories(scratch);
     const fs::path inPath = scratch / "stdin", outPath = scratch / "stdout", errPath = scratch / "stderr";
     writeBytes(inPath, input);

@@ -9,7 +9,7 @@ namespace vesk::test {
 // One run of the built vesk-cli (VESK_CLI_PATH), started as a shell would start it:
 // its own working folder, standard input from a string, output and errors captured.
 struct ToolRun {
-    int status = -1;   // exit status, or -1 when it did not exit normally
+    int status = -1; // exit status, or -1 when it did not exit normally
     std::string out;
     std::string err;
 };

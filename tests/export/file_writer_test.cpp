@@ -8,8 +8,8 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
-#include <functional>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -127,7 +127,8 @@ TEST_F(FileWriter, GoodFileSurvivesAFailedWrite)
     std::ofstream(path) << "1,0,0,1,1\r\n";
 
     // A file size limit makes the write fail part way, as a full disk would.
-    struct rlimit previous {};
+    struct rlimit previous {
+    };
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
     struct rlimit small = previous;
     small.rlim_cur = 4096;
@@ -149,7 +150,7 @@ TEST_F(FileWriter, UncommittedFileLeavesTheTargetAlone)
     {
         ReplacingFile file;
         ASSERT_EQ(file.open(path.string()).error(), "");
-        ASSERT_EQ(file.append(std::string(5 << 20, '1')).error(), "");   // past one block: on disk
+        ASSERT_EQ(file.append(std::string(5 << 20, '1')).error(), ""); // past one block: on disk
         EXPECT_EQ(contentOf(path), "old");
     }
     EXPECT_EQ(contentOf(path), "old");
@@ -174,7 +175,8 @@ TEST_F(FileWriter, KeepsPermissionsAndFollowsLinks)
     EXPECT_EQ(writeFileReplacing(link.string(), "new").error(), "");
     EXPECT_TRUE(fs::is_symlink(link));
     EXPECT_EQ(contentOf(real), "new");
-    struct stat info {};
+    struct stat info {
+    };
     ASSERT_EQ(::stat(real.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
 }
@@ -191,8 +193,9 @@ std::optional<std::string> asOrdinaryUser(const std::function<std::string()> &bo
     if (child == 0) {
         ::close(channel[0]);
         std::string answer;
-        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
-                                 || ::setresuid(65534, 65534, 65534) != 0))
+        if (::geteuid() == 0
+            && (::setgroups(0, nullptr) != 0 || ::setresgid(65534, 65534, 65534) != 0
+                || ::setresuid(65534, 65534, 65534) != 0))
             answer = "\1cannot drop privileges";
         else
             answer = body();
@@ -223,14 +226,16 @@ TEST_F(FileWriter, ReadOnlyFilesAreRefusedAndModesKept)
     ::chmod(shared.c_str(), 0666);
 
     const std::optional<std::string> answers = asOrdinaryUser([&] {
-        return writeFileReplacing(readOnly.string(), "new").error() + '|' + writeFileReplacing(shared.string(), "new").error();
+        return writeFileReplacing(readOnly.string(), "new").error() + '|'
+               + writeFileReplacing(shared.string(), "new").error();
     });
     if (!answers)
         GTEST_SKIP() << "privileges cannot be dropped here";
     EXPECT_EQ(*answers, "Permission denied|");
     EXPECT_EQ(contentOf(readOnly), "keep");
     EXPECT_EQ(contentOf(shared), "new");
-    struct stat info {};
+    struct stat info {
+    };
     ASSERT_EQ(::stat(shared.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0666u) << "not the writer's default mode";
     EXPECT_EQ(entries(), (std::vector<std::string>{"read-only.txt", "shared.txt"}));
@@ -255,9 +260,8 @@ TEST_F(FileWriter, LinksToFilesNotYetMadeAreFollowed)
         EXPECT_TRUE(fs::is_symlink(link)) << link;
     EXPECT_EQ(contentOf(m_folder / "results" / "scores.txt"), "1,1\r\n");
     EXPECT_EQ(contentOf(m_folder / "results" / "junctions.txt"), "1,1,2,0,0\r\n");
-    EXPECT_EQ(entries(), (std::vector<std::string>{"chain.txt", "latest-junctions.txt", "latest.txt",
-                                                   "nowhere.txt", "results", "results/junctions.txt",
-                                                   "results/scores.txt"}));
+    EXPECT_EQ(entries(), (std::vector<std::string>{"chain.txt", "latest-junctions.txt", "latest.txt", "nowhere.txt",
+                                                   "results", "results/junctions.txt", "results/scores.txt"}));
 }
 
 // The partial file says what it is, and an interrupt removes it: the process ends
@@ -298,7 +302,8 @@ TEST_F(FileWriter, InterruptsRemoveThePartialFile)
 // A device is written in place: renaming over it would replace the device node.
 TEST_F(FileWriter, DevicesAreWrittenInPlace)
 {
-    struct stat info {};
+    struct stat info {
+    };
     if (::stat("/dev/full", &info) != 0 || !S_ISCHR(info.st_mode) || ::stat("/dev/null", &info) != 0
         || !S_ISCHR(info.st_mode))
         GTEST_SKIP() << "no /dev/full or /dev/null device here";

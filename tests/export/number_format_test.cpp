@@ -4,8 +4,8 @@
 
 #include <clocale>
 #include <cmath>
-#include <cstdio>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -41,8 +41,7 @@ TEST(NumberFormat, FloatTable)
         {"large whole rounds to seven digits", 16777216.0f, "16777220"},
         {"large has no exponent", 123456789.0f, "123456800"},
         {"1e30 written out", 1e30f, "1000000000000000000000000000000"},
-        {"largest float written out", std::numeric_limits<float>::max(),
-         "340282300000000000000000000000000000000"},
+        {"largest float written out", std::numeric_limits<float>::max(), "340282300000000000000000000000000000000"},
         {"tiny has no exponent", 1e-7f, "0.0000001"},
         {"negative tiny", -1e-30f, "-0.000000000000000000000000000001"},
         {"smallest subnormal", -std::numeric_limits<float>::denorm_min(),
@@ -80,7 +79,7 @@ TEST(NumberFormat, TextReadsBackWithinTheSeventhDigit)
     for (int n = 0; n < 200000; ++n) {
         state = state * 1664525u + 1013904223u;
         float value;
-        std::uint32_t bits = state & 0x7f7fffffu;   // finite, either sign
+        std::uint32_t bits = state & 0x7f7fffffu; // finite, either sign
         bits |= (state & 1u) << 31;
         std::memcpy(&value, &bits, sizeof value);
         const std::string text = formatFloat(value);
@@ -143,8 +142,7 @@ protected:
 
 TEST(NumberFormat, DecimalCommaLocaleDoesNotReachTheText)
 {
-    const std::locale previousGlobal = std::locale::global(
-        std::locale(std::locale::classic(), new CommaDecimalLocale));
+    const std::locale previousGlobal = std::locale::global(std::locale(std::locale::classic(), new CommaDecimalLocale));
     std::string previousC = std::setlocale(LC_ALL, nullptr);
 
     // A German locale built for the tests (see CMakeLists.txt) when localedef is there.

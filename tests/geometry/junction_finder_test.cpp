@@ -9,8 +9,8 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
-#include <ostream>
 #include <limits>
+#include <ostream>
 #include <random>
 #include <span>
 #include <string>
@@ -21,8 +21,7 @@ namespace vesk {
 namespace {
 
 // The pair-by-pair loop that the index must reproduce exactly.
-template <class Line, class Cross>
-std::vector<Junction> everyPair(std::span<const Line> lines, Cross cross)
+template <class Line, class Cross> std::vector<Junction> everyPair(std::span<const Line> lines, Cross cross)
 {
     std::vector<Junction> out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
@@ -52,9 +51,9 @@ std::vector<Junction> everyPairDouble(std::span<const PreciseLine> lines)
         const Junction &g = got[k], &w = want[k];
         if (std::memcmp(&g, &w, sizeof g) != 0) {
             return ::testing::AssertionFailure()
-                   << "junction " << k + 1 << ": got lines " << g.firstLine << "-" << g.secondLine << " at ("
-                   << g.x << ", " << g.y << "), want lines " << w.firstLine << "-" << w.secondLine << " at ("
-                   << w.x << ", " << w.y << ")";
+                   << "junction " << k + 1 << ": got lines " << g.firstLine << "-" << g.secondLine << " at (" << g.x
+                   << ", " << g.y << "), want lines " << w.firstLine << "-" << w.secondLine << " at (" << w.x << ", "
+                   << w.y << ")";
         }
     }
     if (got.size() != want.size())
@@ -62,9 +61,13 @@ std::vector<Junction> everyPairDouble(std::span<const PreciseLine> lines)
     return ::testing::AssertionSuccess();
 }
 
-class Maker {
+class Maker
+{
 public:
-    explicit Maker(unsigned seed) : m_random(seed) {}
+    explicit Maker(unsigned seed)
+        : m_random(seed)
+    {
+    }
     double uniform(double low, double high) { return std::uniform_real_distribution<double>(low, high)(m_random); }
     int pick(int n) { return std::uniform_int_distribution<int>(0, n - 1)(m_random); }
 
@@ -220,8 +223,8 @@ std::vector<AxialLine> star(unsigned seed)
     std::vector<AxialLine> lines;
     for (int k = 0; k < 150; ++k) {
         const double a = m.uniform(0, 6.283185307179586), r1 = m.uniform(10, 3000), r2 = m.uniform(10, 3000);
-        lines.push_back({float(5000 + r1 * std::cos(a)), float(5000 + r1 * std::sin(a)),
-                         float(5000 - r2 * std::cos(a)), float(5000 - r2 * std::sin(a))});
+        lines.push_back({float(5000 + r1 * std::cos(a)), float(5000 + r1 * std::sin(a)), float(5000 - r2 * std::cos(a)),
+                         float(5000 - r2 * std::sin(a))});
         if (k % 10 == 0)
             lines.push_back({5000, 5000, float(5000 + r1), 5000});
     }
@@ -238,7 +241,9 @@ void PrintTo(const FloatMap &map, std::ostream *os)
     *os << map.name;
 }
 
-class FindJunctions : public testing::TestWithParam<FloatMap> {};
+class FindJunctions : public testing::TestWithParam<FloatMap>
+{
+};
 
 TEST_P(FindJunctions, GivesWhatEveryPairGives)
 {
@@ -248,26 +253,25 @@ TEST_P(FindJunctions, GivesWhatEveryPairGives)
     EXPECT_TRUE(sameJunctions(findJunctions(lines), want));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Maps, FindJunctions,
-    testing::Values(FloatMap{"StreetMap", [] { return generateStreetMap(2000, 7); }},
-                    FloatMap{"Scattered", [] { return scattered(1); }},
-                    FloatMap{"NearlyTouchingSmall", [] { return nearlyTouching(2, 3000.0f); }},
-                    FloatMap{"NearlyTouchingLarge", [] { return nearlyTouching(3, 3e7f); }},
-                    FloatMap{"NearlyTouchingTiny", [] { return nearlyTouching(4, 1e-15f); }},
-                    FloatMap{"EndsOffByAFloat", [] { return endsOffByAFloat(13); }},
-                    FloatMap{"FarOutside", [] { return farOutside(5); }},
-                    FloatMap{"Star", [] { return star(6); }},
-                    FloatMap{"AllOnOneRow",
-                             [] {
-                                 std::vector<AxialLine> l = scattered(8);
-                                 for (AxialLine &a : l) {
-                                     a.y1 = 100;
-                                     a.y2 = a.x1 < a.x2 ? 100 : 101;
-                                 }
-                                 return l;
-                             }}),
-    [](const testing::TestParamInfo<FloatMap> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Maps, FindJunctions,
+                         testing::Values(FloatMap{"StreetMap", [] { return generateStreetMap(2000, 7); }},
+                                         FloatMap{"Scattered", [] { return scattered(1); }},
+                                         FloatMap{"NearlyTouchingSmall", [] { return nearlyTouching(2, 3000.0f); }},
+                                         FloatMap{"NearlyTouchingLarge", [] { return nearlyTouching(3, 3e7f); }},
+                                         FloatMap{"NearlyTouchingTiny", [] { return nearlyTouching(4, 1e-15f); }},
+                                         FloatMap{"EndsOffByAFloat", [] { return endsOffByAFloat(13); }},
+                                         FloatMap{"FarOutside", [] { return farOutside(5); }},
+                                         FloatMap{"Star", [] { return star(6); }},
+                                         FloatMap{"AllOnOneRow",
+                                                  [] {
+                                                      std::vector<AxialLine> l = scattered(8);
+                                                      for (AxialLine &a : l) {
+                                                          a.y1 = 100;
+                                                          a.y2 = a.x1 < a.x2 ? 100 : 101;
+                                                      }
+                                                      return l;
+                                                  }}),
+                         [](const testing::TestParamInfo<FloatMap> &info) { return std::string(info.param.name); });
 
 std::vector<PreciseLine> toPrecise(const std::vector<AxialLine> &lines, double nudge)
 {
@@ -330,7 +334,9 @@ void PrintTo(const PreciseMap &map, std::ostream *os)
     *os << map.name;
 }
 
-class FindJunctionsPrecise : public testing::TestWithParam<PreciseMap> {};
+class FindJunctionsPrecise : public testing::TestWithParam<PreciseMap>
+{
+};
 
 TEST_P(FindJunctionsPrecise, GivesWhatEveryPairGives)
 {
@@ -340,13 +346,13 @@ TEST_P(FindJunctionsPrecise, GivesWhatEveryPairGives)
     EXPECT_TRUE(sameJunctions(findJunctionsPrecise(lines), want));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Maps, FindJunctionsPrecise,
-    testing::Values(PreciseMap{"StreetMap", [] { return toPrecise(generateStreetMap(2000, 9), 0.123456); }},
-                    PreciseMap{"Scattered", [] { return toPrecise(scattered(10), 0.0); }},
-                    PreciseMap{"Star", [] { return toPrecise(star(11), 1e-7); }},
-                    PreciseMap{"SixDecimalsAndFarOutside", [] { return preciseExtremes(12); }}),
-    [](const testing::TestParamInfo<PreciseMap> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Maps, FindJunctionsPrecise,
+                         testing::Values(PreciseMap{"StreetMap",
+                                                    [] { return toPrecise(generateStreetMap(2000, 9), 0.123456); }},
+                                         PreciseMap{"Scattered", [] { return toPrecise(scattered(10), 0.0); }},
+                                         PreciseMap{"Star", [] { return toPrecise(star(11), 1e-7); }},
+                                         PreciseMap{"SixDecimalsAndFarOutside", [] { return preciseExtremes(12); }}),
+                         [](const testing::TestParamInfo<PreciseMap> &info) { return std::string(info.param.name); });
 
 TEST(FindJunctions, FewOrNoLinesGiveNoJunctions)
 {
@@ -368,8 +374,7 @@ TEST(FindJunctions, NumbersInPairOrderWithTheLowerLineFirst)
         {0, 1000, 4000, 1000}, // 3
         {1000, 0, 1000, 4000}, // 4
     };
-    const std::vector<Junction> want = {
-        {1, 2, 3000, 3000}, {1, 4, 1000, 3000}, {2, 3, 3000, 1000}, {3, 4, 1000, 1000}};
+    const std::vector<Junction> want = {{1, 2, 3000, 3000}, {1, 4, 1000, 3000}, {2, 3, 3000, 1000}, {3, 4, 1000, 1000}};
     EXPECT_EQ(findJunctions(lines), want);
 }
 
@@ -379,7 +384,7 @@ TEST(FindJunctions, LinesFarOutsideLeaveTheRestAlone)
     // index without the outliers, the outliers pair by pair.
     const std::vector<AxialLine> bulk = generateStreetMap(30000, 3);
     const AxialLine outliers[] = {
-        {-1e17f, -1e17f, 1e17f, 1e17f}, {1e30f, 0, 1e30f, 5000}, {0, 1e30f, -1e30f, 0},
+        {-1e17f, -1e17f, 1e17f, 1e17f}, {1e30f, 0, 1e30f, 5000},     {0, 1e30f, -1e30f, 0},
         {0, 1e12f, 1e12f, 0},           {-5e18f, 3000, 5e18f, 3000}, {2e19f, 2e19f, -2e19f, -2e19f},
     };
     std::vector<AxialLine> lines = bulk;
@@ -428,8 +433,8 @@ TEST(FindJunctions, CopiesAndParallelLinesAsEveryPairFindsThem)
 {
     std::mt19937 random(21);
     const AxialLine originals[] = {
-        {0, 1000, 4000, 1000},      {2000, 0, 2000, 3000},     {0, 0, 3000, 3000},
-        {300, 2900, 3300, -100},    {1e20f, 500, -1e20f, 500}, {1500, 1e20f, 1500, -1e20f},
+        {0, 1000, 4000, 1000},          {2000, 0, 2000, 3000},     {0, 0, 3000, 3000},
+        {300, 2900, 3300, -100},        {1e20f, 500, -1e20f, 500}, {1500, 1e20f, 1500, -1e20f},
         {0.1f, 0.2f, 3000.3f, 2999.7f},
     };
     std::vector<AxialLine> lines;
@@ -483,8 +488,8 @@ TEST(FindJunctions, ProgressRunsUpToTheLineCount)
 {
     const std::vector<AxialLine> lines = generateStreetMap(5000, 4);
     std::vector<std::pair<std::size_t, std::size_t>> calls;
-    const std::vector<Junction> found
-        = findJunctions(lines, [&](std::size_t done, std::size_t total) { calls.emplace_back(done, total); });
+    const std::vector<Junction> found =
+        findJunctions(lines, [&](std::size_t done, std::size_t total) { calls.emplace_back(done, total); });
     EXPECT_EQ(found, findJunctions(lines));
     ASSERT_GE(calls.size(), 10u);
     EXPECT_LE(calls.size(), 1000u);

@@ -33,7 +33,9 @@ void PrintTo(const DeleteCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class DeleteRejectedLines : public testing::TestWithParam<DeleteCase> {};
+class DeleteRejectedLines : public testing::TestWithParam<DeleteCase>
+{
+};
 
 TEST_P(DeleteRejectedLines, KeepsTheConfirmedLinesInOrder)
 {
@@ -51,15 +53,14 @@ TEST_P(DeleteRejectedLines, KeepsTheConfirmedLinesInOrder)
 
 const AxialLine L1{0, 0, 1000, 0}, L2{500, -500, 500, 500}, L3{0, 100, 1000, 100};
 
-INSTANTIATE_TEST_SUITE_P(
-    Verdicts, DeleteRejectedLines,
-    testing::Values(DeleteCase{"YesNoYes", {true, false, true}, {L1, L3}, 0},
-                    DeleteCase{"NoneRejected", {true, true, true}, {L1, L2, L3}, 1},
-                    DeleteCase{"AllRejected", {false, false, false}, {}, 0},
-                    DeleteCase{"FirstRejected", {false, true, true}, {L2, L3}, 0},
-                    DeleteCase{"MissingVerdictsKeep", {false}, {L2, L3}, 0},
-                    DeleteCase{"NoVerdicts", {}, {L1, L2, L3}, 1}),
-    [](const testing::TestParamInfo<DeleteCase> &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Verdicts, DeleteRejectedLines,
+                         testing::Values(DeleteCase{"YesNoYes", {true, false, true}, {L1, L3}, 0},
+                                         DeleteCase{"NoneRejected", {true, true, true}, {L1, L2, L3}, 1},
+                                         DeleteCase{"AllRejected", {false, false, false}, {}, 0},
+                                         DeleteCase{"FirstRejected", {false, true, true}, {L2, L3}, 0},
+                                         DeleteCase{"MissingVerdictsKeep", {false}, {L2, L3}, 0},
+                                         DeleteCase{"NoVerdicts", {}, {L1, L2, L3}, 1}),
+                         [](const testing::TestParamInfo<DeleteCase> &info) { return std::string(info.param.name); });
 
 TEST(DeleteRejectedLinesOnEmpty, ChangesNothing)
 {
@@ -74,8 +75,8 @@ TEST(RemoveLastLine, LeavesTheJunctionsANewSearchWouldFind)
 {
     // Across and down streets drawn in turn, and a diagonal through them.
     ProjectState s;
-    s.Lines = {{0, 100, 1000, 100},  {200, 0, 200, 1000}, {0, 500, 1000, 500}, {600, 0, 600, 1000},
-               {0, 900, 1000, 900},  {0, 0, 1000, 1000},  {900, 0, 900, 1000}};
+    s.Lines = {{0, 100, 1000, 100}, {200, 0, 200, 1000}, {0, 500, 1000, 500}, {600, 0, 600, 1000},
+               {0, 900, 1000, 900}, {0, 0, 1000, 1000},  {900, 0, 900, 1000}};
     s.Junctions = findJunctions(s.Lines);
     s.JunctionsFound = 1;
     s.LineAccess = {0.5f, 1.0f};

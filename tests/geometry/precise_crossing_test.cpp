@@ -34,17 +34,19 @@ std::vector<MicroLine> realisticMap()
     std::vector<MicroLine> lines;
     for (int k = 0; k < 120; ++k) {
         const std::int64_t x = within(0, 3000 * Million), y = within(0, 3000 * Million);
-        const MicroLine base{x, y, x + within(-300 * Million, 300 * Million), y + within(-300 * Million, 300 * Million)};
+        const MicroLine base{x, y, x + within(-300 * Million, 300 * Million),
+                             y + within(-300 * Million, 300 * Million)};
         lines.push_back(base);
 
         // A street that starts on this one, a hair on either side of it.
         const std::int64_t num = within(1, 999), den = 1000;
         const std::int64_t px = along(base.x1, base.x2, num, den), py = along(base.y1, base.y2, num, den);
-        lines.push_back({px, py, px + within(-200 * Million, 200 * Million), py + within(-200 * Million, 200 * Million)});
+        lines.push_back(
+            {px, py, px + within(-200 * Million, 200 * Million), py + within(-200 * Million, 200 * Million)});
 
         // One that leaves from its end point exactly.
-        lines.push_back({base.x2 + within(-200 * Million, 200 * Million), base.y2 + within(-200 * Million, 200 * Million),
-                         base.x2, base.y2});
+        lines.push_back({base.x2 + within(-200 * Million, 200 * Million),
+                         base.y2 + within(-200 * Million, 200 * Million), base.x2, base.y2});
 
         // The same street further on, cut into a separate piece.
         if (k % 4 == 0) {
@@ -95,12 +97,12 @@ TEST(PreciseCrossing, ExactHelperDecidesTheWorkedCases)
     };
     const Case cases[] = {
         {{0, 1000, 2000, 1000}, {1000, 0, 1000, 2000}, true},
-        {{0, 0, 1000, 0}, {500, -500, 500, 0}, true},  // ends on it
+        {{0, 0, 1000, 0}, {500, -500, 500, 0}, true}, // ends on it
         {{0, 0, 1000, 0}, {500, -500, 500, -1}, false}, // a millionth short
-        {{0, 0, 1000, 0}, {1000, 0, 1000, 700}, true},  // shared end
+        {{0, 0, 1000, 0}, {1000, 0, 1000, 700}, true}, // shared end
         {{4665, 3660, 1785, 5175}, {210, 165, 4089, 3963}, true}, // exactly on, unlike the float test
-        {{0, 0, 1000, 0}, {500, 0, 1500, 0}, false},     // collinear overlap
-        {{0, 0, 1000, 0}, {500, 0, 500, 0}, false},      // zero length
+        {{0, 0, 1000, 0}, {500, 0, 1500, 0}, false}, // collinear overlap
+        {{0, 0, 1000, 0}, {500, 0, 500, 0}, false}, // zero length
     };
     for (const Case &c : cases) {
         EXPECT_EQ(test::meetExactly(c.i, c.j), c.meets) << c.j.x1 << "," << c.j.y1;

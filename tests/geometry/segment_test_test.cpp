@@ -23,7 +23,9 @@ void PrintTo(const CrossCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class FloatCrossing : public testing::TestWithParam<CrossCase> {};
+class FloatCrossing : public testing::TestWithParam<CrossCase>
+{
+};
 
 TEST_P(FloatCrossing, MatchesTheWorkedCase)
 {
@@ -56,20 +58,38 @@ INSTANTIATE_TEST_SUITE_P(
         // Beyond the float range (d, the lengths or 1/d overflow) the double
         // test decides: an infinite d once joined every such pair at the first
         // line's start, and lengths past the largest float joined none.
-        CrossCase{"FarLinesCrossing", {-1e30f, 1500, 1e30f, 1500}, {1500, -1e30f, 1500, 1e30f}, true, 0.5f, 0.5f,
-                  1500, 1500},
+        CrossCase{
+            "FarLinesCrossing", {-1e30f, 1500, 1e30f, 1500}, {1500, -1e30f, 1500, 1e30f}, true, 0.5f, 0.5f, 1500, 1500},
         CrossCase{"FarLinesApart", {-1e30f, 1500, 1e30f, 1500}, {1500, 2000, 1500, 1e30f}, false},
-        CrossCase{"LargestFloatsCrossing", {-3.4e38f, -3.4e38f, 3.4e38f, 3.4e38f},
-                  {-3.4e38f, 3.4e38f, 3.4e38f, -3.4e38f}, true, 0.5f, 0.5f, 0, 0},
-        CrossCase{"LargestFloatsOffCentre", {-0x1p127f, 0, 0x1p127f, 0}, {0x1p126f, -0x1p127f, 0x1p126f, 0x1p127f},
-                  true, 0.75f, 0.5f, 0x1p126f, 0},
-        CrossCase{"LargestFloatsApart", {-3.4e38f, -3.4e38f, -1e38f, -1e38f}, {1e38f, -1e38f, 3.4e38f, -3.4e38f},
-                  false},
-        CrossCase{"LargestFloatsParallel", {-3.4e38f, 0, 3.4e38f, 0}, {-3.4e38f, 1, 3.4e38f, 1}, false},
-        CrossCase{"FarEndOnFarLine", {-0x1p127f, 0, 0x1p127f, 0}, {0x1p126f, 0, 0x1p126f, 3.4e38f}, true, 0.75f, 0.0f,
-                  0x1p126f, 0},
-        CrossCase{"TinyLinesCrossing", {0, 0, 1e-20f, 0}, {5e-21f, -1e-20f, 5e-21f, 1e-20f}, true, 0.5f, 0.5f, 5e-21f,
+        CrossCase{"LargestFloatsCrossing",
+                  {-3.4e38f, -3.4e38f, 3.4e38f, 3.4e38f},
+                  {-3.4e38f, 3.4e38f, 3.4e38f, -3.4e38f},
+                  true,
+                  0.5f,
+                  0.5f,
+                  0,
                   0},
+        CrossCase{"LargestFloatsOffCentre",
+                  {-0x1p127f, 0, 0x1p127f, 0},
+                  {0x1p126f, -0x1p127f, 0x1p126f, 0x1p127f},
+                  true,
+                  0.75f,
+                  0.5f,
+                  0x1p126f,
+                  0},
+        CrossCase{
+            "LargestFloatsApart", {-3.4e38f, -3.4e38f, -1e38f, -1e38f}, {1e38f, -1e38f, 3.4e38f, -3.4e38f}, false},
+        CrossCase{"LargestFloatsParallel", {-3.4e38f, 0, 3.4e38f, 0}, {-3.4e38f, 1, 3.4e38f, 1}, false},
+        CrossCase{"FarEndOnFarLine",
+                  {-0x1p127f, 0, 0x1p127f, 0},
+                  {0x1p126f, 0, 0x1p126f, 3.4e38f},
+                  true,
+                  0.75f,
+                  0.0f,
+                  0x1p126f,
+                  0},
+        CrossCase{
+            "TinyLinesCrossing", {0, 0, 1e-20f, 0}, {5e-21f, -1e-20f, 5e-21f, 1e-20f}, true, 0.5f, 0.5f, 5e-21f, 0},
         CrossCase{"LineAtInfinity", {0, 0, 1000, 1000}, {INFINITY, 0, INFINITY, 1000}, false},
         CrossCase{"LineRunningToInfinity", {0, 1000, 1000, 0}, {0, 0, INFINITY, INFINITY}, false}),
     [](const testing::TestParamInfo<CrossCase> &info) { return std::string(info.param.name); });
@@ -91,8 +111,7 @@ TEST(FloatCrossing, RoundingDecidesTheWorkedCaseStepByStep)
 TEST(FloatCrossing, ThreeLinesThroughOnePointGiveThreeJunctions)
 {
     const AxialLine lines[] = {{0, 0, 2000, 2000}, {0, 2000, 2000, 0}, {1000, 0, 1000, 2000}};
-    const std::vector<Junction> want = {
-        {1, 2, 1000, 1000}, {1, 3, 1000, 1000}, {2, 3, 1000, 1000}};
+    const std::vector<Junction> want = {{1, 2, 1000, 1000}, {1, 3, 1000, 1000}, {2, 3, 1000, 1000}};
     EXPECT_EQ(findJunctions(lines), want);
 }
 
@@ -131,9 +150,9 @@ TEST(PreciseCrossing, SharedEndPointsAlwaysMeet)
     const PreciseLine a{3756.801328, 1113.092284, 3776.470168, 1476.620707};
     const Case cases[] = {
         {a, {3776.786760, 1545.464469, 3776.470168, 1476.620707}, 1.0f, 1.0f}, // end on end
-        {a, {3776.470168, 1476.620707, 3790.1, 1600.2}, 1.0f, 0.0f},           // end on start
-        {a, {3700.3, 1000.7, 3756.801328, 1113.092284}, 0.0f, 1.0f},           // start on end
-        {a, {3756.801328, 1113.092284, 3600.9, 1200.4}, 0.0f, 0.0f},           // start on start
+        {a, {3776.470168, 1476.620707, 3790.1, 1600.2}, 1.0f, 0.0f}, // end on start
+        {a, {3700.3, 1000.7, 3756.801328, 1113.092284}, 0.0f, 1.0f}, // start on end
+        {a, {3756.801328, 1113.092284, 3600.9, 1200.4}, 0.0f, 0.0f}, // start on start
     };
     for (const Case &c : cases) {
         const auto got = crossDouble(c.i, c.j);
@@ -150,9 +169,9 @@ TEST(PreciseCrossing, LinesThatCannotMeetDoNot)
     const double inf = std::numeric_limits<double>::infinity();
     const PreciseLine plain{0, 0, 1000, 1000};
     const PreciseLine cases[] = {
-        {500, 500, 500, 500},   // zero length on the line
-        {0, 1000, inf, -inf},   // runs out to infinity
-        {inf, 0, inf, 1000},    // lies at infinity
+        {500, 500, 500, 500}, // zero length on the line
+        {0, 1000, inf, -inf}, // runs out to infinity
+        {inf, 0, inf, 1000}, // lies at infinity
         {-1e308, 500, 1e308, 500}, // its length overflows
     };
     for (const PreciseLine &c : cases) {

@@ -68,9 +68,8 @@ TEST(StreetMapGenerator, LooksLikeATown)
             next[std::size_t(b)].push_back(a);
         }
         // Start from a line of the large part, then sweep twice to a far line.
-        const auto longest = std::max_element(next.begin(), next.end(), [](const auto &a, const auto &b) {
-            return a.size() < b.size();
-        });
+        const auto longest = std::max_element(next.begin(), next.end(),
+                                              [](const auto &a, const auto &b) { return a.size() < b.size(); });
         std::vector<int> steps = stepsFrom(next, int(longest - next.begin()));
         const auto reached = std::count_if(steps.begin(), steps.end(), [](int s) { return s >= 0; });
         EXPECT_GT(double(reached), 0.95 * double(lines.size())) << "seed " << seed;

@@ -57,15 +57,15 @@ void writeFixtureLayer(const std::filesystem::path &path, const std::string &dri
     crs.SetAxisMappingStrategy(OAMS_TRADITIONAL_GIS_ORDER);
     if (epsg != 0)
         crs.importFromEPSG(epsg);
-    OGRLayer *layer = dataset->CreateLayer(layerName.c_str(), epsg != 0 ? &crs : nullptr, typeNamed(geometryType),
-                                           nullptr);
+    OGRLayer *layer =
+        dataset->CreateLayer(layerName.c_str(), epsg != 0 ? &crs : nullptr, typeNamed(geometryType), nullptr);
     if (layer == nullptr)
         throw std::runtime_error("cannot create layer " + layerName);
     fill(*layer, features);
 }
 
-void addGeoPackageLayer(const std::filesystem::path &path, const std::string &layerName, const std::string &geometryType,
-                        const std::vector<FixtureFeature> &features)
+void addGeoPackageLayer(const std::filesystem::path &path, const std::string &layerName,
+                        const std::string &geometryType, const std::vector<FixtureFeature> &features)
 {
     GDALAllRegister();
     GDALDatasetUniquePtr dataset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE));
@@ -84,8 +84,8 @@ bool sameCrs(const std::string &a, const std::string &b)
     OGRSpatialReference first, second;
     if (first.importFromWkt(a.c_str()) != OGRERR_NONE || second.importFromWkt(b.c_str()) != OGRERR_NONE)
         return false;
-    const char *options[] = {"IGNORE_DATA_AXIS_TO_SRS_AXIS_MAPPING=YES", "CRITERION=EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS",
-                             nullptr};
+    const char *options[] = {"IGNORE_DATA_AXIS_TO_SRS_AXIS_MAPPING=YES",
+                             "CRITERION=EQUIVALENT_EXCEPT_AXIS_ORDER_GEOGCRS", nullptr};
     return first.IsSame(&second, options);
 }
 

@@ -5,8 +5,8 @@
 #include "io/layer_writer.h"
 
 #include <gdal_priv.h>
-#include <ogrsf_frmts.h>
 #include <gtest/gtest.h>
+#include <ogrsf_frmts.h>
 
 #include <cmath>
 #include <cstdio>
@@ -112,10 +112,10 @@ TEST_F(LayerFiles, LinesAttributesAndCrsComeBackFromEveryFormat)
 {
     const struct {
         const char *file;
-        bool attributes;   // the format holds columns
-        bool nulls;        // ... and tells an empty value from none
-        bool crs;          // the format holds a CRS
-        bool exact;        // coordinates come back to the last bit; else to 15 digits
+        bool attributes; // the format holds columns
+        bool nulls; // ... and tells an empty value from none
+        bool crs; // the format holds a CRS
+        bool exact; // coordinates come back to the last bit; else to 15 digits
     } cases[] = {
         {"out.gpkg", true, true, true, true},    {"out.shp", true, true, true, true},
         {"out.geojson", true, true, true, true}, {"out.mif", true, false, true, false},
@@ -186,9 +186,9 @@ TEST_F(LayerFiles, FeaturesBecomeLinesOrAreRefusedWithFileLayerAndFeature)
     const struct {
         const char *name;
         std::vector<FixtureFeature> features;
-        std::vector<PreciseLine> lines;   // when read
-        std::string error;                // when refused ("" read)
-        std::string note;                 // a note that must be given
+        std::vector<PreciseLine> lines; // when read
+        std::string error; // when refused ("" read)
+        std::string note; // a note that must be given
     } cases[] = {
         {"two points make one line", {{"LINESTRING (0 0,3 4)", "a"}}, {{0, 0, 3, 4}}, "", ""},
         {"a polyline is split per segment, repeated points skipped",
@@ -196,15 +196,33 @@ TEST_F(LayerFiles, FeaturesBecomeLinesOrAreRefusedWithFileLayerAndFeature)
          {{0, 0, 1, 0}, {1, 0, 1, 1}},
          "",
          "1 feature of more than one segment split into one line per segment"},
-        {"every part of a multiline", {{"MULTILINESTRING ((0 0,1 0),(2 0,2 1))", "a"}}, {{0, 0, 1, 0}, {2, 0, 2, 1}}, "",
+        {"every part of a multiline",
+         {{"MULTILINESTRING ((0 0,1 0),(2 0,2 1))", "a"}},
+         {{0, 0, 1, 0}, {2, 0, 2, 1}},
+         "",
          "split"},
-        {"Z is dropped", {{"LINESTRING Z (0 0 5,3 4 6)", "a"}}, {{0, 0, 3, 4}}, "", "Z or M coordinates of 1 feature dropped"},
-        {"a point", {{"LINESTRING (0 0,1 1)", "a"}, {"POINT (1 1)", "b"}}, {}, ": layer roads, feature 2: a point, not a line", ""},
-        {"a polygon", {{"POLYGON ((0 0,1 0,1 1,0 0))", "a"}}, {}, ": layer roads, feature 1: a polygon, not a line", ""},
+        {"Z is dropped",
+         {{"LINESTRING Z (0 0 5,3 4 6)", "a"}},
+         {{0, 0, 3, 4}},
+         "",
+         "Z or M coordinates of 1 feature dropped"},
+        {"a point",
+         {{"LINESTRING (0 0,1 1)", "a"}, {"POINT (1 1)", "b"}},
+         {},
+         ": layer roads, feature 2: a point, not a line",
+         ""},
+        {"a polygon",
+         {{"POLYGON ((0 0,1 0,1 1,0 0))", "a"}},
+         {},
+         ": layer roads, feature 1: a polygon, not a line",
+         ""},
         {"no geometry", {{"LINESTRING (0 0,1 1)", "a"}, {"", "b"}}, {}, ": layer roads, feature 2: no geometry", ""},
         {"an empty geometry", {{"LINESTRING EMPTY", "a"}}, {}, ": layer roads, feature 1: empty geometry", ""},
-        {"a coordinate beyond float", {{"LINESTRING (0 0,1e39 1)", "a"}}, {},
-         ": layer roads, feature 1: a coordinate beyond the range of a 32-bit float", ""},
+        {"a coordinate beyond float",
+         {{"LINESTRING (0 0,1e39 1)", "a"}},
+         {},
+         ": layer roads, feature 1: a coordinate beyond the range of a 32-bit float",
+         ""},
         {"a single point line", {{"MULTILINESTRING ((0 0,1 1),(2 2))", "a"}}, {}, "", ""},
     };
     int index = 0;
@@ -282,13 +300,16 @@ TEST_F(LayerFiles, DrawingsGiveTheirLineAndPolylineEntities)
 {
     // A drawing as CAD programs save it, with subclass markers: a LINE and an
     // LWPOLYLINE on layer AXIAL, a circle and a text on others.
-    writeText("plan.dxf", "0\nSECTION\n2\nENTITIES\n"
-                          "0\nLINE\n5\n10\n100\nAcDbEntity\n8\nAXIAL\n100\nAcDbLine\n10\n0.0\n20\n0.0\n30\n0.0\n11\n10.5\n21\n0.0\n31\n0.0\n"
-                          "0\nLWPOLYLINE\n5\n11\n100\nAcDbEntity\n8\nAXIAL\n100\nAcDbPolyline\n90\n3\n70\n0\n"
-                          "10\n0.0\n20\n5.0\n10\n5.0\n20\n5.0\n10\n5.0\n20\n10.0\n"
-                          "0\nCIRCLE\n5\n12\n100\nAcDbEntity\n8\nTREES\n100\nAcDbCircle\n10\n3.0\n20\n3.0\n30\n0.0\n40\n1.0\n"
-                          "0\nTEXT\n5\n13\n100\nAcDbEntity\n8\nNOTES\n100\nAcDbText\n10\n1.0\n20\n1.0\n30\n0.0\n40\n1.0\n1\nHigh Street\n"
-                          "0\nENDSEC\n0\nEOF\n");
+    writeText(
+        "plan.dxf",
+        "0\nSECTION\n2\nENTITIES\n"
+        "0\nLINE\n5\n10\n100\nAcDbEntity\n8\nAXIAL\n100\nAcDbLine\n10\n0.0\n20\n0.0\n30\n0.0\n11\n10.5\n21\n0.0\n31\n0."
+        "0\n"
+        "0\nLWPOLYLINE\n5\n11\n100\nAcDbEntity\n8\nAXIAL\n100\nAcDbPolyline\n90\n3\n70\n0\n"
+        "10\n0.0\n20\n5.0\n10\n5.0\n20\n5.0\n10\n5.0\n20\n10.0\n"
+        "0\nCIRCLE\n5\n12\n100\nAcDbEntity\n8\nTREES\n100\nAcDbCircle\n10\n3.0\n20\n3.0\n30\n0.0\n40\n1.0\n"
+        "0\nTEXT\n5\n13\n100\nAcDbEntity\n8\nNOTES\n100\nAcDbText\n10\n1.0\n20\n1.0\n30\n0.0\n40\n1.0\n1\nHigh Street\n"
+        "0\nENDSEC\n0\nEOF\n");
     const LayerReadResult read = readLayerLines(at("plan.dxf"));
     ASSERT_EQ(read.error, "");
     EXPECT_EQ(read.layer.lines, (std::vector<PreciseLine>{{0, 0, 10.5, 0}, {0, 5, 5, 5}, {5, 5, 5, 10}}));
@@ -298,7 +319,8 @@ TEST_F(LayerFiles, DrawingsGiveTheirLineAndPolylineEntities)
         << read.layer.notes[1];
 
     EXPECT_EQ(readLayerLines(at("plan.dxf"), "AXIAL").layer.lines.size(), 3u);
-    EXPECT_EQ(readLayerLines(at("plan.dxf"), "TREES").error, at("plan.dxf") + ": no lines on the drawing layer 'TREES'");
+    EXPECT_EQ(readLayerLines(at("plan.dxf"), "TREES").error,
+              at("plan.dxf") + ": no lines on the drawing layer 'TREES'");
 }
 
 TEST_F(LayerFiles, TheExchangeCsvGivesLinesAndItsOtherColumns)
@@ -404,7 +426,7 @@ TEST_F(LayerFiles, FormatsFollowTheNameOrTheDriver)
     EXPECT_FALSE(layerFormatForName("a.gpkg/b"));
     EXPECT_EQ(layerFormatForDriver("gpkg")->driver, "GPKG");
     EXPECT_EQ(layerFormatForDriver("ESRI Shapefile")->driver, "ESRI Shapefile");
-    EXPECT_FALSE(layerFormatForDriver("GTiff"));   // rasters hold no lines
+    EXPECT_FALSE(layerFormatForDriver("GTiff")); // rasters hold no lines
     EXPECT_FALSE(layerFormatForDriver("NoSuchDriver"));
     EXPECT_TRUE(readsAsLayer("x.tsv"));
     EXPECT_FALSE(readsAsLayer("x.txt"));

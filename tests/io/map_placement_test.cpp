@@ -10,7 +10,7 @@ TEST(MapPlacement, TheExtentFillsTheWindowCentredWithYDown)
     const struct {
         const char *name;
         std::vector<PreciseLine> lines;
-        AxialLine first;   // the first line as drawn in a 9000 x 6000 twip window, margin 300
+        AxialLine first; // the first line as drawn in a 9000 x 6000 twip window, margin 300
     } cases[] = {
         // 200 x 100 m: the width decides (8400 / 200 = 42 twips a metre), 900 spare above and below.
         {"wider than the window", {{1000, 500, 1200, 600}}, {300, 5100, 8700, 900}},

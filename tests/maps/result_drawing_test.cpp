@@ -18,7 +18,7 @@ const std::vector<AxialLine> Chain = {{0, 100, 900, 100}, {300, 0, 300, 900}, {0
 const std::vector<Junction> ChainJunctions = {{1, 2, 300, 100}, {2, 3, 300, 600}};
 
 struct Seen {
-    char line;   // which of Chain, or 'o' for a disc
+    char line; // which of Chain, or 'o' for a disc
     Rgb colour;
     int penWidth;
     bool operator==(const Seen &) const = default;

@@ -32,11 +32,21 @@ TEST(SyntaxPalette, IndexOfAValueRoundsHalvesToEven)
         int index;
     };
     const Case cases[] = {
-        {1.0f, 1}, {0.0f, 13}, {0.5f, 7}, {0.04f, 13}, {0.05f, 12},
+        {1.0f, 1},
+        {0.0f, 13},
+        {0.5f, 7},
+        {0.04f, 13},
+        {0.05f, 12},
         // Band boundaries: the rounded step is the even one.
-        {0.125f, 12}, {0.375f, 8}, {0.625f, 6}, {0.875f, 2},
+        {0.125f, 12},
+        {0.375f, 8},
+        {0.625f, 6},
+        {0.875f, 2},
         // Outside 0..1: the end colours.
-        {-0.5f, 13}, {1.5f, 1}, {1e30f, 1}, {std::numeric_limits<float>::quiet_NaN(), 13},
+        {-0.5f, 13},
+        {1.5f, 1},
+        {1e30f, 1},
+        {std::numeric_limits<float>::quiet_NaN(), 13},
     };
     for (const Case &c : cases)
         EXPECT_EQ(paletteIndex(c.value), c.index) << c.value;

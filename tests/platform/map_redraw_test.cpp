@@ -89,7 +89,7 @@ TEST(DrawingRecordBatches, AColourMapDrawnAgainReplacesTheOneItCovers)
     const std::vector<QLineF> streets = {{10, 10, 190, 10}, {50, 0, 50, 100}, {20, 90, 180, 30}, {120, 5, 130, 95}};
     std::vector<QLineF> reversed;
     for (auto it = streets.rbegin(); it != streets.rend(); ++it)
-        reversed.push_back(QLineF(it->p2(), it->p1()));   // other order, other way round
+        reversed.push_back(QLineF(it->p2(), it->p1())); // other order, other way round
     const std::vector<QLineF> others = {{10, 20, 190, 20}, {50, 0, 50, 100}, {20, 90, 180, 30}, {120, 5, 130, 95}};
 
     struct Step {
@@ -142,7 +142,11 @@ TEST(PixelLines, ARunAcrossEachStepAndRoundEnds)
         std::vector<QPoint> set, clear;
     };
     const Case cases[] = {
-        {"level, 3 wide", {10, 10, 30, 10}, 3, {{20, 9}, {20, 10}, {20, 11}, {9, 10}, {31, 10}}, {{20, 8}, {20, 12}, {7, 10}}},
+        {"level, 3 wide",
+         {10, 10, 30, 10},
+         3,
+         {{20, 9}, {20, 10}, {20, 11}, {9, 10}, {31, 10}},
+         {{20, 8}, {20, 12}, {7, 10}}},
         {"upright, 3 wide", {10, 10, 10, 30}, 3, {{9, 20}, {10, 20}, {11, 20}, {10, 9}}, {{8, 20}, {12, 20}, {10, 7}}},
         {"level, 2 wide: no round ends", {10, 10, 30, 10}, 2, {{20, 10}, {10, 10}, {30, 10}}, {{8, 10}, {32, 10}}},
         {"far off the image both ways", {-1e6, 40, 1e6, 40}, 3, {{0, 40}, {63, 39}, {63, 41}}, {{32, 43}}},

@@ -35,7 +35,9 @@ void PrintTo(const InvertCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class InvertModeTest : public ::testing::TestWithParam<InvertCase> {};
+class InvertModeTest : public ::testing::TestWithParam<InvertCase>
+{
+};
 
 TEST_P(InvertModeTest, DrawingTwiceRestoresThePictureBitForBit)
 {
@@ -66,20 +68,19 @@ TEST_P(InvertModeTest, DrawingTwiceRestoresThePictureBitForBit)
     EXPECT_EQ(box.image(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Widths, InvertModeTest,
-    ::testing::Values(InvertCase{"diagonal_1", 1, 30, 45, 1500, 1100},
-                      InvertCase{"diagonal_3", 3, 30, 45, 1500, 1100},
-                      InvertCase{"diagonal_11", 11, 30, 45, 1500, 1100},
-                      InvertCase{"steep_11_off_grid", 11, 607, 20, 700, 1301},
-                      InvertCase{"point_1", 1, 600, 600, 600, 600},
-                      InvertCase{"point_3", 3, 600, 600, 600, 600},
-                      InvertCase{"point_11", 11, 600, 600, 600, 600},
-                      InvertCase{"leaving_the_picture_11", 11, 900, 600, 4000, -2000},
-                      InvertCase{"to_a_million_pixels_out_1", 1, 900, 600, 1.5e7f, -1.5e7f},
-                      InvertCase{"to_1e30_twips_11", 11, 900, 600, 1e30f, -1e30f},
-                      InvertCase{"from_far_left_to_far_right_3", 3, -3e38f, 700, 3e38f, 700}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Widths, InvertModeTest,
+                         ::testing::Values(InvertCase{"diagonal_1", 1, 30, 45, 1500, 1100},
+                                           InvertCase{"diagonal_3", 3, 30, 45, 1500, 1100},
+                                           InvertCase{"diagonal_11", 11, 30, 45, 1500, 1100},
+                                           InvertCase{"steep_11_off_grid", 11, 607, 20, 700, 1301},
+                                           InvertCase{"point_1", 1, 600, 600, 600, 600},
+                                           InvertCase{"point_3", 3, 600, 600, 600, 600},
+                                           InvertCase{"point_11", 11, 600, 600, 600, 600},
+                                           InvertCase{"leaving_the_picture_11", 11, 900, 600, 4000, -2000},
+                                           InvertCase{"to_a_million_pixels_out_1", 1, 900, 600, 1.5e7f, -1.5e7f},
+                                           InvertCase{"to_1e30_twips_11", 11, 900, 600, 1e30f, -1e30f},
+                                           InvertCase{"from_far_left_to_far_right_3", 3, -3e38f, 700, 3e38f, 700}),
+                         [](const auto &info) { return std::string(info.param.name); });
 
 // A segment running far out of the picture must show exactly what the same
 // segment ending just past the edge shows: the raster engine is handed no
@@ -112,12 +113,11 @@ TEST(PictureBoxTest, FarEndsDrawTheVisiblePartAsANearEndDoes)
             QPointF through, direction;
         } crossings[] = {{{0, 600}, {1, 0}}, {{900, 0}, {0, 1}}, {{0, 0}, {1, 1}}};
         for (const auto &c : crossings) {
-            const QImage nearImage =
-                drawn(width, c.through - c.direction * 3000, c.through + c.direction * 3000);
+            const QImage nearImage = drawn(width, c.through - c.direction * 3000, c.through + c.direction * 3000);
             for (const float far : distances)
                 EXPECT_EQ(drawn(width, c.through - c.direction * far, c.through + c.direction * far), nearImage)
-                    << "width " << width << ", across " << c.direction.x() << "," << c.direction.y() << ", "
-                    << far << " twips";
+                    << "width " << width << ", across " << c.direction.x() << "," << c.direction.y() << ", " << far
+                    << " twips";
         }
     }
 }

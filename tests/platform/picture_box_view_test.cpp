@@ -140,7 +140,7 @@ TEST(PictureBoxPrintTest, APageColourOfItsOwnKeepsEveryLineInSight)
     box.setWidthTwips(100 * 15 + 60);
     box.setHeightTwips(50 * 15 + 60);
     box.drawLine(0, 300, 1500, 300, Qt::white); // y = 20 pixels
-    box.drawLine(0, 600, 1500, 600, Qt::red);   // y = 40
+    box.drawLine(0, 600, 1500, 600, Qt::red); // y = 40
     const auto printed = [&](const QColor &page) {
         QImage image(100, 50, QImage::Format_RGB32);
         QPainter painter(&image);

@@ -13,9 +13,14 @@ namespace vesk {
 namespace {
 
 // Writes every depth of one batch's sources into the full matrix.
-class MatrixSink {
+class MatrixSink
+{
 public:
-    MatrixSink(const DepthGraph &graph, std::vector<std::int32_t> &matrix) : m_graph(graph), m_matrix(matrix) {}
+    MatrixSink(const DepthGraph &graph, std::vector<std::int32_t> &matrix)
+        : m_graph(graph)
+        , m_matrix(matrix)
+    {
+    }
 
     void start(std::uint32_t firstSource) { m_first = firstSource; }
 
@@ -29,7 +34,7 @@ public:
         }
     }
 
-    void depthDone(std::uint32_t) {}
+    void depthDone(std::uint32_t) { }
 
 private:
     const DepthGraph &m_graph;
@@ -46,16 +51,15 @@ std::vector<std::int32_t> depthMatrix(const DepthGraph &graph, const DepthEngine
     const BatchPlan plan = depthBatchPlan(graph, options);
     std::vector<std::unique_ptr<MultiSourceSearch>> searches(plan.workerCount());
     // Without a progress report nothing can stop the run.
-    static_cast<void>(runBatches(
-        plan,
-        [&](unsigned worker, std::uint32_t first, unsigned count) {
-            if (!searches[worker])
-                searches[worker] = std::make_unique<MultiSourceSearch>(graph);
-            MatrixSink sink(graph, matrix);
-            sink.start(first);
-            searches[worker]->run(first, count, sink);
-        },
-        {}));
+    static_cast<void>(runBatches(plan,
+                                 [&](unsigned worker, std::uint32_t first, unsigned count) {
+                                     if (!searches[worker])
+                                         searches[worker] = std::make_unique<MultiSourceSearch>(graph);
+                                     MatrixSink sink(graph, matrix);
+                                     sink.start(first);
+                                     searches[worker]->run(first, count, sink);
+                                 },
+                                 {}));
     return matrix;
 }
 

@@ -21,9 +21,9 @@ std::int64_t totalOf(const std::vector<std::int32_t> &depths)
 } // namespace
 
 PlainDepthEngine::PlainDepthEngine(int lineCount, std::span<const Junction> junctions)
-    : m_lineCount(std::max(lineCount, 0)),
-      m_linesOfJunction(junctions.size()),
-      m_junctionsOfLine(static_cast<std::size_t>(m_lineCount))
+    : m_lineCount(std::max(lineCount, 0))
+    , m_linesOfJunction(junctions.size())
+    , m_junctionsOfLine(static_cast<std::size_t>(m_lineCount))
 {
     for (std::size_t k = 0; k < junctions.size(); ++k) {
         const int a = lineIndexOf(junctions[k].firstLine, m_lineCount);

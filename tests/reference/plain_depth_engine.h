@@ -13,7 +13,8 @@ namespace vesk {
 // baseline of the benchmarks. It reads the junction table directly (no
 // renumbering, no batches) and ignores line numbers outside 1..lineCount the same
 // way. Cost: items x (lines + junctions); no failure short of memory.
-class PlainDepthEngine {
+class PlainDepthEngine
+{
 public:
     PlainDepthEngine(int lineCount, std::span<const Junction> junctions);
 

@@ -11,7 +11,6 @@
 
 #include <gtest/gtest.h>
 
-
 int main(int argc, char **argv)
 {
     QTemporaryDir runtimeDir;

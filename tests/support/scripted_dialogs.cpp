@@ -7,14 +7,22 @@ namespace vesk::test {
 const char *kindName(ScriptedDialogs::Kind kind)
 {
     switch (kind) {
-    case ScriptedDialogs::Kind::Message: return "OK box";
-    case ScriptedDialogs::Kind::YesNo: return "Yes/No box";
-    case ScriptedDialogs::Kind::FileError: return "file error box";
-    case ScriptedDialogs::Kind::Open: return "open dialog";
-    case ScriptedDialogs::Kind::Save: return "save dialog";
-    case ScriptedDialogs::Kind::Replace: return "replace question";
-    case ScriptedDialogs::Kind::Unsaved: return "save-the-changes question";
-    case ScriptedDialogs::Kind::Print: return "print settings";
+    case ScriptedDialogs::Kind::Message:
+        return "OK box";
+    case ScriptedDialogs::Kind::YesNo:
+        return "Yes/No box";
+    case ScriptedDialogs::Kind::FileError:
+        return "file error box";
+    case ScriptedDialogs::Kind::Open:
+        return "open dialog";
+    case ScriptedDialogs::Kind::Save:
+        return "save dialog";
+    case ScriptedDialogs::Kind::Replace:
+        return "replace question";
+    case ScriptedDialogs::Kind::Unsaved:
+        return "save-the-changes question";
+    case ScriptedDialogs::Kind::Print:
+        return "print settings";
     }
     return "?";
 }
@@ -129,8 +137,7 @@ QStringList ScriptedDialogs::texts() const
     return result;
 }
 
-std::optional<ScriptedDialogs::Answer> ScriptedDialogs::take(Kind kind, const QString &title,
-                                                              const QString &text)
+std::optional<ScriptedDialogs::Answer> ScriptedDialogs::take(Kind kind, const QString &title, const QString &text)
 {
     if (m_answers.empty()) {
         ADD_FAILURE() << "Unexpected " << kindName(kind) << " \"" << title.toStdString() << "\": \""

@@ -26,9 +26,9 @@ public:
     struct Shown {
         Kind kind;
         QString title;
-        QString text;      // message text, or the filter of a file dialog
-        QString fileName;  // file dialogs: the name proposed when it opened;
-                           // replace questions: the file asked about
+        QString text; // message text, or the filter of a file dialog
+        QString fileName; // file dialogs: the name proposed when it opened;
+            // replace questions: the file asked about
     };
 
     ScriptedDialogs() = default;

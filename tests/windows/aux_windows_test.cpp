@@ -21,8 +21,7 @@ namespace {
 // vesk_resources would see empty windows instead.
 bool artworkPresent()
 {
-    for (const QString &path : {artwork::BaseMap, artwork::Logo, artwork::Splash, artwork::About,
-                                artwork::HelpIcon}) {
+    for (const QString &path : {artwork::BaseMap, artwork::Logo, artwork::Splash, artwork::About, artwork::HelpIcon}) {
         if (!QImageReader(path).canRead())
             return false;
     }
@@ -113,8 +112,7 @@ TEST(FrmSplashTest, ClosesItselfOnceAfterItsTimerAndThenRunsTheCallback)
     EXPECT_TRUE(QTest::qWaitFor([&] { return ended > 0; }, 6000));
     EXPECT_EQ(ended, 1);
     EXPECT_TRUE(splashHiddenFirst);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 1000))
-        << "the closed splash is gone for good";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return splash.isNull(); }, 1000)) << "the closed splash is gone for good";
 }
 
 TEST(FrmSplashTest, ASecondTickDoesNothing)
@@ -147,8 +145,7 @@ TEST(FrmHelpTest, ShowsTheHelpTextCentredInCenturyGothic)
                                    "online. Visit our web site at "));
     EXPECT_TRUE(content.endsWith(".")) << qPrintable(content);
     EXPECT_FALSE(content.contains('\n')) << "one paragraph";
-    EXPECT_EQ(text->document()->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask,
-              Qt::AlignHCenter);
+    EXPECT_EQ(text->document()->defaultTextOption().alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
     EXPECT_EQ(text->font().family(), QStringLiteral("Century Gothic"));
     EXPECT_EQ(text->font().pointSize(), 12);
     EXPECT_FALSE(text->font().bold());

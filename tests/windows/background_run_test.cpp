@@ -17,7 +17,10 @@ namespace {
 
 // Work that reports steps of total until told to stop; returns how far it got.
 struct CountingWork {
-    explicit CountingWork(std::size_t steps) : total(steps) {}
+    explicit CountingWork(std::size_t steps)
+        : total(steps)
+    {
+    }
     std::size_t total = 0;
     std::size_t reached = 0;
     std::thread::id thread;
@@ -86,9 +89,9 @@ TEST(BackgroundRunTest, AnExceptionOfEitherSideIsThrownToTheCaller)
     EXPECT_FALSE(cancel.isVisible());
 
     CountingWork endless(std::numeric_limits<std::size_t>::max());
-    EXPECT_THROW(run.run([&](const DepthProgress &r) { endless(r); },
-                         [](std::size_t, std::size_t) { throw std::bad_alloc(); }),
-                 std::bad_alloc);
+    EXPECT_THROW(
+        run.run([&](const DepthProgress &r) { endless(r); }, [](std::size_t, std::size_t) { throw std::bad_alloc(); }),
+        std::bad_alloc);
     EXPECT_LT(endless.reached, endless.total) << "the work stopped when the window failed";
 
     // The next run goes on as usual.

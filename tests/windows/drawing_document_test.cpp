@@ -14,12 +14,12 @@
 #include "windows/scatter_plot_window.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -244,8 +244,8 @@ TEST_F(DrawingDocumentTest, ANewAnalysisReplacesTheOldResultWhole)
     std::vector<QPoint> besideLines;
     for (const AxialLine &l : form->state().Lines) {
         const bool across = l.y1 == l.y2;
-        besideLines.push_back(QPoint(qRound((l.x1 + l.x2) / 30) + (across ? 0 : 3),
-                                     qRound((l.y1 + l.y2) / 30) + (across ? 3 : 0)));
+        besideLines.push_back(
+            QPoint(qRound((l.x1 + l.x2) / 30) + (across ? 0 : 3), qRound((l.y1 + l.y2) / 30) + (across ? 3 : 0)));
     }
     std::erase_if(besideLines, [&](QPoint p) { return window->Picture1->image().pixel(p) != Red; });
     ASSERT_FALSE(besideLines.empty()) << "some analysis line is wider than a colour map's";

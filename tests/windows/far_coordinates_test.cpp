@@ -77,10 +77,10 @@ TEST_F(FarCoordinatesTest, DragsEndingFarOffTheWindowStoreTheirEndsAndDrawTheVis
     // the line's visible part near the map's edge.
     struct Case {
         const char *name;
-        QPointF from;     // twips
-        QPointF to;       // twips
-        bool byMouse;     // mouse events, or the handlers called with the ends
-        QPoint visible;   // a pixel of the map the line must blacken
+        QPointF from; // twips
+        QPointF to; // twips
+        bool byMouse; // mouse events, or the handlers called with the ends
+        QPoint visible; // a pixel of the map the line must blacken
     };
     const float huge = FLT_MAX;
     const Case cases[] = {

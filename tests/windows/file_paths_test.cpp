@@ -97,8 +97,8 @@ const SaveCommand saveCommands[] = {
     {"axial scores", [](Form1 &f) { f.ui().Form3->mnuAccessData_Click(); }, "Saving the Axial Integration Values",
      ".txt"},
     {"junction result picture", [](Form1 &f) { f.ui().Form4->mnuMap_Click(); }, "Saving the Map Window", ".bmp"},
-    {"junction scores", [](Form1 &f) { f.ui().Form4->mnuAccessData_Click(); },
-     "Saving the Junction Integration Values", ".txt"},
+    {"junction scores", [](Form1 &f) { f.ui().Form4->mnuAccessData_Click(); }, "Saving the Junction Integration Values",
+     ".txt"},
 };
 
 TEST_F(FilePathsTest, EverySaveTakesAwkwardNamesAndFailsWithoutHarm)
@@ -115,8 +115,8 @@ TEST_F(FilePathsTest, EverySaveTakesAwkwardNamesAndFailsWithoutHarm)
         c.run(*form);
         const QByteArray reference = bytesOf(plain);
         ASSERT_NE(reference, QByteArray("<missing>"));
-        for (const QString &name : {QStringLiteral("map with spaces"), QStringLiteral("Straße é"),
-                                    QStringLiteral("地图 中")}) {
+        for (const QString &name :
+             {QStringLiteral("map with spaces"), QStringLiteral("Straße é"), QStringLiteral("地图 中")}) {
             const QString target = awkward + "/" + stem + " " + name + extension;
             dialogs.chooseSave(target);
             c.run(*form);
@@ -193,8 +193,8 @@ TEST_F(FilePathsTest, EveryOpenTakesAwkwardNamesAndFailsWithoutChange)
         const char *extension;
         const char *title;
     } opens[] = {
-        {"base map", [this] { form->mnuOpen_Click(); }, [this] { return form->ui().Picture1->image(); }, picture, ".bmp",
-         "Opening the Map Window"},
+        {"base map", [this] { form->mnuOpen_Click(); }, [this] { return form->ui().Picture1->image(); }, picture,
+         ".bmp", "Opening the Map Window"},
         {"axial result picture", [this] { form->ui().Form3->mnuOpen_Click(); },
          [this] { return form->ui().Form3->Picture1->image(); }, picture, ".bmp", "Opening the Map Window"},
         {"junction result picture", [this] { form->ui().Form4->mnuOpen_Click(); },
@@ -224,8 +224,8 @@ TEST_F(FilePathsTest, EveryOpenTakesAwkwardNamesAndFailsWithoutChange)
 
     // Open Axial Lines: the failures first, then the awkward name.
     const std::vector<AxialLine> drawn = form->state().Lines;
-    for (const QString &target : {root + "/no such folder/lines.txt", root + "/file.txt/lines.txt",
-                                  root + "/folder.txt"}) {
+    for (const QString &target :
+         {root + "/no such folder/lines.txt", root + "/file.txt/lines.txt", root + "/folder.txt"}) {
         dialogs.clearShown();
         dialogs.chooseOpen(target);
         form->mnuOpenLines_Click();

@@ -76,10 +76,8 @@ TEST_F(Form1DrawingTest, EveryButtonAndEveryEndingStoresTheLineAsDragged)
         {"right drag", Qt::RightButton, {{150, 150}, {1500, 3000}}, {150, 150, 1500, 3000}},
         {"middle drag", Qt::MiddleButton, {{150, 150}, {1500, 3000}}, {150, 150, 1500, 3000}},
         {"click without a move", Qt::LeftButton, {{4500, 3000}}, {4500, 3000, 4500, 3000}},
-        {"released left of and below the map", Qt::LeftButton, {{300, 8700}, {-450, 9900}},
-         {300, 8700, -450, 9900}},
-        {"released beyond the right edge", Qt::LeftButton, {{8010, 150}, {12000, -300}},
-         {8010, 150, 12000, -300}},
+        {"released left of and below the map", Qt::LeftButton, {{300, 8700}, {-450, 9900}}, {300, 8700, -450, 9900}},
+        {"released beyond the right edge", Qt::LeftButton, {{8010, 150}, {12000, -300}}, {8010, 150, 12000, -300}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

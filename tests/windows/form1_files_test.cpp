@@ -54,8 +54,7 @@ const ExportCase exports[] = {
      "This let's you save the junctions to a  text file as 'n' nodes with their x-y coordinates",
      "1,1,2,1000,1000\r\n"},
     {"matrix", &Form1::mnuData_Click, "Saving the Data Matrix",
-     "This let's you save the axial-line to junction binary matrix as a  row-column text file",
-     "1,1,1\r\n2,1,1\r\n"},
+     "This let's you save the axial-line to junction binary matrix as a  row-column text file", "1,1,1\r\n2,1,1\r\n"},
 };
 
 TEST_F(Form1FilesTest, TextExportsWriteTheRecordsAfterTheirMessage)
@@ -155,7 +154,8 @@ TEST_F(Form1FilesTest, OpeningABaseMapLaysThePanelOutAgainAndKeepsTheProject)
     const ProjectState before = form->state();
 
     dialogs.chooseOpen(map).whileShown([this] {
-        EXPECT_EQ(form->ui().Text6->toPlainText(), QStringLiteral("This program has been written for a screen of size 1028 x 768."));
+        EXPECT_EQ(form->ui().Text6->toPlainText(),
+                  QStringLiteral("This program has been written for a screen of size 1028 x 768."));
         EXPECT_TRUE(form->ui().Text5->toPlainText().startsWith(QStringLiteral("As the map window does not scroll")));
         EXPECT_TRUE(form->ui().Text7->toPlainText().startsWith(QStringLiteral(" You will need to scale your map")));
     });
@@ -172,8 +172,9 @@ TEST_F(Form1FilesTest, OpeningABaseMapLaysThePanelOutAgainAndKeepsTheProject)
     const PanelLayout p = layoutGuidancePanel(6060, 1250, LayoutConstants{});
     EXPECT_EQ(p.Label1.left, 8510);
     const std::pair<QWidget *, TwipsRect> placed[] = {
-        {form->ui().Label1, p.Label1}, {form->ui().Text3, p.Text3}, {form->ui().Text4, p.Text4},       {form->ui().Text5, p.Text5},
-        {form->ui().Text6, p.Text6},   {form->ui().Text7, p.Text7}, {form->ui().Picture2, p.Picture2}, {form->ui().Label2, p.Label2},
+        {form->ui().Label1, p.Label1},     {form->ui().Text3, p.Text3},   {form->ui().Text4, p.Text4},
+        {form->ui().Text5, p.Text5},       {form->ui().Text6, p.Text6},   {form->ui().Text7, p.Text7},
+        {form->ui().Picture2, p.Picture2}, {form->ui().Label2, p.Label2},
     };
     for (const auto &[widget, twips] : placed) {
         const PixelRect px = toPixels(twips);
@@ -265,10 +266,11 @@ TEST_F(Form1FilesTest, PictureCommandsOfTheMapWindow)
     form->mnuMap_Click();
     EXPECT_EQ(QImage(path("map.png")).convertToFormat(QImage::Format_RGB32), form->ui().Picture1->image());
 
-    EXPECT_EQ(dialogs.titles(), (QStringList{"Pasting into the Map Window", "Copying the Map Window",
-                                             "Clearing the Map Window", "Pasting into the Map Window",
-                                             "Saving the Map Window", ""}));
-    EXPECT_EQ(dialogs.texts()[4], QStringLiteral("This let's you save the graphics in the window as a jpg,gif or bmp file"));
+    EXPECT_EQ(dialogs.titles(),
+              (QStringList{"Pasting into the Map Window", "Copying the Map Window", "Clearing the Map Window",
+                           "Pasting into the Map Window", "Saving the Map Window", ""}));
+    EXPECT_EQ(dialogs.texts()[4],
+              QStringLiteral("This let's you save the graphics in the window as a jpg,gif or bmp file"));
 
     // Messages off: no box in the main window, still one in a result window.
     form->ui().Check1->setChecked(true);

@@ -44,8 +44,8 @@ bool previewShows(const Form1 &form, float xTwips, float yTwips, QRgb colour)
 
 TEST_F(Form1GeometryTest, StreetIntersectionsNumbersMarksAndCountsTheJunctions)
 {
-    for (const AxialLine &l : {AxialLine{150, 1500, 3000, 1500}, AxialLine{1500, 150, 1500, 3000},
-                               AxialLine{150, 2700, 3000, 2700}})
+    for (const AxialLine &l :
+         {AxialLine{150, 1500, 3000, 1500}, AxialLine{1500, 150, 1500, 3000}, AxialLine{150, 2700, 3000, 2700}})
         drag({{l.x1, l.y1}, {l.x2, l.y2}});
     form->Command2_Click();
 
@@ -61,7 +61,8 @@ TEST_F(Form1GeometryTest, StreetIntersectionsNumbersMarksAndCountsTheJunctions)
     EXPECT_EQ(form->ui().Text5->toPlainText(),
               QStringLiteral("Street intersections occur where axial lines cross. The biggest problem is where "
                              "you get more than two lines intersecting"));
-    EXPECT_EQ(form->ui().Text6->toPlainText(), QStringLiteral("In such a case you need to be careful and if necessary, redraw"));
+    EXPECT_EQ(form->ui().Text6->toPlainText(),
+              QStringLiteral("In such a case you need to be careful and if necessary, redraw"));
     EXPECT_TRUE(form->ui().Text7->toPlainText().isEmpty());
     EXPECT_EQ(form->ui().Text5->font().pointSize(), 10);
 

@@ -4,8 +4,8 @@
 #include "export/measure_records.h"
 #include "geometry/junction_finder.h"
 #include "io/layer_reader.h"
-#include "windows/result_window.h"
 #include "layer_fixtures.h"
+#include "windows/result_window.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -31,7 +31,7 @@ protected:
                           {{"LINESTRING (529000 181000,529200 181000)", "High St"},
                            {"LINESTRING (529100 180900,529100 181100)", "Cross Rd"},
                            {"LINESTRING (529150 180950,529150 181050)", "Mews"}});
-        form->ui().Check1->setChecked(true);   // no menu messages
+        form->ui().Check1->setChecked(true); // no menu messages
     }
 
     std::string path(const char *name) const { return folder.filePath(QString::fromLatin1(name)).toStdString(); }
@@ -49,7 +49,8 @@ TEST_F(Form1LayersTest, AnImportedMapFillsTheWindowAndGoesBackOnItsCoordinatesWi
 
     // The window's picture: plain white, as large as the window.
     const int border = form->ui().Picture1->borderPixels();
-    const QSize window(form->ui().Picture1->widthTwips() / 15 - 2 * border, form->ui().Picture1->heightTwips() / 15 - 2 * border);
+    const QSize window(form->ui().Picture1->widthTwips() / 15 - 2 * border,
+                       form->ui().Picture1->heightTwips() / 15 - 2 * border);
     EXPECT_EQ(form->ui().Picture1->picture().size(), window);
     EXPECT_EQ(form->ui().Picture1->picture().pixel(0, 0), White);
 
@@ -83,23 +84,23 @@ TEST_F(Form1LayersTest, AnImportedMapFillsTheWindowAndGoesBackOnItsCoordinatesWi
     dialogs.clearShown();
     dialogs.chooseSave(QString::fromStdString(path("scored")));
     form->mnuLinesMeasures_Click();
-    EXPECT_EQ(dialogs.shown().size(), 1u);   // the save dialog alone: nothing went wrong
+    EXPECT_EQ(dialogs.shown().size(), 1u); // the save dialog alone: nothing went wrong
 
     const LayerReadResult saved = readLayerLines(path("scored.gpkg"));
     ASSERT_EQ(saved.error, "");
     ASSERT_EQ(saved.layer.lines.size(), 4u);
-    const std::vector<PreciseLine> imported = {{529000, 181000, 529200, 181000},
-                                               {529100, 180900, 529100, 181100},
-                                               {529150, 180950, 529150, 181050}};
+    const std::vector<PreciseLine> imported = {
+        {529000, 181000, 529200, 181000}, {529100, 180900, 529100, 181100}, {529150, 180950, 529150, 181050}};
     EXPECT_EQ(std::vector<PreciseLine>(saved.layer.lines.begin(), saved.layer.lines.begin() + 3), imported);
     const PreciseLine drawn = saved.layer.lines[3];
-    for (auto [got, want] : {std::pair{drawn.x1, 529020.0}, {drawn.y1, 181080.0}, {drawn.x2, 529020.0}, {drawn.y2, 180920.0}})
-        EXPECT_NEAR(got, want, 7.5 / scale);   // the mouse moves by whole pixels
+    for (auto [got, want] :
+         {std::pair{drawn.x1, 529020.0}, {drawn.y1, 181080.0}, {drawn.x2, 529020.0}, {drawn.y2, 180920.0}})
+        EXPECT_NEAR(got, want, 7.5 / scale); // the mouse moves by whole pixels
     EXPECT_TRUE(sameCrs(saved.layer.crsWkt, crsOfEpsg(27700)));
     const AttributeColumn *names = saved.layer.attributes.find("Name");
     ASSERT_NE(names, nullptr);
     EXPECT_EQ(names->values, (std::vector<AttributeValue>{std::string("High St"), std::string("Cross Rd"),
-                                                           std::string("Mews"), std::monostate{}}));
+                                                          std::string("Mews"), std::monostate{}}));
     // The scores of the last analysis: it covered the three imported lines only.
     EXPECT_EQ(saved.layer.attributes.find("Access"), nullptr);
 }
@@ -147,8 +148,8 @@ TEST_F(Form1LayersTest, AnImportedMapIsAnalysedOnItsGroundAndItsMeasuresGoOutThe
     MeasureOptions options;
     options.radii = {3};
     options.choice = ChoiceRule::OneRandomPath;
-    const std::string expected = measureRecords(std::span<const PreciseLine>(world),
-                                                axialMeasures(world, onTheGround, options));
+    const std::string expected =
+        measureRecords(std::span<const PreciseLine>(world), axialMeasures(world, onTheGround, options));
     ResultWindow *window = form->ui().Form3;
     ASSERT_TRUE(window);
     dialogs.clearShown();
@@ -403,7 +404,8 @@ TEST_F(Form1LayersTest, AGeoreferencedBaseMapLiesUnderAnImportedMapOrGivesADrawi
     dialogs.chooseOpen(QString::fromStdString(path("plain.png")));
     form->mnuOpenBaseMap_Click();
     ASSERT_FALSE(dialogs.texts().isEmpty());
-    EXPECT_TRUE(dialogs.texts().back().contains(QStringLiteral("no georeference"))) << dialogs.texts().back().toStdString();
+    EXPECT_TRUE(dialogs.texts().back().contains(QStringLiteral("no georeference")))
+        << dialogs.texts().back().toStdString();
     EXPECT_EQ(form->ui().Picture1->picture().size(), QSize(100, 100));
 }
 

@@ -14,13 +14,13 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFile>
-#include <QTextEdit>
-#include <QMenu>
-#include <QTemporaryDir>
-#include <QSpontaneKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpontaneKeyEvent>
+#include <QTemporaryDir>
+#include <QTextEdit>
 
 #include <functional>
 
@@ -305,9 +305,8 @@ TEST_F(Form1LongRunTest, MeasuresOfALongMapAreMadeTheSameWayAndCancelDoesNothing
     MeasureOptions options;
     options.radii = {3};
     options.choice = ChoiceRule::OneRandomPath;
-    const std::string expected =
-        measureRecords(std::span<const AxialLine>(form->state().Lines),
-                       axialMeasures(lines, form->state().Junctions, options));
+    const std::string expected = measureRecords(std::span<const AxialLine>(form->state().Lines),
+                                                axialMeasures(lines, form->state().Junctions, options));
     // A map of a measure other than choice makes no choice: the file, which
     // holds choice, makes its table anew; the map after it reuses that.
     int moves = 0;
@@ -316,7 +315,8 @@ TEST_F(Form1LongRunTest, MeasuresOfALongMapAreMadeTheSameWayAndCancelDoesNothing
     colourMap();
     EXPECT_GT(moves, 0);
     EXPECT_NE(window.Picture1->image(), picture);
-    runDoing(allMeasures, [] {}, window.ProgressBar1, window.Command12);
+    runDoing(
+        allMeasures, [] {}, window.ProgressBar1, window.Command12);
     QFile written(file);
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll().toStdString(), expected);

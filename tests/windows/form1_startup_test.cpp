@@ -110,11 +110,11 @@ TEST_F(Form1StartupTest, CaptionsTooltipsAndTexts)
         {form->ui().Text3->toPlainText(), "To Begin, Start Drawing the Axial Map in the Map Window, Using the Mouse"},
         {form->ui().Text4->toPlainText(), "IMPORTANT ADVICE TO USERS"},
         {form->ui().Text5->toPlainText(), "This is a generalized space syntax program. It computes both the "
-                                     "accessibilities of axial lines and their intersections at junctions."},
+                                          "accessibilities of axial lines and their intersections at junctions."},
         {form->ui().Text6->toPlainText(), "In short, the accessibilities of the primal and its dual "},
         {form->ui().Text7->toPlainText(), " This program lets you do space syntax  the traditional way using axial "
-                                     "lines - the primal problem -  as well as the new way based on junctions or "
-                                     "nodes - or the dual problem"},
+                                          "lines - the primal problem -  as well as the new way based on junctions or "
+                                          "nodes - or the dual problem"},
         {form->ui().Label2->text(), "Window Shows a Scaled Down Axial Map"},
     };
     for (const Expect &e : texts)
@@ -159,19 +159,28 @@ TEST_F(Form1StartupTest, MenuBarItemsWithAccessLetters)
         bool enabled;
     };
     const Item items[] = {
-        {form->ui().mnuFile, "&File", true},           {form->ui().mnuOpen, "&Open", true},
+        {form->ui().mnuFile, "&File", true},
+        {form->ui().mnuOpen, "&Open", true},
         {form->ui().mnuOpenLines, "Open Axial &Lines...", true},
         {form->ui().mnuImportLines, "&Import Lines...", true},
         {form->ui().mnuLinesMeasures, "&Lines with Measures...", true},
-        {form->ui().mnuSave, "&Save", true},           {form->ui().mnuMap, "&MapWindow", true},
-        {form->ui().mnuAxial, "&AxialLines", true},    {form->ui().mnuJunctions, "&Junction-Nodes", true},
-        {form->ui().mnuData, "&Data-Matrix", true},    {form->ui().mnuQuit, "&Quit", true},
-        {form->ui().mnuEdit, "&Edit", true},           {form->ui().mnuUndo, "&Undo Last Line", false},
-        {form->ui().mnuCopy, "&Copy", true},           {form->ui().mnuPaste, "&Paste", true},
-        {form->ui().mnuClear, "&Clear", true},         {form->ui().mnuView, "&View", true},
+        {form->ui().mnuSave, "&Save", true},
+        {form->ui().mnuMap, "&MapWindow", true},
+        {form->ui().mnuAxial, "&AxialLines", true},
+        {form->ui().mnuJunctions, "&Junction-Nodes", true},
+        {form->ui().mnuData, "&Data-Matrix", true},
+        {form->ui().mnuQuit, "&Quit", true},
+        {form->ui().mnuEdit, "&Edit", true},
+        {form->ui().mnuUndo, "&Undo Last Line", false},
+        {form->ui().mnuCopy, "&Copy", true},
+        {form->ui().mnuPaste, "&Paste", true},
+        {form->ui().mnuClear, "&Clear", true},
+        {form->ui().mnuView, "&View", true},
         {form->ui().mnuNot, "&Not_Available_Yet", false},
-        {form->ui().mnuHelp, "&Help", true},           {form->ui().mnuComing, "&Coming ...", true},
-        {form->ui().mnuAbout, "&About", true},         {form->ui().mnuProgram, "&This Program", true},
+        {form->ui().mnuHelp, "&Help", true},
+        {form->ui().mnuComing, "&Coming ...", true},
+        {form->ui().mnuAbout, "&About", true},
+        {form->ui().mnuProgram, "&This Program", true},
     };
     for (const Item &item : items) {
         ASSERT_NE(item.action, nullptr) << item.caption;
@@ -181,8 +190,8 @@ TEST_F(Form1StartupTest, MenuBarItemsWithAccessLetters)
     // Ctrl+Z undoes the last step of any kind; Undo Last Line keeps its item.
     EXPECT_EQ(form->ui().mnuUndoStep->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     EXPECT_TRUE(form->ui().mnuUndo->shortcut().isEmpty());
-    EXPECT_EQ(form->ui().mnuRedo->shortcuts(),
-              (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)}));
+    EXPECT_EQ(form->ui().mnuRedo->shortcuts(), (QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z),
+                                                                    QKeySequence(Qt::CTRL | Qt::Key_Y)}));
     // Drawing stays what the mouse does at first, with snapping off.
     EXPECT_TRUE(form->ui().mnuDrawMode->isChecked());
     EXPECT_FALSE(form->ui().mnuSnap->isChecked());
@@ -194,15 +203,13 @@ TEST_F(Form1StartupTest, MenuBarItemsWithAccessLetters)
         return list;
     };
     EXPECT_EQ(captions(form->ui().mnuFile),
-              (QStringList{"&Open", "Open Axial &Lines...", "&Import Lines...", "Open &Base Map...", "Open &Project...", "Save Pro&ject",
-                           "Save Project &As...", "&Save", "&Quit"}));
-    EXPECT_EQ(captions(form->ui().mnuSave),
-              (QStringList{"&MapWindow", "&AxialLines", "&Junction-Nodes", "&Data-Matrix",
-                           "&Lines with Measures...", "Map as S&VG/PDF..."}));
-    EXPECT_EQ(captions(form->ui().mnuEdit),
-              (QStringList{"&Undo Last Line", "&Copy", "&Paste", "&Clear", "", "U&ndo", "&Redo", "", "&Draw Lines",
-                           "&Select Lines", "Mar&k Unlinks", "Dele&te Selected Lines", "Snap to &Lines",
-                           "Check &Map..."}));
+              (QStringList{"&Open", "Open Axial &Lines...", "&Import Lines...", "Open &Base Map...", "Open &Project...",
+                           "Save Pro&ject", "Save Project &As...", "&Save", "&Quit"}));
+    EXPECT_EQ(captions(form->ui().mnuSave), (QStringList{"&MapWindow", "&AxialLines", "&Junction-Nodes", "&Data-Matrix",
+                                                         "&Lines with Measures...", "Map as S&VG/PDF..."}));
+    EXPECT_EQ(captions(form->ui().mnuEdit), (QStringList{"&Undo Last Line", "&Copy", "&Paste", "&Clear", "", "U&ndo",
+                                                         "&Redo", "", "&Draw Lines", "&Select Lines", "Mar&k Unlinks",
+                                                         "Dele&te Selected Lines", "Snap to &Lines", "Check &Map..."}));
 
     // The greyed items do nothing when chosen.
     form->ui().mnuNot->trigger();

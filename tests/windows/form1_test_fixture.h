@@ -85,10 +85,7 @@ protected:
     {
         return form->ui().Picture2->image().pixel(qRound(xTwips / 15), qRound(yTwips / 15));
     }
-    QRgb basePixel(float xTwips, float yTwips) const
-    {
-        return baseMap.pixel(qRound(xTwips / 15), qRound(yTwips / 15));
-    }
+    QRgb basePixel(float xTwips, float yTwips) const { return baseMap.pixel(qRound(xTwips / 15), qRound(yTwips / 15)); }
 
     // The base map with the given lines drawn over it in black.
     QImage mapWith(std::initializer_list<AxialLine> lines, int penWidth = 1) const

@@ -44,13 +44,16 @@ struct HostileCase {
     const char *name;
     const char *file;
     std::function<QByteArray()> bytes;
-    QSize loads;        // the picture's size when it loads; invalid when refused
+    QSize loads; // the picture's size when it loads; invalid when refused
     const char *reason; // a part of the refusal's message
 };
 
 const HostileCase hostileCases[] = {
     {"zero bytes", "empty.jpg", [] { return QByteArray(); }, {}, "the file is empty"},
-    {"JPEG cut in its header", "cut head.jpg", [] { return encoded(gradient(200, 150), "JPEG").left(20); }, {},
+    {"JPEG cut in its header",
+     "cut head.jpg",
+     [] { return encoded(gradient(200, 150), "JPEG").left(20); },
+     {},
      "cannot be opened"},
     {"JPEG cut in its pixels", "cut pixels.jpg",
      [] {
@@ -59,14 +62,19 @@ const HostileCase hostileCases[] = {
      },
      QSize(200, 150), ""},
     {"GIF cut short", "cut.gif", [] { return smallGif().left(20); }, {}, "cannot be opened"},
-    {"BMP cut short", "cut.bmp", [] { return encoded(gradient(60, 40), "BMP").left(54 + 100); }, {},
+    {"BMP cut short",
+     "cut.bmp",
+     [] { return encoded(gradient(60, 40), "BMP").left(54 + 100); },
+     {},
      "the file is cut short"},
-    {"text named .jpg", "notes.jpg", [] { return QByteArray("x1,y1,x2,y2\r\n0,0,10,10\r\n"); }, {},
+    {"text named .jpg",
+     "notes.jpg",
+     [] { return QByteArray("x1,y1,x2,y2\r\n0,0,10,10\r\n"); },
+     {},
      "not a JPEG, GIF, BMP or PNG picture"},
-    {"BMP claiming 60000 x 60000", "huge.bmp", [] { return bmpHeaderOnly(60000, 60000); }, {},
-     "60000 x 60000"},
-    {"larger than the screen", "big map.png", [] { return encoded(plain(QSize(2500, 1800), qRgb(40, 160, 90)), "PNG"); },
-     QSize(2500, 1800), ""},
+    {"BMP claiming 60000 x 60000", "huge.bmp", [] { return bmpHeaderOnly(60000, 60000); }, {}, "60000 x 60000"},
+    {"larger than the screen", "big map.png",
+     [] { return encoded(plain(QSize(2500, 1800), qRgb(40, 160, 90)), "PNG"); }, QSize(2500, 1800), ""},
 };
 
 class HostilePicturesTest : public Form1Test
@@ -94,7 +102,7 @@ protected:
 
     QList<QWidget *> panelWidgets() const
     {
-        return {form->ui().Label1, form->ui().Text3, form->ui().Text4, form->ui().Text5,
+        return {form->ui().Label1, form->ui().Text3, form->ui().Text4,    form->ui().Text5,
                 form->ui().Text6,  form->ui().Text7, form->ui().Picture2, form->ui().Label2};
     }
 
@@ -103,8 +111,13 @@ protected:
         QList<QRect> panel;
         for (QWidget *widget : panelWidgets())
             panel << widget->geometry();
-        return {form->ui().Picture1->geometry(), form->ui().Picture1->image(), form->ui().frmBasicMap->box()->image(), panel,
-                form->state().PreviewScale, form->state().Lines, form->ui().Text1->text()};
+        return {form->ui().Picture1->geometry(),
+                form->ui().Picture1->image(),
+                form->ui().frmBasicMap->box()->image(),
+                panel,
+                form->state().PreviewScale,
+                form->state().Lines,
+                form->ui().Text1->text()};
     }
 
     // The one file error box of the last command, which must name the file
@@ -169,8 +182,8 @@ TEST_F(HostilePicturesTest, BaseMapLoadsOrIsRefusedWithoutAnyChange)
         EXPECT_EQ(after.mapImage.size(), c.loads);
         EXPECT_EQ(after.cleanCopy, after.mapImage) << "the clean copy is the new map";
         EXPECT_EQ(after.previewScale, previewScaleFor(form->ui().Picture2->widthTwips(), mapWidth));
-        const PanelLayout panel = layoutGuidancePanel(mapWidth, form->columnLayout().Command5.width,
-                                                      form->layoutConstants());
+        const PanelLayout panel =
+            layoutGuidancePanel(mapWidth, form->columnLayout().Command5.width, form->layoutConstants());
         const PixelRect label = toPixels(panel.Label1);
         EXPECT_EQ(form->ui().Label1->geometry(), QRect(label.x, label.y, label.width, label.height));
         if (c.loads.width() > screen.width()) {

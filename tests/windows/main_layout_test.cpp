@@ -12,7 +12,7 @@ TEST(MainLayoutTest, CommandColumnWithTheBuiltInMap)
     EXPECT_EQ(c.restoreWidth, 9455);
     EXPECT_EQ(c.restoreHeight, 9805);
 
-    const TwipsRect *column[] = {&c.Text1, &c.Text2, &c.Command1, &c.Command2, &c.Command8,
+    const TwipsRect *column[] = {&c.Text1,    &c.Text2,    &c.Command1, &c.Command2, &c.Command8,
                                  &c.Command3, &c.Command4, &c.Command5, &c.Check1};
     const int tops[] = {500, 1350, 2200, 3050, 3900, 4750, 5600, 6450, 7300};
     for (std::size_t i = 0; i < std::size(column); ++i)

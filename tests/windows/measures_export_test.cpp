@@ -12,7 +12,9 @@ QByteArray contents(const QString &file)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-class MeasuresExportTest : public Form1Test {};
+class MeasuresExportTest : public Form1Test
+{
+};
 
 // File, Save, All Measures of both result windows writes the measure table of the
 // drawing on screen (radius n and 3, with choice): after its message and a save
@@ -27,7 +29,7 @@ TEST_F(MeasuresExportTest, BothResultWindowsSaveTheirMeasures)
         const char *name;
         QByteArray header;
         QByteArray row;
-        int rows;   // the header, then one per item
+        int rows; // the header, then one per item
     } cases[] = {
         // The middle line lies between the other two, both ways: choice 2, and
         // with k = 3 its norm is 2 * 2 / (2 * 1) = 2. It reaches both in one step.

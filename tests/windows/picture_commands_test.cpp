@@ -64,8 +64,9 @@ void PrintTo(const MessageCase &c, std::ostream *os)
     *os << c.name;
 }
 
-class PictureCommandMessageTest : public PictureCommandsTest,
-                                  public ::testing::WithParamInterface<MessageCase> {};
+class PictureCommandMessageTest : public PictureCommandsTest, public ::testing::WithParamInterface<MessageCase>
+{
+};
 
 TEST_P(PictureCommandMessageTest, ShowsItsMessageOnlyWhenAsked)
 {
@@ -95,21 +96,18 @@ INSTANTIATE_TEST_SUITE_P(
                         d.cancelSave();
                         pc::save(nullptr, d, dialog, box, pc::Window::Main, show);
                     },
-                    "Saving the Map Window",
-                    "This let's you save the graphics in the window as a jpg,gif or bmp file"},
+                    "Saving the Map Window", "This let's you save the graphics in the window as a jpg,gif or bmp file"},
         MessageCase{"SaveResult",
                     [](ScriptedDialogs &d, CommonDialog &dialog, PictureBox &box, PictureStore &, bool show) {
                         d.cancelSave();
                         pc::save(nullptr, d, dialog, box, pc::Window::Result, show);
                     },
-                    "Saving the Map Window",
-                    "This let's you save the graphics in the window as a jpeg file"},
+                    "Saving the Map Window", "This let's you save the graphics in the window as a jpeg file"},
         MessageCase{"Copy",
                     [](ScriptedDialogs &d, CommonDialog &, PictureBox &box, PictureStore &store, bool show) {
                         pc::copy(nullptr, d, box, store, show);
                     },
-                    "Copying the Map Window",
-                    "This let's you copy the contents of the window to a clipboard"},
+                    "Copying the Map Window", "This let's you copy the contents of the window to a clipboard"},
         MessageCase{"Paste",
                     [](ScriptedDialogs &d, CommonDialog &, PictureBox &box, PictureStore &store, bool show) {
                         pc::paste(nullptr, d, box, store, show);
@@ -121,8 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                     [](ScriptedDialogs &d, CommonDialog &, PictureBox &box, PictureStore &, bool show) {
                         pc::clear(nullptr, d, box, show);
                     },
-                    "Clearing the Map Window",
-                    "This let's you clear whatever is in the current window"}),
+                    "Clearing the Map Window", "This let's you clear whatever is in the current window"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct SaveCase {
@@ -134,9 +131,12 @@ struct SaveCase {
 TEST_F(PictureCommandsTest, SaveWritesTheImageWithDrawingsInTheFormatOfTheName)
 {
     const SaveCase cases[] = {
-        {"plan.bmp", "plan.bmp", "bmp"},       {"plan.jpg", "plan.jpg", "jpeg"},
-        {"plan.png", "plan.png", "png"},       {"sketch", "sketch.bmp", "bmp"},
-        {"plan.gif", "plan.gif.bmp", "bmp"},   {"plan.txt", "plan.txt.bmp", "bmp"},
+        {"plan.bmp", "plan.bmp", "bmp"},
+        {"plan.jpg", "plan.jpg", "jpeg"},
+        {"plan.png", "plan.png", "png"},
+        {"sketch", "sketch.bmp", "bmp"},
+        {"plan.gif", "plan.gif.bmp", "bmp"},
+        {"plan.txt", "plan.txt.bmp", "bmp"},
         {"Karte ß 中.bmp", "Karte ß 中.bmp", "bmp"},
     };
     PictureBox box;
@@ -147,7 +147,8 @@ TEST_F(PictureCommandsTest, SaveWritesTheImageWithDrawingsInTheFormatOfTheName)
         const QString written = pc::save(&m_window, m_dialogs, m_dialog, box, pc::Window::Main, false);
         const QString expected = path(QString::fromUtf8(c.written));
         EXPECT_EQ(written, expected);
-        EXPECT_EQ(m_dialog.filter, QStringLiteral("Graphics (*.jpg, *.gif, *.bmp*)|*.jpg; *.jpeg; *.gif; *.bmp; *.png"));
+        EXPECT_EQ(m_dialog.filter,
+                  QStringLiteral("Graphics (*.jpg, *.gif, *.bmp*)|*.jpg; *.jpeg; *.gif; *.bmp; *.png"));
         EXPECT_EQ(m_dialogs.shown().size(), 1u) << "only the save dialog: " << c.chosen;
 
         QImageReader reader(expected);

@@ -28,9 +28,7 @@ QImage samplePicture()
     QImage image(48, 32, QImage::Format_RGB32);
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
-            image.setPixel(x, y, y >= 14 && y < 18 ? qRgb(0, 0, 0)
-                                 : x < 24          ? qRgb(220, 30, 40)
-                                                   : qRgb(20, 40, 230));
+            image.setPixel(x, y, y >= 14 && y < 18 ? qRgb(0, 0, 0) : x < 24 ? qRgb(220, 30, 40) : qRgb(20, 40, 230));
     return image;
 }
 
@@ -58,8 +56,8 @@ QByteArray pngHeaderOnly(quint32 width, quint32 height)
     qToBigEndian(width, header.data());
     qToBigEndian(height, header.data() + 4);
     header.append("\x08\x02\x00\x00\x00", 5); // 8-bit RGB, no interlace
-    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header)
-           + pngChunk("IDAT", QByteArray()) + pngChunk("IEND", QByteArray());
+    return QByteArray("\x89PNG\r\n\x1a\n", 8) + pngChunk("IHDR", header) + pngChunk("IDAT", QByteArray())
+           + pngChunk("IEND", QByteArray());
 }
 
 class PictureFilesTest : public ::testing::Test
@@ -81,7 +79,7 @@ protected:
 struct RoundTrip {
     const char *name;
     const char *format; // what the content must be, whatever the name
-    bool exact;         // lossless formats give back every pixel
+    bool exact; // lossless formats give back every pixel
 };
 
 // ctest names the cases by their names, not by their bytes.
@@ -90,7 +88,9 @@ void PrintTo(const RoundTrip &c, std::ostream *os)
     *os << c.name;
 }
 
-class PictureRoundTripTest : public PictureFilesTest, public ::testing::WithParamInterface<RoundTrip> {};
+class PictureRoundTripTest : public PictureFilesTest, public ::testing::WithParamInterface<RoundTrip>
+{
+};
 
 TEST_P(PictureRoundTripTest, WritesTheFormatItsNameSaysAndReadsItBack)
 {
@@ -121,18 +121,17 @@ TEST_P(PictureRoundTripTest, WritesTheFormatItsNameSaysAndReadsItBack)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Formats, PictureRoundTripTest,
-    ::testing::Values(RoundTrip{"map.bmp", "bmp", true}, RoundTrip{"map.PNG", "png", true},
-                      RoundTrip{"map.jpg", "jpeg", false}, RoundTrip{"map.jpeg", "jpeg", false},
-                      RoundTrip{"Straßen plan é 中.png", "png", true},
-                      RoundTrip{"-leading dash.bmp", "bmp", true}),
-    [](const auto &info) {
-        std::string name;
-        for (const char ch : std::string(info.param.name))
-            name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
-        return name + std::to_string(info.index);
-    });
+INSTANTIATE_TEST_SUITE_P(Formats, PictureRoundTripTest,
+                         ::testing::Values(RoundTrip{"map.bmp", "bmp", true}, RoundTrip{"map.PNG", "png", true},
+                                           RoundTrip{"map.jpg", "jpeg", false}, RoundTrip{"map.jpeg", "jpeg", false},
+                                           RoundTrip{"Straßen plan é 中.png", "png", true},
+                                           RoundTrip{"-leading dash.bmp", "bmp", true}),
+                         [](const auto &info) {
+                             std::string name;
+                             for (const char ch : std::string(info.param.name))
+                                 name += std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
+                             return name + std::to_string(info.index);
+                         });
 
 TEST_F(PictureFilesTest, BmpIs24BitsPerPixelEvenFromAPictureWithAlpha)
 {
@@ -168,7 +167,7 @@ TEST_F(PictureFilesTest, ContentDecidesTheFormatNotTheName)
 struct BrokenPicture {
     const char *name;
     std::function<QByteArray()> bytes; // no function: the file is not made
-    const char *reason;                // a part of the message that says why
+    const char *reason; // a part of the message that says why
 };
 
 void PrintTo(const BrokenPicture &c, std::ostream *os)
@@ -176,13 +175,14 @@ void PrintTo(const BrokenPicture &c, std::ostream *os)
     *os << c.name;
 }
 
-class BrokenPictureTest : public PictureFilesTest, public ::testing::WithParamInterface<BrokenPicture> {};
+class BrokenPictureTest : public PictureFilesTest, public ::testing::WithParamInterface<BrokenPicture>
+{
+};
 
 TEST_P(BrokenPictureTest, FailsWithAMessageNamingTheFileAndWhy)
 {
     const BrokenPicture c = GetParam();
-    const QString target = c.bytes ? write(QString::fromUtf8(c.name), c.bytes())
-                                   : path(QString::fromUtf8(c.name));
+    const QString target = c.bytes ? write(QString::fromUtf8(c.name), c.bytes()) : path(QString::fromUtf8(c.name));
     const PictureRead read = readPictureFile(target);
     EXPECT_FALSE(read.ok());
     EXPECT_FALSE(read.ok());
@@ -197,23 +197,21 @@ QByteArray truncated(const QByteArray &bytes, qsizetype keep)
 
 INSTANTIATE_TEST_SUITE_P(
     Hostile, BrokenPictureTest,
-    ::testing::Values(
-        BrokenPicture{"empty.bmp", [] { return QByteArray(); }, "the file is empty"},
-        BrokenPicture{"text.jpg", [] { return QByteArray("street,map\r\n1,2,3,4\r\n"); },
-                      "not a JPEG, GIF, BMP or PNG picture"},
-        BrokenPicture{"huge.bmp", [] { return bmpHeaderOnly(60000, 60000); }, "60000 x 60000"},
-        BrokenPicture{"tall.bmp", [] { return bmpHeaderOnly(3, 20000); }, "3 x 20000"},
-        BrokenPicture{"huge.png", [] { return pngHeaderOnly(60000, 60000); }, "60000 x 60000"},
-        BrokenPicture{"wide.png", [] { return pngHeaderOnly(5001, 5000); }, "5001 x 5000"},
-        BrokenPicture{"truncated.jpg",
-                      [] { return truncated(encoded(samplePicture(), "JPEG"), 20); },
-                      "cannot be opened"},
-        BrokenPicture{"truncated.gif", [] { return truncated(smallGif(), 20); }, "cannot be opened"},
-        BrokenPicture{"truncated.bmp",
-                      [] { return truncated(encoded(samplePicture(), "BMP"), 54 + 100); },
-                      "the file is cut short (154 of its 4662 bytes)"},
-        BrokenPicture{"no_pixels.bmp", [] { return bmpHeaderOnly(3000, 2000); }, "cut short"},
-        BrokenPicture{"missing.png", nullptr, "the file does not exist"}),
+    ::testing::Values(BrokenPicture{"empty.bmp", [] { return QByteArray(); }, "the file is empty"},
+                      BrokenPicture{"text.jpg", [] { return QByteArray("street,map\r\n1,2,3,4\r\n"); },
+                                    "not a JPEG, GIF, BMP or PNG picture"},
+                      BrokenPicture{"huge.bmp", [] { return bmpHeaderOnly(60000, 60000); }, "60000 x 60000"},
+                      BrokenPicture{"tall.bmp", [] { return bmpHeaderOnly(3, 20000); }, "3 x 20000"},
+                      BrokenPicture{"huge.png", [] { return pngHeaderOnly(60000, 60000); }, "60000 x 60000"},
+                      BrokenPicture{"wide.png", [] { return pngHeaderOnly(5001, 5000); }, "5001 x 5000"},
+                      BrokenPicture{"truncated.jpg", [] { return truncated(encoded(samplePicture(), "JPEG"), 20); },
+                                    "cannot be opened"},
+                      BrokenPicture{"truncated.gif", [] { return truncated(smallGif(), 20); }, "cannot be opened"},
+                      BrokenPicture{"truncated.bmp",
+                                    [] { return truncated(encoded(samplePicture(), "BMP"), 54 + 100); },
+                                    "the file is cut short (154 of its 4662 bytes)"},
+                      BrokenPicture{"no_pixels.bmp", [] { return bmpHeaderOnly(3000, 2000); }, "cut short"},
+                      BrokenPicture{"missing.png", nullptr, "the file does not exist"}),
     [](const auto &info) {
         std::string name = info.param.name;
         std::replace(name.begin(), name.end(), '.', '_');
@@ -268,11 +266,16 @@ TEST_F(PictureFilesTest, AFolderIsNotAPicture)
 TEST(PictureSaveNameTest, KeepsTheFourWrittenExtensionsAndAddsBmpToAnyOther)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"map.bmp", "map.bmp"},         {"map.BMP", "map.BMP"},
-        {"map.jpg", "map.jpg"},         {"map.Jpeg", "map.Jpeg"},
-        {"map.png", "map.png"},         {"map", "map.bmp"},
-        {"map.gif", "map.gif.bmp"},     {"map.txt", "map.txt.bmp"},
-        {"map.", "map.bmp"},            {"/tmp/v1.2/map", "/tmp/v1.2/map.bmp"},
+        {"map.bmp", "map.bmp"},
+        {"map.BMP", "map.BMP"},
+        {"map.jpg", "map.jpg"},
+        {"map.Jpeg", "map.Jpeg"},
+        {"map.png", "map.png"},
+        {"map", "map.bmp"},
+        {"map.gif", "map.gif.bmp"},
+        {"map.txt", "map.txt.bmp"},
+        {"map.", "map.bmp"},
+        {"/tmp/v1.2/map", "/tmp/v1.2/map.bmp"},
         {"/tmp/plan é.jpg", "/tmp/plan é.jpg"},
     };
     for (const auto &[chosen, saved] : cases)
@@ -300,8 +303,7 @@ TEST_F(PictureFilesTest, AnExistingFileSurvivesAFailedWrite)
     QFile file(target);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), QByteArray("the old content"));
-    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"keep.jpg"})
-        << "a temporary file was left behind";
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files), QStringList{"keep.jpg"}) << "a temporary file was left behind";
 }
 
 TEST_F(PictureFilesTest, AnExistingFileSurvivesADiskThatRefusesTheBytes)

@@ -91,8 +91,7 @@ TEST_F(ResultWindowTest, CaptionsAndMenuTreesDifferOnlyWhereTheyShould)
         const char *surface;
     } cases[] = {
         {Kind::Axial, "Form3", "Accessibility/Integration Values of the Axial Map", "&Smoothed_Surface"},
-        {Kind::Junctions, "Form4", "Accessibility/Integration Values of the Junctions/Nodes",
-         "&Smoothed-Surface"},
+        {Kind::Junctions, "Form4", "Accessibility/Integration Values of the Junctions/Nodes", "&Smoothed-Surface"},
     };
     for (const auto &c : cases) {
         auto window = keep(make(c.kind));
@@ -102,11 +101,25 @@ TEST_F(ResultWindowTest, CaptionsAndMenuTreesDifferOnlyWhereTheyShould)
         QStringList tree;
         describeMenu(window->menuBar()->actions(), 0, tree);
         QStringList expected = {
-            "&File",  "  &Open", "  &Save", "    &MapWindow", "    &AccessibilityScores", "    All M&easures...",
+            "&File",
+            "  &Open",
+            "  &Save",
+            "    &MapWindow",
+            "    &AccessibilityScores",
+            "    All M&easures...",
             "    Map as S&VG/PDF...",
-            "&Edit",  "  &Copy", "  &Paste", "  &Clear",
-            "&View",  "  &Syntax_Color_Map", "  Colour &Map Of (off)", "  " + QString::fromLatin1(c.surface) + " (off)",
-            "  Zoom &In", "  Zoom &Out", "  &Whole Map", "  &Legend (off)",
+            "&Edit",
+            "  &Copy",
+            "  &Paste",
+            "  &Clear",
+            "&View",
+            "  &Syntax_Color_Map",
+            "  Colour &Map Of (off)",
+            "  " + QString::fromLatin1(c.surface) + " (off)",
+            "  Zoom &In",
+            "  Zoom &Out",
+            "  &Whole Map",
+            "  &Legend (off)",
         };
         if (c.kind == Kind::Axial)
             expected << "  Scatter &Plot... (off)";
@@ -236,8 +249,7 @@ TEST_F(ResultWindowTest, ScoreExportWritesTheRecordsAndAddsTxtToANameWithoutExte
     const std::string records = "1,0\r\n2,1\r\n3,0\r\n";
     for (const auto &c : cases) {
         auto window = keep(make(c.kind, [&] { return records; }));
-        const QString stem = c.kind == Kind::Axial ? QStringLiteral("axial scores é")
-                                                   : QStringLiteral("Knoten ß 中");
+        const QString stem = c.kind == Kind::Axial ? QStringLiteral("axial scores é") : QStringLiteral("Knoten ß 中");
         // Twice without extension (".txt" both times), once with another one.
         for (const QString &name : {stem, stem + "2", stem + ".csv"}) {
             m_dialogs.clearShown();
@@ -257,7 +269,10 @@ TEST_F(ResultWindowTest, ScoreExportWritesTheRecordsAndAddsTxtToANameWithoutExte
 TEST_F(ResultWindowTest, ScoreExportCancelledOrUnwritable)
 {
     bool asked = false;
-    auto window = keep(make(Kind::Axial, [&] { asked = true; return std::string("1,1\r\n"); }));
+    auto window = keep(make(Kind::Axial, [&] {
+        asked = true;
+        return std::string("1,1\r\n");
+    }));
     m_dialogs.cancelSave();
     window->mnuAccessData->trigger();
     EXPECT_EQ(m_dialogs.shown().size(), 2u) << "the message and the dialog only";
@@ -304,8 +319,7 @@ TEST_F(ResultWindowTest, EveryImageCommandShowsItsMessageEveryTime)
             EXPECT_EQ(m_dialogs.shown().front().title, QString::fromLatin1(c.title));
         }
     }
-    EXPECT_EQ(m_dialogs.shown().front().text,
-              QStringLiteral("This let's you clear whatever is in the current window"));
+    EXPECT_EQ(m_dialogs.shown().front().text, QStringLiteral("This let's you clear whatever is in the current window"));
 }
 
 TEST_F(ResultWindowTest, PictureSavedAfterAScoreExportIsNeverNamedTxt)

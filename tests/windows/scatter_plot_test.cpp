@@ -5,15 +5,16 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QLabel>
 #include <QFile>
+#include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
 
 namespace vesk::test {
 namespace {
 
-class ScatterPlotTest : public Form1Test {
+class ScatterPlotTest : public Form1Test
+{
 protected:
     // A tree of six lines: 6 - 5 - 2 - 1, with 3 and 4 hanging off line 1.
     void drawTree()

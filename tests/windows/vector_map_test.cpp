@@ -106,8 +106,8 @@ TEST_F(VectorMapTest, ColourMapWithLegendAsSvgAndPdfRendersAsTheWindowShowsIt)
     QFile svgFile(svg);
     ASSERT_TRUE(svgFile.open(QIODevice::ReadOnly));
     const QByteArray svgText = svgFile.readAll();
-    EXPECT_TRUE(svgText.contains("<svg width=\"210mm\" height=\"297mm\"")) << "sized for A4: "
-                                                                           << svgText.left(200).toStdString();
+    EXPECT_TRUE(svgText.contains("<svg width=\"210mm\" height=\"297mm\""))
+        << "sized for A4: " << svgText.left(200).toStdString();
     QFile pdfFile(pdf);
     ASSERT_TRUE(pdfFile.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdfFile.readAll().contains("/FontFile")) << "the title's font is embedded";

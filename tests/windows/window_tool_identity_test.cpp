@@ -45,9 +45,12 @@ TEST_F(WindowToolIdentityTest, TheBatchToolReproducesEveryExportOfADrawnMap)
     // street off one of them: values with many digits, junctions of three
     // lines' worth of depth.
     const std::vector<std::vector<QPointF>> drags = {
-        {{300, 1500}, {3000, 1500}, {6000, 1500}}, {{300, 3600}, {6000, 3600}},
-        {{1500, 600}, {1500, 4500}},               {{4500, 600}, {4500, 6000}},
-        {{900, 300}, {3000, 2400}, {6000, 5400}},  {{3000, 5400}, {5400, 5400}},
+        {{300, 1500}, {3000, 1500}, {6000, 1500}},
+        {{300, 3600}, {6000, 3600}},
+        {{1500, 600}, {1500, 4500}},
+        {{4500, 600}, {4500, 6000}},
+        {{900, 300}, {3000, 2400}, {6000, 5400}},
+        {{3000, 5400}, {5400, 5400}},
     };
     for (const auto &points : drags)
         drag(points);

@@ -16,10 +16,9 @@ namespace {
 
 // The 13 colours of the syntax colour maps, most accessible first.
 const std::array<QColor, 13> Palette = {
-    QColor(255, 0, 0),   QColor(255, 85, 0),  QColor(255, 170, 0), QColor(255, 255, 0),
-    QColor(170, 255, 0), QColor(85, 255, 0),  QColor(0, 255, 0),   QColor(0, 255, 85),
-    QColor(0, 255, 170), QColor(0, 255, 255), QColor(0, 170, 255), QColor(0, 85, 255),
-    QColor(0, 0, 255)};
+    QColor(255, 0, 0),   QColor(255, 85, 0), QColor(255, 170, 0), QColor(255, 255, 0), QColor(170, 255, 0),
+    QColor(85, 255, 0),  QColor(0, 255, 0),  QColor(0, 255, 85),  QColor(0, 255, 170), QColor(0, 255, 255),
+    QColor(0, 170, 255), QColor(0, 85, 255), QColor(0, 0, 255)};
 
 std::optional<QPointF> crossing(const QLineF &a, const QLineF &b)
 {
@@ -47,11 +46,16 @@ AxialPicture sampleAxialMap(const QRectF &area)
         {0.04, 0.33, 0.97, 0.30}, // the high street
         {0.10, 0.57, 0.93, 0.62}, // its parallel
         {0.50, 0.03, 0.47, 0.97}, // the avenue
-        {0.22, 0.04, 0.26, 0.72}, {0.76, 0.05, 0.72, 0.80},
-        {0.08, 0.86, 0.60, 0.92}, {0.30, 0.12, 0.68, 0.46},
-        {0.14, 0.05, 0.42, 0.15}, {0.60, 0.08, 0.94, 0.16},
-        {0.88, 0.10, 0.90, 0.92}, {0.04, 0.18, 0.16, 0.78},
-        {0.62, 0.76, 0.96, 0.84}, {0.34, 0.66, 0.38, 0.95},
+        {0.22, 0.04, 0.26, 0.72},
+        {0.76, 0.05, 0.72, 0.80},
+        {0.08, 0.86, 0.60, 0.92},
+        {0.30, 0.12, 0.68, 0.46},
+        {0.14, 0.05, 0.42, 0.15},
+        {0.60, 0.08, 0.94, 0.16},
+        {0.88, 0.10, 0.90, 0.92},
+        {0.04, 0.18, 0.16, 0.78},
+        {0.62, 0.76, 0.96, 0.84},
+        {0.34, 0.66, 0.38, 0.95},
     }};
     for (const auto &e : ends)
         map.lines.emplace_back(at(e[0], e[1]), at(e[2], e[3]));
@@ -128,8 +132,7 @@ void paintBanner(QPainter &painter)
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return map.values[a] < map.values[b]; });
     for (std::size_t i : order) {
-        painter.setPen(QPen(paletteColour(map.values[i]), 1.5 + 3.5 * map.values[i], Qt::SolidLine,
-                            Qt::RoundCap));
+        painter.setPen(QPen(paletteColour(map.values[i]), 1.5 + 3.5 * map.values[i], Qt::SolidLine, Qt::RoundCap));
         painter.drawLine(map.lines[i]);
     }
     painter.setPen(QPen(QColor(13, 24, 40), 1.2));

@@ -19,14 +19,15 @@ QImage drawLogo(int size)
     painter.drawRoundedRect(QRectF(2, 2, 96, 96), 16, 16);
 
     // A small axial map: the best connected line red, the most remote blue.
-    struct Stroke { QLineF line; QColor colour; double width; };
+    struct Stroke {
+        QLineF line;
+        QColor colour;
+        double width;
+    };
     const Stroke strokes[] = {
-        {QLineF(14, 78, 60, 86), QColor(0, 85, 255), 4},
-        {QLineF(78, 14, 86, 62), QColor(0, 170, 255), 4},
-        {QLineF(30, 14, 26, 74), QColor(0, 255, 85), 5},
-        {QLineF(16, 30, 84, 40), QColor(255, 255, 0), 6},
-        {QLineF(12, 60, 88, 54), QColor(255, 170, 0), 6},
-        {QLineF(56, 10, 48, 90), QColor(255, 0, 0), 8},
+        {QLineF(14, 78, 60, 86), QColor(0, 85, 255), 4},  {QLineF(78, 14, 86, 62), QColor(0, 170, 255), 4},
+        {QLineF(30, 14, 26, 74), QColor(0, 255, 85), 5},  {QLineF(16, 30, 84, 40), QColor(255, 255, 0), 6},
+        {QLineF(12, 60, 88, 54), QColor(255, 170, 0), 6}, {QLineF(56, 10, 48, 90), QColor(255, 0, 0), 8},
     };
     for (const Stroke &s : strokes) {
         painter.setPen(QPen(s.colour, s.width, Qt::SolidLine, Qt::RoundCap));
@@ -34,8 +35,8 @@ QImage drawLogo(int size)
     }
     painter.setPen(QPen(QColor(26, 42, 66), 1.5));
     painter.setBrush(Qt::white);
-    for (const QPointF p : {QPointF(53.3, 36.5), QPointF(50.4, 56.2), QPointF(28.9, 32.4),
-                            QPointF(26.9, 59.4), QPointF(80.6, 39.5), QPointF(83.4, 53.9)})
+    for (const QPointF p : {QPointF(53.3, 36.5), QPointF(50.4, 56.2), QPointF(28.9, 32.4), QPointF(26.9, 59.4),
+                            QPointF(80.6, 39.5), QPointF(83.4, 53.9)})
         painter.drawEllipse(p, 3.4, 3.4);
     return image;
 }

@@ -14,8 +14,7 @@
 
 namespace {
 
-bool save(const QDir &folder, const QString &name, const QImage &image, const char *format,
-          int quality = -1)
+bool save(const QDir &folder, const QString &name, const QImage &image, const char *format, int quality = -1)
 {
     const QString path = folder.filePath(name);
     if (image.save(path, format, quality))
@@ -39,8 +38,7 @@ int main(int argc, char **argv)
         return 1;
     }
     using namespace vesk::artwork;
-    const bool ok = save(folder, "basemap.png", drawTownPlan(), "PNG")
-                    && save(folder, "logo.png", drawLogo(256), "PNG")
+    const bool ok = save(folder, "basemap.png", drawTownPlan(), "PNG") && save(folder, "logo.png", drawLogo(256), "PNG")
                     && save(folder, "splash.jpg", drawBanner(600, 289), "JPEG", 92)
                     && save(folder, "about.jpg", drawBanner(459, 221), "JPEG", 92)
                     && save(folder, "help.png", drawHelpIcon(76), "PNG");

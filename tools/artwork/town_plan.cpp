@@ -33,9 +33,7 @@ const QColor SquareColour(236, 227, 207);
 QPainterPath smoothCurve(const std::vector<QPointF> &points)
 {
     QPainterPath path(points.front());
-    const auto at = [&](int i) {
-        return points[std::clamp<int>(i, 0, int(points.size()) - 1)];
-    };
+    const auto at = [&](int i) { return points[std::clamp<int>(i, 0, int(points.size()) - 1)]; };
     for (int i = 0; i + 1 < int(points.size()); ++i) {
         const QPointF c1 = at(i) + (at(i + 1) - at(i - 1)) / 6.0;
         const QPointF c2 = at(i + 1) - (at(i + 2) - at(i)) / 6.0;
@@ -87,7 +85,7 @@ QPainterPath sideOf(const QPainterPath &curve, Side side)
 // neighbouring blocks, so blocks come in several sizes.
 struct District {
     QPainterPath region;
-    double spacingAlong;  // distance between the streets that run "across"
+    double spacingAlong; // distance between the streets that run "across"
     double spacingAcross; // distance between the streets that run "along"
     double angleDegrees;
     double dropChance;
@@ -109,8 +107,7 @@ QPainterPath districtStreets(const District &district)
 
     const auto positions = [&](double spacing) {
         std::vector<double> result;
-        for (double p = -reach + spacing * unit(random); p < reach;
-             p += spacing * (0.7 + 0.6 * unit(random)))
+        for (double p = -reach + spacing * unit(random); p < reach; p += spacing * (0.7 + 0.6 * unit(random)))
             result.push_back(p);
         return result;
     };
@@ -186,8 +183,8 @@ void drawPark(QPainter &painter, const QRectF &area)
     const QPointF tl = area.topLeft();
     painter.drawPath(smoothCurve({tl + QPointF(0, 30), tl + QPointF(40, 42), tl + QPointF(80, 70),
                                   tl + QPointF(118, 84), tl + QPointF(area.width(), 96)}));
-    painter.drawPath(smoothCurve({tl + QPointF(56, 0), tl + QPointF(64, 40), tl + QPointF(54, 78),
-                                  tl + QPointF(70, area.height())}));
+    painter.drawPath(smoothCurve(
+        {tl + QPointF(56, 0), tl + QPointF(64, 40), tl + QPointF(54, 78), tl + QPointF(70, area.height())}));
     painter.setPen(QPen(WaterEdge, 1.2));
     painter.setBrush(WaterColour);
     painter.drawEllipse(QRectF(tl + QPointF(88, 22), QSizeF(36, 22)));
@@ -197,8 +194,8 @@ void drawPark(QPainter &painter, const QRectF &area)
     painter.setPen(QPen(ParkCasing, 1));
     painter.setBrush(TreeColour);
     for (int i = 0; i < 34; ++i) {
-        const QPointF p = tl + QPointF(10 + unit(random) * (area.width() - 20),
-                                       10 + unit(random) * (area.height() - 20));
+        const QPointF p =
+            tl + QPointF(10 + unit(random) * (area.width() - 20), 10 + unit(random) * (area.height() - 20));
         const double r = 3 + 3 * unit(random);
         painter.drawEllipse(p, r, r);
     }
@@ -229,17 +226,16 @@ QImage drawTownPlan()
 
     const double m = Margin;
     const QPointF square(305, 216);
-    const QPainterPath highStreet = smoothCurve({{-m, 198}, {120, 186}, {240, 205}, square,
-                                                 {420, 238}, {520, 228}, {Size + m, 214}});
-    const QPainterPath avenue = smoothCurve({{318, -m}, {314, 90}, square, {296, 330},
-                                             {286, 440}, {292, 520}, {300, Size + m}});
-    const QPainterPath ringRoad = smoothCurve({{-m, 352}, {90, 338}, {180, 352}, {250, 372},
-                                               {330, 366}, {470, 330}, {Size + m, 356}});
+    const QPainterPath highStreet =
+        smoothCurve({{-m, 198}, {120, 186}, {240, 205}, square, {420, 238}, {520, 228}, {Size + m, 214}});
+    const QPainterPath avenue =
+        smoothCurve({{318, -m}, {314, 90}, square, {296, 330}, {286, 440}, {292, 520}, {300, Size + m}});
+    const QPainterPath ringRoad =
+        smoothCurve({{-m, 352}, {90, 338}, {180, 352}, {250, 372}, {330, 366}, {470, 330}, {Size + m, 356}});
     const QPainterPath diagonal = smoothCurve({{Size + m, 52}, {510, 112}, {410, 168}, square});
-    const QPainterPath southRoad = smoothCurve({{110, Size + m}, {130, 540}, {150, 470},
-                                                {170, 410}, {180, 352}});
-    const QPainterPath river = smoothCurve({{-m, 470}, {80, 458}, {170, 478}, {250, 515},
-                                            {330, 520}, {420, 492}, {510, 470}, {Size + m, 488}});
+    const QPainterPath southRoad = smoothCurve({{110, Size + m}, {130, 540}, {150, 470}, {170, 410}, {180, 352}});
+    const QPainterPath river = smoothCurve(
+        {{-m, 470}, {80, 458}, {170, 478}, {250, 515}, {330, 520}, {420, 492}, {510, 470}, {Size + m, 488}});
 
     QPainterPath oldTown;
     oldTown.addEllipse(square, 96, 80);
@@ -281,8 +277,8 @@ QImage drawTownPlan()
             const double width = (lane ? 4.0 : 5.0) + (pass == 0 ? 2.5 : 0.0);
             painter.save();
             painter.setClipPath(clips[i]);
-            painter.strokePath(streets[i], QPen(colour, width, Qt::SolidLine,
-                                                lane ? Qt::RoundCap : Qt::SquareCap, Qt::RoundJoin));
+            painter.strokePath(streets[i],
+                               QPen(colour, width, Qt::SolidLine, lane ? Qt::RoundCap : Qt::SquareCap, Qt::RoundJoin));
             painter.restore();
         }
         painter.strokePath(boulevard, QPen(colour, 7 + (pass == 0 ? 2.5 : 0.0)));
@@ -297,8 +293,8 @@ QImage drawTownPlan()
     const QPainterPath roads[] = {ringRoad, southRoad, diagonal, highStreet, avenue};
     for (int pass = 0; pass < 2; ++pass)
         for (const QPainterPath &road : roads)
-            painter.strokePath(road, QPen(pass == 0 ? MainCasing : MainColour, pass == 0 ? 12.5 : 10,
-                                          Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            painter.strokePath(road, QPen(pass == 0 ? MainCasing : MainColour, pass == 0 ? 12.5 : 10, Qt::SolidLine,
+                                          Qt::RoundCap, Qt::RoundJoin));
 
     drawSquare(painter, square);
     painter.end();

@@ -10,9 +10,13 @@ namespace vesk {
 namespace {
 
 // splitmix64, as the street generator: the same numbers on every platform.
-class Draws {
+class Draws
+{
 public:
-    explicit Draws(std::uint64_t seed) : m_state(seed) {}
+    explicit Draws(std::uint64_t seed)
+        : m_state(seed)
+    {
+    }
 
     double uniform()
     {

@@ -10,9 +10,13 @@ namespace {
 
 // splitmix64: tiny, fast and the same on every platform, unlike the standard
 // library's distributions.
-class Random {
+class Random
+{
 public:
-    explicit Random(std::uint64_t seed) : m_state(seed) {}
+    explicit Random(std::uint64_t seed)
+        : m_state(seed)
+    {
+    }
 
     std::uint64_t next()
     {
@@ -45,9 +49,12 @@ struct Point {
     double x, y;
 };
 
-class Town {
+class Town
+{
 public:
-    Town(int side, double jitter, Random &random) : m_side(side), m_margin(marginFor(jitter))
+    Town(int side, double jitter, Random &random)
+        : m_side(side)
+        , m_margin(marginFor(jitter))
     {
         m_nodes.reserve(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
         for (int j = 0; j < side; ++j) {
@@ -99,8 +106,8 @@ void addLocalStreets(const Town &town, const StreetShape &shape, Random &random,
             auto at = [&](int i) { return across == 0 ? town.node(i, row) : town.node(row, i); };
             int from = 0;
             for (int i = 1; i < n; ++i) {
-                const std::size_t node = across == 0 ? static_cast<std::size_t>(row) * n + i
-                                                     : static_cast<std::size_t>(i) * n + row;
+                const std::size_t node =
+                    across == 0 ? static_cast<std::size_t>(row) * n + i : static_cast<std::size_t>(i) * n + row;
                 if (i < n - 1 && bends[node] != across + 1)
                     continue;
                 if (!random.chance(shape.gap)) {
@@ -138,7 +145,8 @@ void addMainRoads(const Town &town, Random &random, std::vector<AxialLine> &line
     const int roads = std::max(1, n / 10);
     for (int k = 0; k < roads; ++k) {
         for (int across = 0; across < 2; ++across) {
-            const int span = std::max(2, n / 10 + static_cast<int>(random.below(static_cast<std::size_t>(n * 2 / 5 + 1))));
+            const int span =
+                std::max(2, n / 10 + static_cast<int>(random.below(static_cast<std::size_t>(n * 2 / 5 + 1))));
             const double from = random.uniform(0.0, std::max(0.0, double(n - 1 - span)));
             const double row = static_cast<double>(random.below(static_cast<std::size_t>(n - 1))) + 0.5;
             const double drift = row + random.uniform(-0.4, 0.4);

@@ -19,10 +19,10 @@ std::vector<AxialLine> generateStreetMap(std::size_t lineCount, std::uint32_t se
 // The shape of the town; the defaults are tuned so that a line meets about four
 // others on average, as in surveyed towns.
 struct StreetShape {
-    double bend = 0.2;     // chance that a street bends (starts a new line) at a node
-    double gap = 0.3;      // chance that a piece of street is missing
-    double lane = 0.6;     // chance that a piece has a dead-end lane off it
-    double jitter = 0.15;  // how far a node strays from the grid, in blocks (below 0.3)
+    double bend = 0.2; // chance that a street bends (starts a new line) at a node
+    double gap = 0.3; // chance that a piece of street is missing
+    double lane = 0.6; // chance that a piece has a dead-end lane off it
+    double jitter = 0.15; // how far a node strays from the grid, in blocks (below 0.3)
 };
 
 // The same town of another shape.
