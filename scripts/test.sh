@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target and runs every test: the unit and
-# window tests in the debug build (warnings as errors) and again under the address and undefined-behaviour
+# window tests in the debug build (warnings as errors, every file formatted, the
+# core clean under clang-tidy) and again under the address and undefined-behaviour
 # sanitizers, a short run of the line reader's fuzz target, then the checks of the real
 # program under Xvfb (release build).
 set -euo pipefail
@@ -11,9 +12,11 @@ export XDG_RUNTIME_DIR="${XDG_RUNTIME_DIR:-$(mktemp -d)}"
 chmod 0700 "$XDG_RUNTIME_DIR"
 jobs="$(nproc)"
 
-# The first build treats every compiler warning as an error.
+# The first build treats every compiler warning as an error; then the style:
+# every file formatted, the core clean under clang-tidy.
 cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$jobs"
+bash scripts/style.sh build/ci
 ctest --preset ci -j "$jobs"
 
 # Any sanitizer report ends the test that made it, and so fails the run.

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -80,7 +81,14 @@ std::string followLinks(const std::string &path)
         if (length <= 0 || static_cast<std::size_t>(length) >= linked.size())
             return current;
         linked.resize(static_cast<std::size_t>(length));
-        current = linked.front() == '/' ? linked : folderOf(current) + '/' + linked;
+        if (linked.front() == '/') {
+            current = linked;
+        } else {
+            std::string beside = folderOf(current);
+            beside += '/';
+            beside += linked;
+            current = std::move(beside);
+        }
     }
     return current;
 }

@@ -45,14 +45,18 @@ char *writePlainDecimal(char *out, bool negative, const char *digits, int digitC
 char *writeSpecial(char *out, float value)
 {
     if (std::isnan(value)) {
-        std::memcpy(out, "nan", 3);
-        return out + 3;
+        *out++ = 'n';
+        *out++ = 'a';
+        *out++ = 'n';
+        return out;
     }
     if (std::isinf(value)) {
         if (value < 0)
             *out++ = '-';
-        std::memcpy(out, "inf", 3);
-        return out + 3;
+        *out++ = 'i';
+        *out++ = 'n';
+        *out++ = 'f';
+        return out;
     }
     if (value == 0.0f) {
         *out = '0';

@@ -29,7 +29,7 @@ bool incidenceRows(std::string &out, int lineCount, std::span<const Junction> ju
         char *prefixEnd = writeInteger(buffer, i);
         *prefixEnd++ = ',';
         for (std::size_t k = 0; k < junctions.size(); ++k) {
-            char *p = writeInteger(prefixEnd, static_cast<long long>(k + 1));
+            char *p = writeInteger(prefixEnd, static_cast<long long>(k) + 1);
             *p++ = ',';
             *p++ = (junctions[k].firstLine == i || junctions[k].secondLine == i) ? '1' : '0';
             endRecord(out, buffer, p);
