@@ -65,8 +65,8 @@ void WriteGeoPackage(benchmark::State &state)
     const LayerFormat format = *layerFormatForName(path);
     for (auto _ : state) {
         const LayerWriteResult written = writeLayer(path, format, map);
-        if (!written.error.empty())
-            state.SkipWithError(written.error.c_str());
+        if (!written.error().empty())
+            state.SkipWithError(written.error().c_str());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
@@ -75,15 +75,15 @@ void ReadGeoPackage(benchmark::State &state)
 {
     const LayerOutput &map = scoredMap(static_cast<std::size_t>(state.range(0)));
     const std::string path = scratch("read.gpkg");
-    if (!writeLayer(path, *layerFormatForName(path), map).error.empty()) {
+    if (!writeLayer(path, *layerFormatForName(path), map).error().empty()) {
         state.SkipWithError("the map could not be written");
         return;
     }
     for (auto _ : state) {
         LayerReadResult read = readLayerLines(path);
-        if (read.layer.lines.size() != map.lines.size())
-            state.SkipWithError(read.error.c_str());
-        benchmark::DoNotOptimize(read.layer.lines.data());
+        if (read->lines.size() != map.lines.size())
+            state.SkipWithError(read.error().c_str());
+        benchmark::DoNotOptimize(read->lines.data());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

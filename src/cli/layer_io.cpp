@@ -33,13 +33,13 @@ bool readsMapAsLayer(const CliOptions &options)
 LineReadResult readMapLayer(const CliOptions &options, LayerLines &layer, std::FILE *err)
 {
     LayerReadResult read = readLayerLines(options.input, options.layer);
-    if (!read.error.empty())
-        return LineReadResult::failure(read.error);
+    if (!read)
+        return LineReadResult::failure(read.error());
     if (!options.quiet) {
-        for (const std::string &note : read.layer.notes)
+        for (const std::string &note : read->notes)
             std::fprintf(err, "vesk-cli: %s\n", note.c_str());
     }
-    layer = std::move(read.layer);
+    layer = std::move(*read);
     LineReadResult result(std::move(layer.lines));
     layer.lines.clear();
     return result;
@@ -85,12 +85,12 @@ ResultColumn scoreColumn(std::span<const float> values)
 int writeLayerOutput(const CliOptions &options, const LayerFormat &format, const LayerOutput &layer, std::FILE *err)
 {
     const LayerWriteResult written = writeLayer(*options.output, format, layer);
-    if (!written.error.empty()) {
-        std::fprintf(err, "vesk-cli: cannot write %s: %s\n", options.output->c_str(), written.error.c_str());
+    if (!written) {
+        std::fprintf(err, "vesk-cli: cannot write %s: %s\n", options.output->c_str(), written.error().c_str());
         return 3;
     }
     if (!options.quiet) {
-        for (const std::string &note : written.notes)
+        for (const std::string &note : *written)
             std::fprintf(err, "vesk-cli: %s\n", note.c_str());
     }
     return 0;

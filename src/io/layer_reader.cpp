@@ -134,7 +134,8 @@ private:
     OGRLayer &m_layer;
     bool m_drawing; // a DXF: only LINE and polyline entities count
     std::string m_drawingLayer; // a DXF drawing layer to keep, or empty for all
-    LayerReadResult m_result;
+    LayerLines m_out;
+    std::string m_error; // the first fault, or empty
     std::vector<AttributeKind> m_kinds;
     long long m_feature = 0;
     std::size_t m_row = 0;
@@ -147,7 +148,7 @@ private:
 
 bool LayerScanner::fail(const std::string &reason)
 {
-    m_result.error = m_path + ": layer " + m_layer.GetName() + ", feature " + std::to_string(m_feature) + ": " + reason;
+    m_error = m_path + ": layer " + m_layer.GetName() + ", feature " + std::to_string(m_feature) + ": " + reason;
     return false;
 }
 
@@ -179,7 +180,7 @@ bool LayerScanner::isDrawingLine(const OGRFeature &feature) const
 
 LayerReadResult LayerScanner::run()
 {
-    LayerLines &out = m_result.layer;
+    LayerLines &out = m_out;
     out.layerName = m_layer.GetName();
     out.crsWkt = crsOf(m_layer);
     OGRFeatureDefn *definition = m_layer.GetLayerDefn();
@@ -201,10 +202,8 @@ LayerReadResult LayerScanner::run()
             ++m_skipped;
             continue;
         }
-        if (!readFeature(*feature)) {
-            m_result.layer = {};
-            return std::move(m_result);
-        }
+        if (!readFeature(*feature))
+            return LayerReadResult::failure(m_error);
     }
     out.attributes.rowCount = m_row;
 
@@ -221,7 +220,7 @@ LayerReadResult LayerScanner::run()
     if (m_skipped > 0)
         out.notes.push_back(where + std::to_string(m_skipped) + (m_skipped == 1 ? " entity" : " entities")
                             + " that are not LINE or polyline entities skipped");
-    return std::move(m_result);
+    return std::move(m_out);
 }
 
 bool LayerScanner::readFeature(const OGRFeature &feature)
@@ -241,15 +240,15 @@ bool LayerScanner::readFeature(const OGRFeature &feature)
         geometry = linear.get();
         ++m_linearised;
     }
-    const std::size_t before = m_result.layer.lines.size();
+    const std::size_t before = m_out.lines.size();
     if (!takeGeometry(*geometry))
         return false;
-    if (m_result.layer.lines.size() - before > 1)
+    if (m_out.lines.size() - before > 1)
         ++m_split;
     if (m_heightDropped)
         ++m_flattened;
 
-    LayerLines &out = m_result.layer;
+    LayerLines &out = m_out;
     out.rowOfLine.resize(out.lines.size(), m_row);
     out.featureIds.push_back(m_feature);
     for (std::size_t c = 0; c < out.attributes.columns.size(); ++c)
@@ -286,7 +285,7 @@ bool LayerScanner::takeLineString(const OGRLineString &line)
         if (line.Is3D() && line.getZ(i) != 0)
             m_heightDropped = true;
     }
-    std::vector<PreciseLine> &lines = m_result.layer.lines;
+    std::vector<PreciseLine> &lines = m_out.lines;
     if (count == 2) {
         lines.push_back({line.getX(0), line.getY(0), line.getX(1), line.getY(1)});
         return true;
@@ -302,8 +301,7 @@ bool LayerScanner::takeLineString(const OGRLineString &line)
 // The exchange CSV: x1..y2 columns make the lines, the others are attributes.
 LayerReadResult readLineTable(const std::string &path, OGRLayer &layer)
 {
-    LayerReadResult result;
-    LayerLines &out = result.layer;
+    LayerLines out;
     out.layerName = layer.GetName();
     OGRFeatureDefn *definition = layer.GetLayerDefn();
     std::array<int, 4> coordinate{-1, -1, -1, -1};
@@ -315,8 +313,7 @@ LayerReadResult readLineTable(const std::string &path, OGRLayer &layer)
         for (std::size_t c = 0; c < CoordinateNames.size(); ++c) {
             if (sameColumnName(name, CoordinateNames[c])) {
                 if (coordinate[c] >= 0) {
-                    result.error = path + ":1: the header names " + CoordinateNames[c] + " twice";
-                    return result;
+                    return LayerReadResult::failure(path + ":1: the header names " + CoordinateNames[c] + " twice");
                 }
                 coordinate[c] = i;
                 isCoordinate = true;
@@ -330,8 +327,8 @@ LayerReadResult readLineTable(const std::string &path, OGRLayer &layer)
     }
     for (std::size_t c = 0; c < CoordinateNames.size(); ++c) {
         if (coordinate[c] < 0) {
-            result.error = path + ":1: the header has no " + std::string(CoordinateNames[c]) + " column";
-            return result;
+            return LayerReadResult::failure(path + ":1: the header has no " + std::string(CoordinateNames[c])
+                                            + " column");
         }
     }
 
@@ -358,11 +355,9 @@ LayerReadResult readLineTable(const std::string &path, OGRLayer &layer)
             }
             if (what == nullptr && !withinFloatRange(*ends[c]))
                 what = std::isfinite(*ends[c]) ? "is out of range" : "is not finite";
-            if (what != nullptr) {
-                result.layer = {};
-                result.error = path + ':' + std::to_string(row + 1) + ": " + CoordinateNames[c] + ' ' + what;
-                return result;
-            }
+            if (what != nullptr)
+                return LayerReadResult::failure(path + ':' + std::to_string(row + 1) + ": " + CoordinateNames[c] + ' '
+                                                + what);
         }
         out.lines.push_back(line);
         out.rowOfLine.push_back(out.featureIds.size());
@@ -373,7 +368,7 @@ LayerReadResult readLineTable(const std::string &path, OGRLayer &layer)
         }
     }
     out.attributes.rowCount = out.featureIds.size();
-    return result;
+    return out;
 }
 
 std::string layerList(GDALDataset &dataset)
@@ -402,20 +397,15 @@ bool isTabSeparatedLineTable(const std::string &path)
 LayerReadResult readLayerLines(const std::string &path, const std::string &layerName)
 {
     ensureGdal();
-    LayerReadResult result;
     struct stat info {
     };
-    if (::stat(path.c_str(), &info) != 0) {
-        result.error = path + ": " + std::strerror(errno);
-        return result;
-    }
+    if (::stat(path.c_str(), &info) != 0)
+        return LayerReadResult::failure(path + ": " + std::strerror(errno));
 
     const std::string extension = lowerExtension(path);
     const bool table = extension == "csv" || extension == "tsv" || extension == "txt";
-    if (table && S_ISDIR(info.st_mode)) {
-        result.error = path + ": " + std::strerror(EISDIR);
-        return result;
-    }
+    if (table && S_ISDIR(info.st_mode))
+        return LayerReadResult::failure(path + ": " + std::strerror(EISDIR));
     CPLErrorReset();
     GDALDatasetUniquePtr dataset;
     if (table) {
@@ -429,18 +419,14 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
     }
     if (!dataset) {
         if (::access(path.c_str(), R_OK) != 0)
-            result.error = path + ": " + std::strerror(errno);
-        else
-            result.error = path + ": " + gdalReason("not a map file that GDAL can read");
-        return result;
+            return LayerReadResult::failure(path + ": " + std::strerror(errno));
+        return LayerReadResult::failure(path + ": " + gdalReason("not a map file that GDAL can read"));
     }
 
     if (table) {
         OGRLayer *layer = dataset->GetLayer(0);
-        if (layer == nullptr) {
-            result.error = path + ": no table of lines";
-            return result;
-        }
+        if (layer == nullptr)
+            return LayerReadResult::failure(path + ": no table of lines");
         return readLineTable(path, *layer);
     }
 
@@ -454,10 +440,9 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
             chosen = dataset->GetLayer(0);
             drawingLayer = layerName;
         }
-        if (chosen == nullptr) {
-            result.error = path + ": no layer named '" + layerName + "' (layers: " + layerList(*dataset) + ")";
-            return result;
-        }
+        if (chosen == nullptr)
+            return LayerReadResult::failure(path + ": no layer named '" + layerName
+                                            + "' (layers: " + layerList(*dataset) + ")");
     } else {
         for (OGRLayer *layer : dataset->GetLayers()) {
             if (holdsLines(layer->GetGeomType())) {
@@ -465,15 +450,13 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
                 break;
             }
         }
-        if (chosen == nullptr) {
-            result.error = path + ": no layer of lines (layers: " + layerList(*dataset) + ")";
-            return result;
-        }
+        if (chosen == nullptr)
+            return LayerReadResult::failure(path + ": no layer of lines (layers: " + layerList(*dataset) + ")");
     }
-    result = LayerScanner(path, *chosen, drawing, drawingLayer).run();
-    if (result.error.empty() && drawing && !drawingLayer.empty() && result.layer.lines.empty())
-        result.error = path + ": no lines on the drawing layer '" + drawingLayer + "'";
-    return result;
+    LayerReadResult read = LayerScanner(path, *chosen, drawing, drawingLayer).run();
+    if (read && drawing && !drawingLayer.empty() && read->lines.empty())
+        return LayerReadResult::failure(path + ": no lines on the drawing layer '" + drawingLayer + "'");
+    return read;
 }
 
 } // namespace vesk

@@ -2,6 +2,7 @@
 
 #include "attribute_table.h"
 #include "state/project_state.h"
+#include "state/result.h"
 
 #include <cstddef>
 #include <string>
@@ -20,10 +21,9 @@ struct LayerLines {
     std::vector<std::string> notes; // what was changed on the way: split, linearised, skipped
 };
 
-struct LayerReadResult {
-    LayerLines layer;
-    std::string error; // empty on success; else "FILE: layer L, feature F: reason" or "FILE: reason"
-};
+// The lines and what came with them, or "FILE: layer L, feature F: reason" (a
+// table: "FILE:ROW: reason"; a file that does not open: "FILE: reason").
+using LayerReadResult = Result<LayerLines>;
 
 // Reads the lines of a layer through GDAL/OGR: the layer named `layerName`, or without a
 // name the first layer whose geometry can hold lines.

@@ -102,7 +102,7 @@ private:
     OGRLayer *m_layer = nullptr;
     std::vector<FieldSource> m_sources;
     std::vector<std::string> m_lostColumns; // columns the format would not take
-    LayerWriteResult m_result;
+    std::vector<std::string> m_notes; // what the format could not hold
 };
 
 bool LayerWriter::addField(const std::string &name, OGRFieldType type, int width, FieldSource source)
@@ -281,14 +281,14 @@ std::string LayerWriter::write(const std::string &stagedPath)
     for (const ResultColumn *column : results)
         addResult(*column);
     if (!m_lostColumns.empty() && m_sources.empty()) {
-        m_result.notes.push_back(m_path + ": " + m_format.driver
-                                 + " holds no attribute columns; only the geometry was written");
+        m_notes.push_back(m_path + ": " + m_format.driver
+                          + " holds no attribute columns; only the geometry was written");
     } else if (!m_lostColumns.empty()) {
         std::string list;
         for (const std::string &name : m_lostColumns)
             list += (list.empty() ? "" : ", ") + name;
-        m_result.notes.push_back(m_path + ": " + m_format.driver + " would not take the columns " + list
-                                 + "; they were not written");
+        m_notes.push_back(m_path + ": " + m_format.driver + " would not take the columns " + list
+                          + "; they were not written");
     }
 
     const bool transaction = dataset->StartTransaction() == OGRERR_NONE;
@@ -314,22 +314,16 @@ LayerWriteResult LayerWriter::run()
     // SQLite's own syncs on every step (a GeoPackage) would only slow the writing.
     CPLSetThreadLocalConfigOption("OGR_SQLITE_SYNCHRONOUS", "OFF");
     StagedFiles staged;
-    if (std::string failed = staged.open(m_path); !failed.empty()) {
-        m_result.error = failed;
-        return m_result;
-    }
+    if (const Result<> opened = staged.open(m_path); !opened)
+        return LayerWriteResult::failure(opened.error());
     if (std::string failed = write(staged.stagedPath()); !failed.empty()) {
         CPLSetThreadLocalConfigOption("OGR_SQLITE_SYNCHRONOUS", nullptr);
-        m_result.error = failed;
-        m_result.notes.clear();
-        return m_result;
+        return LayerWriteResult::failure(failed);
     }
     CPLSetThreadLocalConfigOption("OGR_SQLITE_SYNCHRONOUS", nullptr);
-    if (std::string failed = staged.commit(companionsOf(m_format.driver)); !failed.empty()) {
-        m_result.error = failed;
-        m_result.notes.clear();
-    }
-    return m_result;
+    if (const Result<> committed = staged.commit(companionsOf(m_format.driver)); !committed)
+        return LayerWriteResult::failure(committed.error());
+    return m_notes;
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "attribute_table.h"
 #include "layer_formats.h"
 #include "state/project_state.h"
+#include "state/result.h"
 
 #include <cstddef>
 #include <string>
@@ -35,10 +36,8 @@ struct LayerOutput {
     std::string layerName; // empty: the file's name without extension
 };
 
-struct LayerWriteResult {
-    std::string error; // empty on success; else the reason, nothing changed
-    std::vector<std::string> notes; // what the format could not hold
-};
+// What the format could not hold (notes to show), or the reason nothing changed.
+using LayerWriteResult = Result<std::vector<std::string>>;
 
 // Writes the layer through GDAL in the given format, all or nothing (staged_files.h):
 // one feature per item with the source's columns, then the result columns; a result

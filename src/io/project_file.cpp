@@ -170,19 +170,19 @@ std::string ProjectFile::setting(const std::string &key, const std::string &fall
     return fallback;
 }
 
-std::string writeProjectFile(const std::string &path, const ProjectFile &project)
+Result<> writeProjectFile(const std::string &path, const ProjectFile &project)
 {
     ensureGdal();
     // A project has a file of its own: one that holds other layers (the user's
     // data) is never replaced by it.
     if (std::string other = otherLayerOf(path); !other.empty())
-        return "it holds the layer \"" + other
-               + "\", which is not part of a project; a project needs a file of its own";
+        return Result<>::failure("it holds the layer \"" + other
+                                 + "\", which is not part of a project; a project needs a file of its own");
     StagedFiles staged;
-    if (std::string error = staged.open(path); !error.empty())
-        return error;
+    if (Result<> opened = staged.open(path); !opened)
+        return opened;
     if (std::string error = writeInto(staged.stagedPath(), project); !error.empty())
-        return error;
+        return Result<>::failure(error);
     return staged.commit({});
 }
 

@@ -33,8 +33,8 @@ struct ProjectFile {
 
 // Writes the project, replacing path only by a whole new file, and never a
 // file that holds layers a project does not have (the user's other data).
-// Returns "" or the reason it could not be written (path left as it was).
-std::string writeProjectFile(const std::string &path, const ProjectFile &project);
+// Gives success or the reason it could not be written (path left as it was).
+Result<> writeProjectFile(const std::string &path, const ProjectFile &project);
 
 // Reads a project written by writeProjectFile, or "PATH: reason" (not a
 // GeoPackage, not a project, a damaged feature).

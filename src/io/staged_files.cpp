@@ -51,14 +51,14 @@ void StagedFiles::removeFolder()
     m_staging.clear();
 }
 
-std::string StagedFiles::open(const std::string &target)
+Result<> StagedFiles::open(const std::string &target)
 {
     removeFolder();
     m_committed = false;
     if (target.empty())
-        return std::strerror(ENOENT);
+        return Result<>::failure(std::strerror(ENOENT));
     if (target.back() == '/')
-        return std::strerror(EISDIR);
+        return Result<>::failure(std::strerror(EISDIR));
 
     std::string resolved = target;
     if (char *real = ::realpath(target.c_str(), nullptr)) {
@@ -69,11 +69,11 @@ std::string StagedFiles::open(const std::string &target)
     };
     if (::stat(resolved.c_str(), &existing) == 0) {
         if (S_ISDIR(existing.st_mode))
-            return std::strerror(EISDIR);
+            return Result<>::failure(std::strerror(EISDIR));
         if (!S_ISREG(existing.st_mode))
-            return "not a regular file";
+            return Result<>::failure("not a regular file");
         if (::access(resolved.c_str(), W_OK) != 0)
-            return std::strerror(errno);
+            return Result<>::failure(std::strerror(errno));
     }
 
     const std::size_t slash = resolved.rfind('/');
@@ -84,16 +84,16 @@ std::string StagedFiles::open(const std::string &target)
 
     std::string pattern = m_folder + "/.vesk-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
-        return std::strerror(errno);
+        return Result<>::failure(std::strerror(errno));
     m_staging = pattern;
     m_staged = m_staging + '/' + name;
     return {};
 }
 
-std::string StagedFiles::commit(const std::vector<std::string> &companions)
+Result<> StagedFiles::commit(const std::vector<std::string> &companions)
 {
     if (m_staging.empty())
-        return std::strerror(ENOENT);
+        return Result<>::failure(std::strerror(ENOENT));
     std::error_code error;
 
     // The new files, and the old target files they replace or leave stale.
@@ -101,19 +101,19 @@ std::string StagedFiles::commit(const std::vector<std::string> &companions)
     for (const auto &entry : fs::directory_iterator(m_staging, error))
         made.push_back(entry.path().filename().string());
     if (error)
-        return error.message();
+        return Result<>::failure(error.message());
     if (made.empty())
-        return "the writer made no file";
+        return Result<>::failure("the writer made no file");
     // On disk before the names change, so a crash leaves the old files or the new ones.
     for (const std::string &file : made) {
         const int fd = ::open((m_staging + '/' + file).c_str(), O_RDONLY | O_CLOEXEC);
         if (fd < 0)
-            return std::strerror(errno);
+            return Result<>::failure(std::strerror(errno));
         const bool synced = ::fsync(fd) == 0 || errno == EINVAL || errno == EROFS;
         const int reason = errno;
         ::close(fd);
         if (!synced)
-            return std::strerror(reason);
+            return Result<>::failure(std::strerror(reason));
     }
     std::vector<std::string> old;
     for (const auto &entry : fs::directory_iterator(m_folder, error)) {
@@ -124,11 +124,11 @@ std::string StagedFiles::commit(const std::vector<std::string> &companions)
             old.push_back(file);
     }
     if (error)
-        return error.message();
+        return Result<>::failure(error.message());
 
     const std::string keep = m_staging + "/.old";
     if (!old.empty() && ::mkdir(keep.c_str(), 0700) != 0)
-        return std::strerror(errno);
+        return Result<>::failure(std::strerror(errno));
 
     std::vector<std::string> keptAway;
     std::vector<std::string> placed;
@@ -137,7 +137,7 @@ std::string StagedFiles::commit(const std::vector<std::string> &companions)
             ::rename((m_folder + '/' + file).c_str(), (m_staging + '/' + file).c_str());
         for (const std::string &file : keptAway)
             ::rename((keep + '/' + file).c_str(), (m_folder + '/' + file).c_str());
-        return std::string(std::strerror(reason));
+        return Result<>::failure(std::string(std::strerror(reason)));
     };
     for (const std::string &file : old) {
         if (::rename((m_folder + '/' + file).c_str(), (keep + '/' + file).c_str()) != 0)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "state/result.h"
+
 #include <string>
 #include <vector>
 
@@ -13,7 +15,7 @@ namespace vesk {
 // and makes the folder; the writer creates its files at stagedPath(). commit() moves
 // every file made there beside the target, and takes away the old target's companion
 // files that the new output no longer has (a stale .prj or spatial index). When a move
-// fails, everything already moved is put back as it was. Each returns "" or the reason.
+// fails, everything already moved is put back as it was. Each gives success or the reason.
 // Destroying the object without a successful commit() removes the folder and all in it.
 class StagedFiles
 {
@@ -23,10 +25,10 @@ public:
     StagedFiles(const StagedFiles &) = delete;
     StagedFiles &operator=(const StagedFiles &) = delete;
 
-    std::string open(const std::string &target);
+    Result<> open(const std::string &target);
     const std::string &stagedPath() const { return m_staged; }
     // companions: extensions (lower case, no dot) of files that belong to the target.
-    std::string commit(const std::vector<std::string> &companions);
+    Result<> commit(const std::vector<std::string> &companions);
 
 private:
     void removeFolder();

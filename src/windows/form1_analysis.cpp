@@ -182,7 +182,7 @@ void Form1::saveAllMeasures(ResultWindow &window, const QString &target)
             layer.crsWkt = ground.crsWkt;
         std::vector<ResultColumn> columns = measureColumns(*table);
         std::move(columns.begin(), columns.end(), std::back_inserter(layer.results));
-        error = writeLayer(path, *format, layer).error;
+        error = writeLayer(path, *format, layer).error();
     } else {
         std::string records;
         if (axial && !m_importedMap) {

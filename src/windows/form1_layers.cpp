@@ -69,8 +69,8 @@ void Form1::mnuImportLines_Click()
     if (!chosen)
         return;
     LayerReadResult read = readLayerLines(QFile::encodeName(*chosen).toStdString());
-    if (!read.error.empty()) {
-        m_dialogs.fileError(this, title, QString::fromStdString(read.error));
+    if (!read) {
+        m_dialogs.fileError(this, title, QString::fromStdString(read.error()));
         return;
     }
     if (m_state.LineCount() > 0
@@ -91,10 +91,9 @@ void Form1::mnuImportLines_Click()
 
     // A new project holding the file's lines.
     auto imported = std::make_shared<ImportedMap>();
-    imported->placement =
-        fitMapInto(read.layer.lines, blank.width() * 15.0, blank.height() * 15.0, ImportMarginPixels * 15);
-    imported->worldLines = std::move(read.layer.lines);
-    imported->source = std::move(read.layer);
+    imported->placement = fitMapInto(read->lines, blank.width() * 15.0, blank.height() * 15.0, ImportMarginPixels * 15);
+    imported->worldLines = std::move(read->lines);
+    imported->source = std::move(*read);
     for (const PreciseLine &line : imported->worldLines)
         imported->mapLines.push_back(imported->placement.toMap(line));
     imported->index();
@@ -251,8 +250,8 @@ void Form1::mnuLinesMeasures_Click()
     }
 
     const LayerWriteResult written = writeLayer(QFile::encodeName(target).toStdString(), *format, output);
-    if (!written.error.empty())
-        m_dialogs.fileError(this, title, cannotWrite(target, written.error));
+    if (!written)
+        m_dialogs.fileError(this, title, cannotWrite(target, written.error()));
 }
 
 } // namespace vesk

@@ -99,10 +99,10 @@ ProjectFile Form1::projectContent() const
 bool Form1::writeProject(const QString &path, const QString &title)
 {
     const ProjectFile project = projectContent();
-    const std::string error = writeProjectFile(fileNameOf(path), project);
-    if (!error.empty()) {
+    const Result<> written = writeProjectFile(fileNameOf(path), project);
+    if (!written) {
         m_dialogs.fileError(this, title,
-                            notWrittenMessage(SavedThing::File, path, QString::fromLocal8Bit(error.c_str())));
+                            notWrittenMessage(SavedThing::File, path, QString::fromLocal8Bit(written.error().c_str())));
         return false;
     }
     // The drawing is now the project's, saved: nothing unsaved, no copy to recover.

@@ -133,15 +133,15 @@ TEST_F(LayerTool, ResultsAreAttributesOfTheSourceLinesAndJunctionPoints)
     ASSERT_EQ(text.status, 0);
 
     const LayerReadResult scored = readLayerLines((m_folder / "scored.gpkg").string());
-    ASSERT_EQ(scored.error, "");
+    ASSERT_EQ(scored.error(), "");
     const LayerReadResult source = readLayerLines((m_folder / "roads.gpkg").string());
-    EXPECT_EQ(scored.layer.lines, source.layer.lines);
-    EXPECT_TRUE(test::sameCrs(scored.layer.crsWkt, source.layer.crsWkt));
+    EXPECT_EQ(scored->lines, source->lines);
+    EXPECT_TRUE(test::sameCrs(scored->crsWkt, source->crsWkt));
     std::string records;
     for (std::size_t i = 0; i < 3; ++i) {
-        EXPECT_EQ(scored.layer.attributes.find("Name")->values[i], source.layer.attributes.find("Name")->values[i]);
+        EXPECT_EQ(scored->attributes.find("Name")->values[i], source->attributes.find("Name")->values[i]);
         char value[40];
-        std::snprintf(value, sizeof value, "%.7g", std::get<double>(scored.layer.attributes.find("Access")->values[i]));
+        std::snprintf(value, sizeof value, "%.7g", std::get<double>(scored->attributes.find("Access")->values[i]));
         records += std::to_string(i + 1) + ',' + value + "\r\n";
     }
     EXPECT_EQ(records, text.out);

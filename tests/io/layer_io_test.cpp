@@ -129,24 +129,24 @@ TEST_F(LayerFiles, LinesAttributesAndCrsComeBackFromEveryFormat)
         const auto format = layerFormatForName(c.file);
         ASSERT_TRUE(format);
         const LayerWriteResult written = writeLayer(at(c.file), *format, output);
-        ASSERT_EQ(written.error, "");
-        EXPECT_EQ(written.notes.size(), c.attributes ? 0u : 1u);
+        ASSERT_EQ(written.error(), "");
+        EXPECT_EQ(written->size(), c.attributes ? 0u : 1u);
 
         const LayerReadResult read = readLayerLines(at(c.file));
-        ASSERT_EQ(read.error, "");
+        ASSERT_EQ(read.error(), "");
         if (c.exact) {
-            EXPECT_EQ(read.layer.lines, output.lines);
+            EXPECT_EQ(read->lines, output.lines);
         } else {
-            ASSERT_EQ(read.layer.lines.size(), output.lines.size());
+            ASSERT_EQ(read->lines.size(), output.lines.size());
             for (std::size_t i = 0; i < output.lines.size(); ++i) {
-                const PreciseLine &a = read.layer.lines[i], &b = output.lines[i];
+                const PreciseLine &a = read->lines[i], &b = output.lines[i];
                 for (auto [got, want] : {std::pair{a.x1, b.x1}, {a.y1, b.y1}, {a.x2, b.x2}, {a.y2, b.y2}})
                     EXPECT_NEAR(got, want, std::abs(want) * 1e-15) << "line " << i + 1;
             }
         }
-        EXPECT_EQ(read.layer.crsWkt.empty(), !c.crs);
+        EXPECT_EQ(read->crsWkt.empty(), !c.crs);
         if (c.crs) {
-            EXPECT_TRUE(test::sameCrs(read.layer.crsWkt, output.crsWkt)) << read.layer.crsWkt;
+            EXPECT_TRUE(test::sameCrs(read->crsWkt, output.crsWkt)) << read->crsWkt;
         }
         if (!c.attributes)
             continue;
@@ -158,7 +158,7 @@ TEST_F(LayerFiles, LinesAttributesAndCrsComeBackFromEveryFormat)
         for (std::size_t line = 0; line < 3; ++line) {
             std::vector<std::string> got;
             for (const char *name : {"Name", "Lanes", "Width", "Access", "Depth"})
-                got.push_back(valueOf(read.layer, name, line));
+                got.push_back(valueOf(*read, name, line));
             EXPECT_EQ(got, expected[line]) << "line " << line + 1;
         }
     }
@@ -174,7 +174,7 @@ TEST_F(LayerFiles, ATableOfMeasuresGoesOutInTheExchangeForm)
                       {"x1", {0, 5}, false},
                       {"Connectivity", {1, 1}, true},
                       {"Integration [HH]", {1.4183632, 0.1}, false}};
-    ASSERT_EQ(writeLayer(at("measures.csv"), *layerFormatForName("measures.csv"), output).error, "");
+    ASSERT_EQ(writeLayer(at("measures.csv"), *layerFormatForName("measures.csv"), output).error(), "");
     EXPECT_EQ(bytesOf(m_folder / "measures.csv"), "Ref,x1,y1,x2,y2,Connectivity,Integration [HH]\n"
                                                   "0,0,0,10,0,1,1.4183632\n"
                                                   "1,5,-5,5,5.5,1,0.1\n");
@@ -239,25 +239,25 @@ TEST_F(LayerFiles, FeaturesBecomeLinesOrAreRefusedWithFileLayerAndFeature)
         const LayerReadResult read = readLayerLines(file);
         if (std::string(c.name) == "a single point line") {
             // GDAL may keep or refuse a part of one point; when kept, it is refused here.
-            if (read.error.empty())
+            if (read.error().empty())
                 ADD_FAILURE() << "a part of one point was read";
             else
-                EXPECT_EQ(read.error, file + ": layer roads, feature 1: a line of fewer than two points");
+                EXPECT_EQ(read.error(), file + ": layer roads, feature 1: a line of fewer than two points");
             continue;
         }
         if (!c.error.empty()) {
-            EXPECT_EQ(read.error, file + c.error);
-            EXPECT_TRUE(read.layer.lines.empty());
+            EXPECT_EQ(read.error(), file + c.error);
+            EXPECT_FALSE(read.ok()) << "no lines with a refusal";
             continue;
         }
-        ASSERT_EQ(read.error, "");
-        EXPECT_EQ(read.layer.lines, c.lines);
-        EXPECT_EQ(read.layer.crsWkt, "");
-        EXPECT_EQ(read.layer.rowOfLine, std::vector<std::size_t>(c.lines.size(), 0));
-        EXPECT_EQ(read.layer.attributes.find("Name")->values.at(0), AttributeValue(std::string("a")));
+        ASSERT_EQ(read.error(), "");
+        EXPECT_EQ(read->lines, c.lines);
+        EXPECT_EQ(read->crsWkt, "");
+        EXPECT_EQ(read->rowOfLine, std::vector<std::size_t>(c.lines.size(), 0));
+        EXPECT_EQ(read->attributes.find("Name")->values.at(0), AttributeValue(std::string("a")));
         if (!c.note.empty()) {
-            ASSERT_EQ(read.layer.notes.size(), 1u);
-            EXPECT_NE(read.layer.notes[0].find(c.note), std::string::npos) << read.layer.notes[0];
+            ASSERT_EQ(read->notes.size(), 1u);
+            EXPECT_NE(read->notes[0].find(c.note), std::string::npos) << read->notes[0];
         }
     }
 }
@@ -267,31 +267,31 @@ TEST_F(LayerFiles, CurvesAreMadeOfStraightSegments)
     test::writeFixtureLayer(at("arc.gpkg"), "GPKG", "roads", "", 27700,
                             {{"COMPOUNDCURVE (CIRCULARSTRING (0 0,1 1,2 0),(2 0,3 0))", "arc"}});
     const LayerReadResult read = readLayerLines(at("arc.gpkg"));
-    ASSERT_EQ(read.error, "");
-    ASSERT_GT(read.layer.lines.size(), 3u);
-    EXPECT_EQ(read.layer.lines.front().x1, 0);
-    EXPECT_EQ(read.layer.lines.back(), (PreciseLine{2, 0, 3, 0}));
-    for (std::size_t i = 1; i < read.layer.lines.size(); ++i) {
-        EXPECT_EQ(read.layer.lines[i].x1, read.layer.lines[i - 1].x2);
-        EXPECT_EQ(read.layer.lines[i].y1, read.layer.lines[i - 1].y2);
+    ASSERT_EQ(read.error(), "");
+    ASSERT_GT(read->lines.size(), 3u);
+    EXPECT_EQ(read->lines.front().x1, 0);
+    EXPECT_EQ(read->lines.back(), (PreciseLine{2, 0, 3, 0}));
+    for (std::size_t i = 1; i < read->lines.size(); ++i) {
+        EXPECT_EQ(read->lines[i].x1, read->lines[i - 1].x2);
+        EXPECT_EQ(read->lines[i].y1, read->lines[i - 1].y2);
     }
-    EXPECT_TRUE(test::sameCrs(read.layer.crsWkt, test::crsOfEpsg(27700)));
-    ASSERT_EQ(read.layer.notes.size(), 2u);
-    EXPECT_NE(read.layer.notes[1].find("1 curve replaced by straight segments"), std::string::npos);
+    EXPECT_TRUE(test::sameCrs(read->crsWkt, test::crsOfEpsg(27700)));
+    ASSERT_EQ(read->notes.size(), 2u);
+    EXPECT_NE(read->notes[1].find("1 curve replaced by straight segments"), std::string::npos);
 }
 
 TEST_F(LayerFiles, LayersAreChosenByGeometryOrName)
 {
     test::writeFixtureLayer(at("city.gpkg"), "GPKG", "stops", "Point", 0, {{"POINT (5 5)", "stop"}});
-    EXPECT_EQ(readLayerLines(at("city.gpkg")).error, at("city.gpkg") + ": no layer of lines (layers: stops (Point))");
+    EXPECT_EQ(readLayerLines(at("city.gpkg")).error(), at("city.gpkg") + ": no layer of lines (layers: stops (Point))");
     test::addGeoPackageLayer(at("city.gpkg"), "axial", "Line String", {{"LINESTRING (0 0,1 0)", "first"}});
     test::addGeoPackageLayer(at("city.gpkg"), "segments", "Line String", {{"LINESTRING (0 0,0 1)", "second"}});
 
-    EXPECT_EQ(readLayerLines(at("city.gpkg")).layer.lines, (std::vector<PreciseLine>{{0, 0, 1, 0}}));
+    EXPECT_EQ(readLayerLines(at("city.gpkg"))->lines, (std::vector<PreciseLine>{{0, 0, 1, 0}}));
     const LayerReadResult named = readLayerLines(at("city.gpkg"), "segments");
-    EXPECT_EQ(named.layer.layerName, "segments");
-    EXPECT_EQ(named.layer.lines, (std::vector<PreciseLine>{{0, 0, 0, 1}}));
-    EXPECT_EQ(readLayerLines(at("city.gpkg"), "streets").error,
+    EXPECT_EQ(named->layerName, "segments");
+    EXPECT_EQ(named->lines, (std::vector<PreciseLine>{{0, 0, 0, 1}}));
+    EXPECT_EQ(readLayerLines(at("city.gpkg"), "streets").error(),
               at("city.gpkg")
                   + ": no layer named 'streets' (layers: stops (Point), axial (Line String), segments (Line String))");
 }
@@ -311,15 +311,15 @@ TEST_F(LayerFiles, DrawingsGiveTheirLineAndPolylineEntities)
         "0\nTEXT\n5\n13\n100\nAcDbEntity\n8\nNOTES\n100\nAcDbText\n10\n1.0\n20\n1.0\n30\n0.0\n40\n1.0\n1\nHigh Street\n"
         "0\nENDSEC\n0\nEOF\n");
     const LayerReadResult read = readLayerLines(at("plan.dxf"));
-    ASSERT_EQ(read.error, "");
-    EXPECT_EQ(read.layer.lines, (std::vector<PreciseLine>{{0, 0, 10.5, 0}, {0, 5, 5, 5}, {5, 5, 5, 10}}));
-    EXPECT_EQ(read.layer.rowOfLine, (std::vector<std::size_t>{0, 1, 1}));
-    ASSERT_EQ(read.layer.notes.size(), 2u);
-    EXPECT_NE(read.layer.notes[1].find("2 entities that are not LINE or polyline entities skipped"), std::string::npos)
-        << read.layer.notes[1];
+    ASSERT_EQ(read.error(), "");
+    EXPECT_EQ(read->lines, (std::vector<PreciseLine>{{0, 0, 10.5, 0}, {0, 5, 5, 5}, {5, 5, 5, 10}}));
+    EXPECT_EQ(read->rowOfLine, (std::vector<std::size_t>{0, 1, 1}));
+    ASSERT_EQ(read->notes.size(), 2u);
+    EXPECT_NE(read->notes[1].find("2 entities that are not LINE or polyline entities skipped"), std::string::npos)
+        << read->notes[1];
 
-    EXPECT_EQ(readLayerLines(at("plan.dxf"), "AXIAL").layer.lines.size(), 3u);
-    EXPECT_EQ(readLayerLines(at("plan.dxf"), "TREES").error,
+    EXPECT_EQ(readLayerLines(at("plan.dxf"), "AXIAL")->lines.size(), 3u);
+    EXPECT_EQ(readLayerLines(at("plan.dxf"), "TREES").error(),
               at("plan.dxf") + ": no lines on the drawing layer 'TREES'");
 }
 
@@ -329,18 +329,18 @@ TEST_F(LayerFiles, TheExchangeCsvGivesLinesAndItsOtherColumns)
     writeText("lines.txt", "Ref\tx1\ty1\tx2\ty2\n7\t0\t0\t10\t0\n");
     writeText("lines.tsv", "X1\tY1\tX2\tY2\n0\t0\t10\t0\n");
     const LayerReadResult comma = readLayerLines(at("lines.csv"));
-    ASSERT_EQ(comma.error, "");
-    EXPECT_EQ(comma.layer.lines, (std::vector<PreciseLine>{{0, 0, 10, 0}, {5, -5, 5, 5}}));
-    EXPECT_EQ(valueOf(comma.layer, "Ref", 1), "1");
-    EXPECT_EQ(valueOf(comma.layer, "Integration [HH]", 1), "2.25");
-    EXPECT_EQ(comma.layer.attributes.columns.size(), 2u);
+    ASSERT_EQ(comma.error(), "");
+    EXPECT_EQ(comma->lines, (std::vector<PreciseLine>{{0, 0, 10, 0}, {5, -5, 5, 5}}));
+    EXPECT_EQ(valueOf(*comma, "Ref", 1), "1");
+    EXPECT_EQ(valueOf(*comma, "Integration [HH]", 1), "2.25");
+    EXPECT_EQ(comma->attributes.columns.size(), 2u);
 
     EXPECT_TRUE(isTabSeparatedLineTable(at("lines.txt")));
     const LayerReadResult tab = readLayerLines(at("lines.txt"));
-    ASSERT_EQ(tab.error, "");
-    EXPECT_EQ(tab.layer.lines, (std::vector<PreciseLine>{{0, 0, 10, 0}}));
-    EXPECT_EQ(valueOf(tab.layer, "Ref", 0), "7");
-    EXPECT_EQ(readLayerLines(at("lines.tsv")).layer.lines.size(), 1u);
+    ASSERT_EQ(tab.error(), "");
+    EXPECT_EQ(tab->lines, (std::vector<PreciseLine>{{0, 0, 10, 0}}));
+    EXPECT_EQ(valueOf(*tab, "Ref", 0), "7");
+    EXPECT_EQ(readLayerLines(at("lines.tsv"))->lines.size(), 1u);
 
     const struct {
         const char *text;
@@ -353,7 +353,7 @@ TEST_F(LayerFiles, TheExchangeCsvGivesLinesAndItsOtherColumns)
     };
     for (const auto &fault : faults) {
         writeText("fault.csv", fault.text);
-        EXPECT_EQ(readLayerLines(at("fault.csv")).error, at("fault.csv") + fault.error) << fault.text;
+        EXPECT_EQ(readLayerLines(at("fault.csv")).error(), at("fault.csv") + fault.error) << fault.text;
     }
 }
 
@@ -361,9 +361,9 @@ TEST_F(LayerFiles, UnreadableFilesNameTheFileAndReason)
 {
     writeText("garbage.gpkg", "this is not a GeoPackage\n");
     fs::create_directories(m_folder / "folder.csv");
-    EXPECT_EQ(readLayerLines(at("missing.gpkg")).error, at("missing.gpkg") + ": No such file or directory");
-    EXPECT_EQ(readLayerLines(at("folder.csv")).error, at("folder.csv") + ": Is a directory");
-    const std::string garbage = readLayerLines(at("garbage.gpkg")).error;
+    EXPECT_EQ(readLayerLines(at("missing.gpkg")).error(), at("missing.gpkg") + ": No such file or directory");
+    EXPECT_EQ(readLayerLines(at("folder.csv")).error(), at("folder.csv") + ": Is a directory");
+    const std::string garbage = readLayerLines(at("garbage.gpkg")).error();
     EXPECT_TRUE(garbage.starts_with(at("garbage.gpkg") + ": ")) << garbage;
     EXPECT_GT(garbage.size(), at("garbage.gpkg").size() + 2);
 }
@@ -373,7 +373,7 @@ TEST_F(LayerFiles, AShapefileIsReplacedWholeOrNotAtAll)
     const AttributeTable source = sampleAttributes();
     LayerOutput output = sampleOutput(source);
     const LayerFormat shapefile = *layerFormatForName("roads.shp");
-    ASSERT_EQ(writeLayer(at("roads.shp"), shapefile, output).error, "");
+    ASSERT_EQ(writeLayer(at("roads.shp"), shapefile, output).error(), "");
     writeText("roads.qix", "a spatial index of the old lines");
     ASSERT_TRUE(fs::exists(m_folder / "roads.prj"));
 
@@ -381,7 +381,7 @@ TEST_F(LayerFiles, AShapefileIsReplacedWholeOrNotAtAll)
     const std::string oldShp = bytesOf(m_folder / "roads.shp");
     LayerOutput broken = output;
     broken.crsWkt = "not a CRS";
-    EXPECT_EQ(writeLayer(at("roads.shp"), shapefile, broken).error, "the coordinate reference system cannot be read");
+    EXPECT_EQ(writeLayer(at("roads.shp"), shapefile, broken).error(), "the coordinate reference system cannot be read");
     EXPECT_EQ(bytesOf(m_folder / "roads.shp"), oldShp);
     EXPECT_TRUE(fs::exists(m_folder / "roads.prj"));
     EXPECT_TRUE(fs::exists(m_folder / "roads.qix"));
@@ -390,17 +390,17 @@ TEST_F(LayerFiles, AShapefileIsReplacedWholeOrNotAtAll)
     // A new map without a CRS and one line fewer: no stale .prj or index survives.
     output.lines.pop_back();
     output.crsWkt.clear();
-    ASSERT_EQ(writeLayer(at("roads.shp"), shapefile, output).error, "");
+    ASSERT_EQ(writeLayer(at("roads.shp"), shapefile, output).error(), "");
     EXPECT_FALSE(fs::exists(m_folder / "roads.prj"));
     EXPECT_FALSE(fs::exists(m_folder / "roads.qix"));
     const LayerReadResult read = readLayerLines(at("roads.shp"));
-    EXPECT_EQ(read.layer.lines, output.lines);
-    EXPECT_EQ(read.layer.crsWkt, "");
+    EXPECT_EQ(read->lines, output.lines);
+    EXPECT_EQ(read->crsWkt, "");
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
 
     // A GeoPackage without a CRS is a plane of unknown units, and reads back without one.
-    ASSERT_EQ(writeLayer(at("plane.gpkg"), *layerFormatForName("x.gpkg"), output).error, "");
-    EXPECT_EQ(readLayerLines(at("plane.gpkg")).layer.crsWkt, "");
+    ASSERT_EQ(writeLayer(at("plane.gpkg"), *layerFormatForName("x.gpkg"), output).error(), "");
+    EXPECT_EQ(readLayerLines(at("plane.gpkg"))->crsWkt, "");
     {
         GDALDatasetUniquePtr plane(GDALDataset::Open(at("plane.gpkg").c_str(), GDAL_OF_VECTOR));
         ASSERT_TRUE(plane);
@@ -411,7 +411,7 @@ TEST_F(LayerFiles, AShapefileIsReplacedWholeOrNotAtAll)
     }
 
     fs::create_directories(m_folder / "a folder.gpkg");
-    EXPECT_EQ(writeLayer(at("a folder.gpkg"), *layerFormatForName("x.gpkg"), output).error, "Is a directory");
+    EXPECT_EQ(writeLayer(at("a folder.gpkg"), *layerFormatForName("x.gpkg"), output).error(), "Is a directory");
     EXPECT_EQ(leftovers(), std::vector<std::string>{});
 }
 

@@ -48,7 +48,7 @@ TEST_F(ProjectFileTest, ADrawingAndAnImportedMapComeBackExactly)
 
     for (const ProjectFile *project : {&drawn, &imported}) {
         const std::string file = path(project->placement ? "imported.gpkg" : "drawn.gpkg");
-        ASSERT_EQ(writeProjectFile(file, *project), "");
+        ASSERT_EQ(writeProjectFile(file, *project).error(), "");
         const Result<ProjectFile> read = readProjectFile(file);
         ASSERT_TRUE(read.ok()) << read.error();
         EXPECT_EQ(read->lines, project->lines);
@@ -59,13 +59,13 @@ TEST_F(ProjectFileTest, ADrawingAndAnImportedMapComeBackExactly)
 
         // What a GIS program sees.
         const LayerReadResult layer = readLayerLines(file, "lines");
-        ASSERT_EQ(layer.error, "");
+        ASSERT_EQ(layer.error(), "");
         if (project->placement) {
-            EXPECT_EQ(layer.layer.lines, project->worldLines);
-            EXPECT_NE(layer.layer.crsWkt.find("British"), std::string::npos);
+            EXPECT_EQ(layer->lines, project->worldLines);
+            EXPECT_NE(layer->crsWkt.find("British"), std::string::npos);
         } else {
             // Twips with y pointing up, so the map stands the right way up.
-            EXPECT_EQ(layer.layer.lines[0], (PreciseLine{300, -1500, 3000, -1500}));
+            EXPECT_EQ(layer->lines[0], (PreciseLine{300, -1500, 3000, -1500}));
         }
     }
 }
@@ -79,21 +79,21 @@ TEST_F(ProjectFileTest, AFileThatIsNoProjectOrCannotBeWrittenIsNamed)
 
     ProjectFile project;
     project.lines = {{1, 2, 3, 4}};
-    ASSERT_EQ(writeProjectFile(path("p.gpkg"), project), "");
+    ASSERT_EQ(writeProjectFile(path("p.gpkg"), project).error(), "");
     // Nor over a GeoPackage of the user's other layers, which stays as it was.
-    ASSERT_EQ(writeProjectFile(path("data.gpkg"), project), "");
+    ASSERT_EQ(writeProjectFile(path("data.gpkg"), project).error(), "");
     test::addGeoPackageLayer(path("data.gpkg"), "roads", "Line String", {{"LINESTRING (0 0,1 1)", "High St"}});
-    const std::string refused = writeProjectFile(path("data.gpkg"), ProjectFile{});
+    const std::string refused = writeProjectFile(path("data.gpkg"), ProjectFile{}).error();
     EXPECT_NE(refused.find("\"roads\""), std::string::npos) << refused;
-    EXPECT_EQ(readLayerLines(path("data.gpkg"), "roads").layer.lines.size(), 1u);
+    EXPECT_EQ(readLayerLines(path("data.gpkg"), "roads")->lines.size(), 1u);
     EXPECT_EQ(readProjectFile(path("data.gpkg"))->lines, project.lines);
     // A project over a project is replaced.
-    EXPECT_EQ(writeProjectFile(path("p.gpkg"), project), "");
+    EXPECT_EQ(writeProjectFile(path("p.gpkg"), project).error(), "");
 
     // Nor into a folder that does not exist, or over a folder.
-    EXPECT_NE(writeProjectFile(path("missing/p.gpkg"), project), "");
+    EXPECT_NE(writeProjectFile(path("missing/p.gpkg"), project).error(), "");
     fs::create_directory(path("folder.gpkg"));
-    EXPECT_NE(writeProjectFile(path("folder.gpkg"), project), "");
+    EXPECT_NE(writeProjectFile(path("folder.gpkg"), project).error(), "");
     // The project written before them reads back whole.
     const Result<ProjectFile> read = readProjectFile(path("p.gpkg"));
     ASSERT_TRUE(read.ok()) << read.error();

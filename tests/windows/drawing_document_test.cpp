@@ -489,9 +489,9 @@ TEST_F(ProjectTest, UnsavedChangesOfAProjectAreAskedAboutBeforeTheyAreLost)
     EXPECT_EQ(form->state().LineCount(), 3);
     // The project is a GeoPackage that GIS tools read as lines.
     const LayerReadResult layer = readLayerLines(QFile::encodeName(path("work.gpkg")).toStdString(), "lines");
-    ASSERT_EQ(layer.error, "");
-    EXPECT_EQ(layer.layer.lines.size(), 3u);
-    EXPECT_NE(layer.layer.attributes.find("Ref"), nullptr);
+    ASSERT_EQ(layer.error(), "");
+    EXPECT_EQ(layer->lines.size(), 3u);
+    EXPECT_NE(layer->attributes.find("Ref"), nullptr);
 }
 
 TEST_F(ProjectTest, TheRecoveryCopyIsOfferedAtTheNextStart)

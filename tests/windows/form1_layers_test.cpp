@@ -87,22 +87,22 @@ TEST_F(Form1LayersTest, AnImportedMapFillsTheWindowAndGoesBackOnItsCoordinatesWi
     EXPECT_EQ(dialogs.shown().size(), 1u); // the save dialog alone: nothing went wrong
 
     const LayerReadResult saved = readLayerLines(path("scored.gpkg"));
-    ASSERT_EQ(saved.error, "");
-    ASSERT_EQ(saved.layer.lines.size(), 4u);
+    ASSERT_EQ(saved.error(), "");
+    ASSERT_EQ(saved->lines.size(), 4u);
     const std::vector<PreciseLine> imported = {
         {529000, 181000, 529200, 181000}, {529100, 180900, 529100, 181100}, {529150, 180950, 529150, 181050}};
-    EXPECT_EQ(std::vector<PreciseLine>(saved.layer.lines.begin(), saved.layer.lines.begin() + 3), imported);
-    const PreciseLine drawn = saved.layer.lines[3];
+    EXPECT_EQ(std::vector<PreciseLine>(saved->lines.begin(), saved->lines.begin() + 3), imported);
+    const PreciseLine drawn = saved->lines[3];
     for (auto [got, want] :
          {std::pair{drawn.x1, 529020.0}, {drawn.y1, 181080.0}, {drawn.x2, 529020.0}, {drawn.y2, 180920.0}})
         EXPECT_NEAR(got, want, 7.5 / scale); // the mouse moves by whole pixels
-    EXPECT_TRUE(sameCrs(saved.layer.crsWkt, crsOfEpsg(27700)));
-    const AttributeColumn *names = saved.layer.attributes.find("Name");
+    EXPECT_TRUE(sameCrs(saved->crsWkt, crsOfEpsg(27700)));
+    const AttributeColumn *names = saved->attributes.find("Name");
     ASSERT_NE(names, nullptr);
     EXPECT_EQ(names->values, (std::vector<AttributeValue>{std::string("High St"), std::string("Cross Rd"),
                                                           std::string("Mews"), std::monostate{}}));
     // The scores of the last analysis: it covered the three imported lines only.
-    EXPECT_EQ(saved.layer.attributes.find("Access"), nullptr);
+    EXPECT_EQ(saved->attributes.find("Access"), nullptr);
 }
 
 // An imported map is worked out on its lines as read, in double precision: its
@@ -163,11 +163,11 @@ TEST_F(Form1LayersTest, AnImportedMapIsAnalysedOnItsGroundAndItsMeasuresGoOutThe
     dialogs.chooseSave(QString::fromStdString(path("lines.gpkg")));
     window->mnuAllMeasures->trigger();
     const LayerReadResult lines = readLayerLines(path("lines.gpkg"));
-    ASSERT_EQ(lines.error, "");
-    EXPECT_EQ(lines.layer.lines, world);
-    EXPECT_TRUE(sameCrs(lines.layer.crsWkt, crsOfEpsg(27700)));
-    ASSERT_NE(lines.layer.attributes.find("Integration [HH]"), nullptr);
-    EXPECT_NE(lines.layer.attributes.find("Choice"), nullptr);
+    ASSERT_EQ(lines.error(), "");
+    EXPECT_EQ(lines->lines, world);
+    EXPECT_TRUE(sameCrs(lines->crsWkt, crsOfEpsg(27700)));
+    ASSERT_NE(lines->attributes.find("Integration [HH]"), nullptr);
+    EXPECT_NE(lines->attributes.find("Choice"), nullptr);
 
     form->Command4_Click();
     ASSERT_TRUE(form->ui().Form4);
@@ -189,8 +189,8 @@ TEST_F(Form1LayersTest, SavedScoresAreTheLastAnalysisAndABadFileChangesNothing)
     dialogs.chooseSave(QString::fromStdString(path("scored.shp")));
     form->mnuLinesMeasures_Click();
     const LayerReadResult saved = readLayerLines(path("scored.shp"));
-    ASSERT_EQ(saved.error, "");
-    const AttributeColumn *access = saved.layer.attributes.find("Access");
+    ASSERT_EQ(saved.error(), "");
+    const AttributeColumn *access = saved->attributes.find("Access");
     ASSERT_NE(access, nullptr);
     ASSERT_EQ(access->values.size(), 3u);
     for (int i = 0; i < 3; ++i)
@@ -228,10 +228,10 @@ TEST_F(Form1LayersTest, LinesWithMeasuresCarryEveryMeasureOnTheLayersUnitsAndAsk
     form->mnuLinesMeasures_Click();
 
     const LayerReadResult saved = readLayerLines(path("measured.gpkg"));
-    ASSERT_EQ(saved.error, "");
-    ASSERT_EQ(saved.layer.lines.size(), 5u);
+    ASSERT_EQ(saved.error(), "");
+    ASSERT_EQ(saved->lines.size(), 5u);
     const auto column = [&](const char *name) {
-        const AttributeColumn *found = saved.layer.attributes.find(name);
+        const AttributeColumn *found = saved->attributes.find(name);
         std::vector<double> values;
         if (found)
             for (const AttributeValue &v : found->values)
@@ -250,7 +250,7 @@ TEST_F(Form1LayersTest, LinesWithMeasuresCarryEveryMeasureOnTheLayersUnitsAndAsk
     EXPECT_EQ(column("Access").size(), 5u);
 
     // Every other column as the measures of the same lines give it, under the same names.
-    std::vector<PreciseLine> world = saved.layer.lines;
+    std::vector<PreciseLine> world = saved->lines;
     MeasureOptions options;
     options.radii = {3};
     options.choice = ChoiceRule::OneRandomPath;
@@ -278,19 +278,19 @@ TEST_F(Form1LayersTest, LinesWithMeasuresCarryEveryMeasureOnTheLayersUnitsAndAsk
     dialogs.chooseSave(QString::fromStdString(path("measured"))).allowReplace();
     form->mnuLinesMeasures_Click();
     const LayerReadResult replaced = readLayerLines(path("measured.gpkg"));
-    ASSERT_EQ(replaced.error, "");
-    EXPECT_EQ(replaced.layer.lines.size(), 5u);
-    EXPECT_NE(replaced.layer.attributes.find("Choice"), nullptr);
+    ASSERT_EQ(replaced.error(), "");
+    EXPECT_EQ(replaced->lines.size(), 5u);
+    EXPECT_NE(replaced->attributes.find("Choice"), nullptr);
 
     // A line drawn since the junctions were found: the lines and scores only.
     drawLines({{300, 300, 600, 600}});
     dialogs.chooseSave(QString::fromStdString(path("drawn.gpkg")));
     form->mnuLinesMeasures_Click();
     const LayerReadResult drawn = readLayerLines(path("drawn.gpkg"));
-    ASSERT_EQ(drawn.error, "");
-    EXPECT_EQ(drawn.layer.lines.size(), 6u);
-    EXPECT_EQ(drawn.layer.attributes.find("Mean Depth"), nullptr);
-    EXPECT_NE(drawn.layer.attributes.find("Name"), nullptr);
+    ASSERT_EQ(drawn.error(), "");
+    EXPECT_EQ(drawn->lines.size(), 6u);
+    EXPECT_EQ(drawn->attributes.find("Mean Depth"), nullptr);
+    EXPECT_NE(drawn->attributes.find("Name"), nullptr);
 }
 
 TEST_F(Form1LayersTest, AccessGoesOutOnlyWithTheLinesItWasWorkedOutFor)
@@ -337,9 +337,9 @@ TEST_F(Form1LayersTest, AccessGoesOutOnlyWithTheLinesItWasWorkedOutFor)
         dialogs.chooseSave(QString::fromStdString(file));
         form->mnuLinesMeasures_Click();
         const LayerReadResult saved = readLayerLines(file);
-        ASSERT_EQ(saved.error, "");
-        ASSERT_EQ(saved.layer.lines.size(), form->state().Lines.size());
-        const AttributeColumn *access = saved.layer.attributes.find("Access");
+        ASSERT_EQ(saved.error(), "");
+        ASSERT_EQ(saved->lines.size(), form->state().Lines.size());
+        const AttributeColumn *access = saved->attributes.find("Access");
         if (!k.access) {
             EXPECT_EQ(access, nullptr) << "values of other lines";
             continue;
@@ -392,10 +392,10 @@ TEST_F(Form1LayersTest, AGeoreferencedBaseMapLiesUnderAnImportedMapOrGivesADrawi
     dialogs.chooseSave(QString::fromStdString(path("drawn.gpkg")));
     form->mnuLinesMeasures_Click();
     const LayerReadResult drawn = readLayerLines(path("drawn.gpkg"));
-    ASSERT_EQ(drawn.error, "");
+    ASSERT_EQ(drawn.error(), "");
     // 10 pixels in, 20 down: 529010, 181030 on the ground.
-    EXPECT_EQ(drawn.layer.lines[0], (PreciseLine{529010, 181030, 529090, 181030}));
-    EXPECT_TRUE(sameCrs(drawn.layer.crsWkt, crsOfEpsg(27700)));
+    EXPECT_EQ(drawn->lines[0], (PreciseLine{529010, 181030, 529090, 181030}));
+    EXPECT_TRUE(sameCrs(drawn->crsWkt, crsOfEpsg(27700)));
 
     // A picture with no place on the ground is named and changes nothing.
     QImage plain(20, 20, QImage::Format_RGB32);

@@ -354,16 +354,16 @@ TEST_F(Form1LongRunTest, LinesWithMeasuresOfALongMapRunUnderTheBarAndCancelWrite
     // Uncancelled: every measure of the lines, as the measures give them.
     runDoing(save, [] {});
     const LayerReadResult saved = readLayerLines(QFile::encodeName(file).toStdString());
-    ASSERT_EQ(saved.error, "");
-    ASSERT_EQ(saved.layer.lines.size(), form->state().Lines.size());
+    ASSERT_EQ(saved.error(), "");
+    ASSERT_EQ(saved->lines.size(), form->state().Lines.size());
     MeasureOptions options;
     options.radii = {3};
     options.choice = ChoiceRule::OneRandomPath;
-    const MeasureTable table = axialMeasures(saved.layer.lines, form->state().Junctions, options);
+    const MeasureTable table = axialMeasures(saved->lines, form->state().Junctions, options);
     ASSERT_NE(table.column("Mean Depth"), nullptr);
     for (const MeasureColumn &expected : table.columns) {
         SCOPED_TRACE(expected.name);
-        const AttributeColumn *column = saved.layer.attributes.find(expected.name);
+        const AttributeColumn *column = saved->attributes.find(expected.name);
         ASSERT_NE(column, nullptr);
         ASSERT_EQ(column->values.size(), expected.values.size());
         for (std::size_t i = 0; i < expected.values.size(); ++i) {
