@@ -2,7 +2,7 @@
 // line loading share. Every input must give either lines or one message of the form
 // "NAME:LINE: text", never both, never a crash, a hang or unbounded memory.
 
-#include "export/line_reader.h"
+#include "io/line_reader.h"
 
 #include <cmath>
 #include <cstddef>

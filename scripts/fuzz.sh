@@ -20,11 +20,11 @@ if [ -z "$cxx" ]; then
 fi
 
 binary="$out/line_reader_fuzz"
-if [ ! -x "$binary" ] || [ -n "$(find fuzz/line_reader_fuzz.cpp src/export/line_reader.cpp \
-     src/export/line_reader.h src/state/project_state.h -newer "$binary" 2>/dev/null)" ]; then
+if [ ! -x "$binary" ] || [ -n "$(find fuzz/line_reader_fuzz.cpp src/io/line_reader.cpp \
+     src/io/line_reader.h src/state/project_state.h -newer "$binary" 2>/dev/null)" ]; then
   "$cxx" -std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined \
     -fno-sanitize-recover=all -Isrc \
-    fuzz/line_reader_fuzz.cpp src/export/line_reader.cpp -o "$binary"
+    fuzz/line_reader_fuzz.cpp src/io/line_reader.cpp -o "$binary"
 fi
 
 log="$out/last-run.log"

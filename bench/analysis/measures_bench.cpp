@@ -6,8 +6,8 @@
 // one-path choice.
 
 #include "analysis/axial_measures.h"
-#include "export/line_reader.h"
 #include "geometry/junction_finder.h"
+#include "io/line_reader.h"
 #include "random_junction_maps.h"
 
 #ifdef VESK_BENCH_STREET_MAPS

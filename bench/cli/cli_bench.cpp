@@ -2,9 +2,9 @@
 // generated street maps, and of whole vesk-cli runs on the maps of a folder named by
 // VESK_PEERS_DIR (for example /work/shared/peers), when it is set.
 
-#include "export/line_reader.h"
 #include "export/number_format.h"
 #include "export/records.h"
+#include "io/line_reader.h"
 #include "mapgen/street_map_generator.h"
 
 #include <benchmark/benchmark.h>

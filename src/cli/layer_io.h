@@ -1,10 +1,10 @@
 #pragma once
 
 #include "cli_options.h"
-#include "export/line_reader.h"
 #include "io/layer_formats.h"
 #include "io/layer_reader.h"
 #include "io/layer_writer.h"
+#include "io/line_reader.h"
 #include "io/measure_columns.h"
 #include "io/result_layers.h"
 

@@ -2,6 +2,7 @@
 
 #include "gdal_session.h"
 #include "layer_formats.h"
+#include "line_reader.h"
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
@@ -298,76 +299,73 @@ bool LayerScanner::takeLineString(const OGRLineString &line)
     return true;
 }
 
-// The exchange CSV: x1..y2 columns make the lines, the others are attributes.
-LayerReadResult readLineTable(const std::string &path, OGRLayer &layer)
+// What a column of the exchange CSV holds: whole numbers, numbers, or text, by
+// every value it has (empty ones are no value).
+AttributeKind kindOfTexts(const std::vector<std::vector<std::string>> &rows, std::size_t column)
 {
-    LayerLines out;
-    out.layerName = layer.GetName();
-    OGRFeatureDefn *definition = layer.GetLayerDefn();
-    std::array<int, 4> coordinate{-1, -1, -1, -1};
-    std::vector<int> fields;
-    for (int i = 0; i < definition->GetFieldCount(); ++i) {
-        const OGRFieldDefn *field = definition->GetFieldDefn(i);
-        const std::string name = field->GetNameRef();
-        bool isCoordinate = false;
-        for (std::size_t c = 0; c < CoordinateNames.size(); ++c) {
-            if (sameColumnName(name, CoordinateNames[c])) {
-                if (coordinate[c] >= 0) {
-                    return LayerReadResult::failure(path + ":1: the header names " + CoordinateNames[c] + " twice");
-                }
-                coordinate[c] = i;
-                isCoordinate = true;
-            }
-        }
-        if (isCoordinate)
+    bool whole = true, number = true;
+    for (const std::vector<std::string> &row : rows) {
+        const std::string &text = row[column];
+        if (text.empty())
             continue;
-        fields.push_back(i);
-        out.attributes.columns.push_back(
-            {name, kindOf(field->GetType()), field->GetWidth(), field->GetPrecision(), {}});
+        long long integer = 0;
+        const auto asWhole = std::from_chars(text.data(), text.data() + text.size(), integer);
+        whole = whole && asWhole.ec == std::errc() && asWhole.ptr == text.data() + text.size();
+        double real = 0;
+        const auto asReal = std::from_chars(text.data(), text.data() + text.size(), real);
+        number = number && asReal.ec == std::errc() && asReal.ptr == text.data() + text.size() && std::isfinite(real);
+        if (!number)
+            return AttributeKind::Text;
     }
-    for (std::size_t c = 0; c < CoordinateNames.size(); ++c) {
-        if (coordinate[c] < 0) {
-            return LayerReadResult::failure(path + ":1: the header has no " + std::string(CoordinateNames[c])
-                                            + " column");
-        }
-    }
+    return whole ? AttributeKind::Integer : AttributeKind::Real;
+}
 
-    layer.ResetReading();
-    for (auto &feature : layer) {
-        // GDAL numbers the rows from 1; the header is the file's first line.
-        const long long row = feature->GetFID();
-        PreciseLine line;
-        double *ends[] = {&line.x1, &line.y1, &line.x2, &line.y2};
-        for (std::size_t c = 0; c < CoordinateNames.size(); ++c) {
-            const char *what = nullptr;
-            const int field = coordinate[c];
-            if (!feature->IsFieldSetAndNotNull(field)) {
-                what = "is empty";
-            } else if (definition->GetFieldDefn(field)->GetType() == OFTString) {
-                const std::string text = feature->GetFieldAsString(field);
-                const auto parsed = std::from_chars(text.data(), text.data() + text.size(), *ends[c]);
-                if (parsed.ptr != text.data() + text.size() || parsed.ec == std::errc::invalid_argument)
-                    what = "is not a number";
-                else if (parsed.ec != std::errc())
-                    what = "is out of range";
-            } else {
-                *ends[c] = feature->GetFieldAsDouble(field);
-            }
-            if (what == nullptr && !withinFloatRange(*ends[c]))
-                what = std::isfinite(*ends[c]) ? "is out of range" : "is not finite";
-            if (what != nullptr)
-                return LayerReadResult::failure(path + ':' + std::to_string(row + 1) + ": " + CoordinateNames[c] + ' '
-                                                + what);
-        }
-        out.lines.push_back(line);
-        out.rowOfLine.push_back(out.featureIds.size());
-        out.featureIds.push_back(row);
-        for (std::size_t a = 0; a < fields.size(); ++a) {
-            AttributeColumn &column = out.attributes.columns[a];
-            column.values.push_back(valueOf(*feature, fields[a], column.kind));
-        }
+AttributeValue valueOfText(const std::string &text, AttributeKind kind)
+{
+    if (text.empty())
+        return std::monostate{};
+    switch (kind) {
+    case AttributeKind::Integer: {
+        long long integer = 0;
+        std::from_chars(text.data(), text.data() + text.size(), integer);
+        return integer;
     }
-    out.attributes.rowCount = out.featureIds.size();
+    case AttributeKind::Real: {
+        double real = 0;
+        std::from_chars(text.data(), text.data() + text.size(), real);
+        return real;
+    }
+    default:
+        return text;
+    }
+}
+
+// The exchange CSV, read by the program's own line reader (the one reader of
+// it): x1..y2 make the lines, the other columns are attributes.
+LayerReadResult readLineTable(const std::string &path, char separator)
+{
+    LineTable table;
+    table.separator = separator;
+    LineReadResult read = readLinesFile(path, LineSources::RegularFilesOnly, &table);
+    if (!read)
+        return LayerReadResult::failure(read.error());
+    LayerLines out;
+    out.layerName = lowerExtension(path).empty() ? path : path.substr(path.find_last_of('/') + 1);
+    out.layerName = out.layerName.substr(0, out.layerName.find_last_of('.'));
+    out.lines = std::move(*read);
+    for (std::size_t c = 0; c < table.columns.size(); ++c) {
+        AttributeColumn column;
+        column.name = table.columns[c];
+        column.kind = kindOfTexts(table.rows, c);
+        for (const std::vector<std::string> &row : table.rows)
+            column.values.push_back(valueOfText(row[c], column.kind));
+        out.attributes.columns.push_back(std::move(column));
+    }
+    for (std::size_t i = 0; i < out.lines.size(); ++i) {
+        out.rowOfLine.push_back(i);
+        out.featureIds.push_back(i < table.textLines.size() ? table.textLines[i] : static_cast<long long>(i + 1));
+    }
+    out.attributes.rowCount = out.lines.size();
     return out;
 }
 
@@ -406,28 +404,14 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
     const bool table = extension == "csv" || extension == "tsv" || extension == "txt";
     if (table && S_ISDIR(info.st_mode))
         return LayerReadResult::failure(path + ": " + std::strerror(EISDIR));
+    if (table)
+        return readLineTable(path, extension == "csv" ? ',' : '\t');
     CPLErrorReset();
-    GDALDatasetUniquePtr dataset;
-    if (table) {
-        const char *drivers[] = {"CSV", nullptr};
-        const char *options[] = {"AUTODETECT_TYPE=YES", "AUTODETECT_SIZE_LIMIT=0", "EMPTY_STRING_AS_NULL=YES", nullptr};
-        // GDAL takes only .csv and .tsv by their names; the prefix makes it read a .txt.
-        const std::string name = extension == "txt" ? "CSV:" + path : path;
-        dataset.reset(GDALDataset::Open(name.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers, options));
-    } else {
-        dataset.reset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
-    }
+    GDALDatasetUniquePtr dataset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
     if (!dataset) {
         if (::access(path.c_str(), R_OK) != 0)
             return LayerReadResult::failure(path + ": " + std::strerror(errno));
         return LayerReadResult::failure(path + ": " + gdalReason("not a map file that GDAL can read"));
-    }
-
-    if (table) {
-        OGRLayer *layer = dataset->GetLayer(0);
-        if (layer == nullptr)
-            return LayerReadResult::failure(path + ": no table of lines");
-        return readLineTable(path, *layer);
     }
 
     const bool drawing = std::string(dataset->GetDriver()->GetDescription()) == "DXF";

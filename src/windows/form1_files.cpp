@@ -3,9 +3,9 @@
 #include "windows/form1.h"
 
 #include "export/file_writer.h"
-#include "export/line_reader.h"
 #include "export/records.h"
 #include "geometry/line_check.h"
+#include "io/line_reader.h"
 #include "platform/file_messages.h"
 #include "platform/picture_box.h"
 #include "platform/picture_files.h"

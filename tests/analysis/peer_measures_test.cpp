@@ -1,6 +1,6 @@
 #include "analysis/axial_measures.h"
-#include "export/line_reader.h"
 #include "geometry/junction_finder.h"
+#include "io/line_reader.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "tool_runner.h"
 
 #include "analysis/accessibility_analysis.h"
-#include "export/line_reader.h"
 #include "export/records.h"
 #include "geometry/junction_finder.h"
+#include "io/line_reader.h"
 
 #include <gtest/gtest.h>
 

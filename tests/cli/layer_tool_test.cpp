@@ -1,7 +1,7 @@
 #include "tool_runner.h"
 
-#include "export/line_reader.h"
 #include "io/layer_reader.h"
+#include "io/line_reader.h"
 #include "layer_fixtures.h"
 
 #include <gdal_priv.h>

@@ -1,6 +1,6 @@
 #include "export/records.h"
 
-#include "export/line_reader.h"
+#include "io/line_reader.h"
 
 #include <gtest/gtest.h>
 

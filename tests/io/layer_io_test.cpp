@@ -334,6 +334,13 @@ TEST_F(LayerFiles, TheExchangeCsvGivesLinesAndItsOtherColumns)
     EXPECT_EQ(valueOf(*comma, "Ref", 1), "1");
     EXPECT_EQ(valueOf(*comma, "Integration [HH]", 1), "2.25");
     EXPECT_EQ(comma->attributes.columns.size(), 2u);
+    EXPECT_EQ(comma->attributes.find("Ref")->kind, AttributeKind::Integer);
+    EXPECT_EQ(comma->attributes.find("Integration [HH]")->kind, AttributeKind::Real);
+    writeText("names.csv", "x1,y1,x2,y2,Name\n0,0,1,0,\"Upper Street, \"\"the Angel\"\"\"\n0,1,1,1,\n");
+    const LayerReadResult named = readLayerLines(at("names.csv"));
+    ASSERT_EQ(named.error(), "");
+    EXPECT_EQ(named->attributes.find("Name")->values,
+              (std::vector<AttributeValue>{std::string("Upper Street, \"the Angel\""), std::monostate{}}));
 
     EXPECT_TRUE(isTabSeparatedLineTable(at("lines.txt")));
     const LayerReadResult tab = readLayerLines(at("lines.txt"));
@@ -350,6 +357,8 @@ TEST_F(LayerFiles, TheExchangeCsvGivesLinesAndItsOtherColumns)
         {"x1,y1,x2,y2\n0,0,1,1\n0,0,one,1\n", ":3: x2 is not a number"},
         {"x1,y1,x2,y2\n0,0,1,1\n0,,1,1\n", ":3: y1 is empty"},
         {"x1,y1,x2,y2\n0,0,1,1e39\n", ":2: y2 is out of range"},
+        // The line of text, blank lines counted, as the program's line files say it.
+        {"x1,y1,x2,y2\n\n0,0,1,1\n\n0,0,one,1\n", ":5: x2 is not a number"},
     };
     for (const auto &fault : faults) {
         writeText("fault.csv", fault.text);

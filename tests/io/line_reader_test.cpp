@@ -1,4 +1,4 @@
-#include "export/line_reader.h"
+#include "io/line_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -81,7 +81,7 @@ TEST(LineReader, NamesFileLineAndFault)
         {"line number beyond any integer", "1,0,0,1,1\n" + std::string(40, '9') + ",0,0,1,1\n",
          "map.txt:2: the line number is not a whole number"},
         {"word for a number", "1,abc,0,1,1\n", "map.txt:1: x1 is not a number"},
-        {"empty field", "1,0,0,1,\n", "map.txt:1: y2 is not a number"},
+        {"empty field", "1,0,0,1,\n", "map.txt:1: y2 is empty"},
         {"number with trailing text", "1,0,0,1m,1\n", "map.txt:1: x2 is not a number"},
         {"hexadecimal", "1,0x10,0,1,1\n", "map.txt:1: x1 is not a number"},
         {"NUL byte", std::string("1,0,0\0,1,1\n", 11), "map.txt:1: y1 is not a number"},

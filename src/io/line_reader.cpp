@@ -1,4 +1,4 @@
-#include "line_reader.h"
+#include "io/line_reader.h"
 
 #include <algorithm>
 #include <array>
@@ -18,28 +18,29 @@ namespace {
 constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::array<std::string_view, 4> CoordinateNames = {"x1", "y1", "x2", "y2"};
 
-bool isBlank(char c)
+// Blanks around a field: spaces and tabs, but only spaces when tabs part the fields.
+bool isBlank(char c, char separator = ',')
 {
-    return c == ' ' || c == '\t';
+    return c == ' ' || (c == '\t' && separator != '\t');
 }
 
-std::string_view trimmed(std::string_view s)
+std::string_view trimmed(std::string_view s, char separator = ',')
 {
-    while (!s.empty() && isBlank(s.front()))
+    while (!s.empty() && isBlank(s.front(), separator))
         s.remove_prefix(1);
-    while (!s.empty() && isBlank(s.back()))
+    while (!s.empty() && isBlank(s.back(), separator))
         s.remove_suffix(1);
     return s;
 }
 
-// Splits one line of text at its commas; a field in double quotes may hold commas
-// and doubled quotes. Returns what is wrong, or nullptr.
-const char *splitFields(std::string_view line, std::vector<std::string_view> &fields)
+// Splits one line of text at its separators (commas, or tabs); a field in double
+// quotes may hold separators and doubled quotes. Returns what is wrong, or nullptr.
+const char *splitFields(std::string_view line, std::vector<std::string_view> &fields, char separator)
 {
     fields.clear();
     std::size_t pos = 0;
     for (;;) {
-        while (pos < line.size() && isBlank(line[pos]))
+        while (pos < line.size() && isBlank(line[pos], separator))
             ++pos;
         if (pos < line.size() && line[pos] == '"') {
             const std::size_t start = pos + 1;
@@ -54,23 +55,23 @@ const char *splitFields(std::string_view line, std::vector<std::string_view> &fi
                 }
                 break;
             }
-            fields.push_back(trimmed(line.substr(start, close - start)));
+            fields.push_back(trimmed(line.substr(start, close - start), separator));
             pos = close + 1;
-            while (pos < line.size() && isBlank(line[pos]))
+            while (pos < line.size() && isBlank(line[pos], separator))
                 ++pos;
             if (pos == line.size())
                 return nullptr;
-            if (line[pos] != ',')
+            if (line[pos] != separator)
                 return "text follows a closing quote";
             ++pos;
             continue;
         }
-        const std::size_t comma = line.find(',', pos);
+        const std::size_t comma = line.find(separator, pos);
         if (comma == std::string_view::npos) {
-            fields.push_back(trimmed(line.substr(pos)));
+            fields.push_back(trimmed(line.substr(pos), separator));
             return nullptr;
         }
-        fields.push_back(trimmed(line.substr(pos, comma - pos)));
+        fields.push_back(trimmed(line.substr(pos, comma - pos), separator));
         pos = comma + 1;
     }
 }
@@ -123,9 +124,11 @@ bool tooSmallForADouble(std::string_view field)
 // small for a double is the zero it rounds to, as one too small for a float is.
 const char *parseCoordinate(std::string_view field, double &value)
 {
+    if (field.empty())
+        return "is empty";
     const char *end = field.data() + field.size();
     const auto result = std::from_chars(field.data(), end, value);
-    if (field.empty() || result.ptr != end)
+    if (result.ptr != end)
         return "is not a number";
     if (result.ec == std::errc::result_out_of_range && tooSmallForADouble(field)) {
         value = field.front() == '-' ? -0.0 : 0.0;
@@ -151,6 +154,15 @@ bool looksWhole(std::string_view field)
     return !field.empty() && std::all_of(field.begin(), field.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
+// A field's text with the doubled quotes of a quoted field made single.
+std::string unquoted(std::string_view field)
+{
+    std::string text(field);
+    for (std::size_t at = text.find("\"\""); at != std::string::npos; at = text.find("\"\"", at + 1))
+        text.erase(at, 1);
+    return text;
+}
+
 bool equalsIgnoringCase(std::string_view a, std::string_view b)
 {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -163,8 +175,11 @@ bool equalsIgnoringCase(std::string_view a, std::string_view b)
 class Parser
 {
 public:
-    explicit Parser(const std::string &fileName)
+    // table, when given, sets the separator and receives the other columns.
+    Parser(const std::string &fileName, LineTable *table)
         : m_fileName(fileName)
+        , m_table(table)
+        , m_separator(table ? table->separator : ',')
     {
     }
 
@@ -182,6 +197,9 @@ private:
     bool readCoordinates(const std::array<std::size_t, 4> &columns, PreciseLine &line);
 
     const std::string &m_fileName;
+    LineTable *m_table;
+    char m_separator;
+    std::vector<std::size_t> m_otherColumns; // the header's fields that are no coordinate
     std::vector<PreciseLine> m_lines;
     std::string m_error;
     std::vector<std::string_view> m_fields;
@@ -198,7 +216,7 @@ bool Parser::line(std::string_view text)
         text.remove_suffix(1);
     if (trimmed(text).empty())
         return true;
-    if (const char *fault = splitFields(text, m_fields))
+    if (const char *fault = splitFields(text, m_fields, m_separator))
         return fail(fault);
     if (m_form == Form::Unknown) {
         m_form = looksWhole(m_fields.front()) ? Form::AxialLines : Form::Header;
@@ -274,6 +292,14 @@ bool Parser::readHeader()
             return fail("the header has no " + std::string(CoordinateNames[c]) + " column");
     }
     m_headerFieldCount = m_fields.size();
+    if (m_table) {
+        for (std::size_t f = 0; f < m_fields.size(); ++f) {
+            if (std::find(m_columns.begin(), m_columns.end(), f) == m_columns.end()) {
+                m_otherColumns.push_back(f);
+                m_table->columns.emplace_back(unquoted(m_fields[f]));
+            }
+        }
+    }
     return true;
 }
 
@@ -286,6 +312,14 @@ bool Parser::readHeaderRow()
     if (!readCoordinates(m_columns, line))
         return false;
     m_lines.push_back(line);
+    if (m_table) {
+        std::vector<std::string> row;
+        row.reserve(m_otherColumns.size());
+        for (const std::size_t f : m_otherColumns)
+            row.emplace_back(unquoted(m_fields[f]));
+        m_table->rows.push_back(std::move(row));
+        m_table->textLines.push_back(m_lineNumber);
+    }
     return true;
 }
 
@@ -299,8 +333,8 @@ constexpr std::size_t MaxLineBytes = std::size_t(64) << 20;
 class TextLines
 {
 public:
-    explicit TextLines(const std::string &fileName)
-        : m_parser(fileName)
+    explicit TextLines(const std::string &fileName, LineTable *table = nullptr)
+        : m_parser(fileName, table)
     {
     }
 
@@ -444,6 +478,11 @@ LineReadResult parseLines(std::string_view text, const std::string &fileName)
 
 LineReadResult readLinesFile(const std::string &path, LineSources sources)
 {
+    return readLinesFile(path, sources, nullptr);
+}
+
+LineReadResult readLinesFile(const std::string &path, LineSources sources, LineTable *table)
+{
     // A pipe, socket or device is refused before it is opened: opening a pipe
     // would release a writer waiting at its other end. A file swapped in after
     // this look is still caught below.
@@ -475,14 +514,14 @@ LineReadResult readLinesFile(const std::string &path, LineSources sources)
 
     if (sources == LineSources::RegularFilesOnly)
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    LineReadResult result = readLinesFrom(fd, path);
+    LineReadResult result = readLinesFrom(fd, path, table);
     ::close(fd);
     return result;
 }
 
-LineReadResult readLinesFrom(int fd, const std::string &fileName)
+LineReadResult readLinesFrom(int fd, const std::string &fileName, LineTable *table)
 {
-    TextLines lines(fileName);
+    TextLines lines(fileName, table);
     std::vector<char> block(1 << 16);
     for (;;) {
         const ssize_t got = ::read(fd, block.data(), block.size());

@@ -1,4 +1,4 @@
-#include "export/unlinks_file.h"
+#include "io/unlinks_file.h"
 
 #include <cerrno>
 #include <charconv>

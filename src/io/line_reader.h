@@ -13,6 +13,17 @@ namespace vesk {
 // The lines with their coordinates as read, in file order, or "FILE:LINE: what is wrong".
 using LineReadResult = Result<std::vector<PreciseLine>>;
 
+// The other columns of the header CSV form, besides x1, y1, x2 and y2: their names
+// in the header's order and, per line read, the text of each (empty when empty),
+// with the line of text it stood on. separator is what parts the fields: ',' or
+// '\t' (then only spaces are blanks around a field).
+struct LineTable {
+    char separator = ',';
+    std::vector<std::string> columns;
+    std::vector<std::vector<std::string>> rows;
+    std::vector<long long> textLines;
+};
+
 // Reads the AxialLines form ("i,x1,y1,x2,y2", CR LF or LF, numbering 1..n in order) or the
 // header CSV form other space syntax tools exchange (a header row naming x1,y1,x2,y2 in
 // any order, other columns ignored, a Ref column allowed). Empty text gives no lines.
@@ -42,10 +53,12 @@ enum class LineSources { RegularFilesAndPipes, RegularFilesOnly };
 // such as /dev/zero is always refused, a named pipe only with RegularFilesOnly, and
 // then without waiting for a writer.
 LineReadResult readLinesFile(const std::string &path, LineSources sources = LineSources::RegularFilesAndPipes);
+// The same, the other columns of a header form (and its separator) in table.
+LineReadResult readLinesFile(const std::string &path, LineSources sources, LineTable *table);
 
 // The same from an open descriptor (standard input), read in blocks up to its end or
 // the first fault; the descriptor stays open. A read error gives "FILENAME: reason".
-LineReadResult readLinesFrom(int fd, const std::string &fileName);
+LineReadResult readLinesFrom(int fd, const std::string &fileName, LineTable *table = nullptr);
 
 // The lines as a drawing holds them: every coordinate rounded to the nearest float.
 std::vector<AxialLine> toAxialLines(std::span<const PreciseLine> lines);
