@@ -658,10 +658,83 @@ cmp -s "$work/reopened-project-lines.txt" "$work/edit-lines-6.txt" ||
   desk_fail "the reopened project's lines are not those saved at Quit"
 quit_program
 
+# ---- sixth session: a GIS map, worked out on its own ground ----
+# Imports a GeoPackage on the British grid (a street stops a hundredth of a
+# millimetre short of another, which the window's twips would join), draws a
+# line that runs off the map and analyses: the result shows the line where it
+# was drawn, at the map window's 1:1. Undone and analysed again, the line is
+# gone from the result. All Measures as CSV equals vesk-cli measures --double on
+# the file; as a GeoPackage it opens in ogrinfo with the measures and the CRS.
+ground_json="$work/ground.geojson"
+ground="$work/ground.gpkg"
+{
+  printf '{"type":"FeatureCollection","features":['
+  sep=""
+  for i in 0 100 200 300; do
+    printf '%s{"type":"Feature","properties":{"Name":"Row %s"},"geometry":{"type":"LineString","coordinates":[[529000,%s],[529300,%s]]}}' \
+      "$sep" "$i" "$((181000 + i))" "$((181000 + i))"
+    sep=","
+    printf ',{"type":"Feature","properties":{"Name":"Column %s"},"geometry":{"type":"LineString","coordinates":[[%s,181000],[%s,181300]]}}' \
+      "$i" "$((529000 + i))" "$((529000 + i))"
+  done
+  printf ',{"type":"Feature","properties":{"Name":"Short"},"geometry":{"type":"LineString","coordinates":[[529150,181000.00001],[529150,181150]]}}'
+  printf ']}\n'
+} >"$ground_json"
+ogr2ogr -f GPKG -a_srs EPSG:27700 "$ground" "$ground_json" -nln streets 2>>"$DESK_LOG" ||
+  desk_fail "ogr2ogr could not make the GeoPackage to import"
+"$cli" measures "$ground" --double --radius n,3 --choice -q -o "$work/cli-ground.csv" 2>>"$DESK_LOG" ||
+  desk_fail "vesk-cli measures --double failed on the GeoPackage"
+
+start_program
+desk_menu "$main" "Importing Lines" alt+f i
+desk_answer "Importing Lines"
+desk_file_dialog "Open" "$ground"
+# The grid fills the map less 15 pixels: rows and columns at 15, 203, 390, 578.
+expect_screen imported 450 390 "0,0,0" "the imported grid is drawn (its second row)"
+# Off the map's right edge, between the grid's rows and columns at 250,520.
+map_drag 100 520 650 520
+analyse "$AxialButtonY" "$AxialTitle"
+result="$DESK_WINDOW"
+deadline=$((SECONDS + 20))
+while :; do
+  result_shot ground-result "$work/ground-result.png"
+  at_line="$(desk_pixel "$work/ground-result.png" 250 520)"
+  [ "$at_line" != "0,0,0" ] && [ "$(desk_pixel "$work/ground-result.png" 250 508)" = "0,0,0" ] && break
+  [ "$SECONDS" -lt "$deadline" ] ||
+    desk_fail "the drawn line is not at 250,520 in the result (it shows $at_line): the result is not at the map's 1:1"
+  sleep 1
+done
+desk_keys "$main" ctrl+z
+analyse "$AxialButtonY" "$AxialTitle"
+deadline=$((SECONDS + 20))
+while :; do
+  result_shot ground-undone "$work/ground-undone.png"
+  at_line="$(desk_pixel "$work/ground-undone.png" 250 520)"
+  [ "$at_line" = "0,0,0" ] && break
+  [ "$SECONDS" -lt "$deadline" ] ||
+    desk_fail "after Undo and a new analysis the undone line still shows ($at_line at 250,520)"
+  sleep 1
+done
+for kind in csv gpkg; do
+  desk_menu "$result" "Saving All Measures" alt+f s e
+  desk_answer "Saving All Measures"
+  desk_file_dialog "Save As" "$work/ground-measures.$kind"
+  desk_wait_file "$work/ground-measures.$kind" 30
+done
+expect_same "$work/ground-measures.csv" "$work/cli-ground.csv" "All Measures of the imported map"
+layer_info="$(ogrinfo -so -al "$work/ground-measures.gpkg" 2>>"$DESK_LOG")" ||
+  desk_fail "ogrinfo cannot open the measures saved as a GeoPackage"
+for want in "Feature Count: 9" "Integration \[HH\] R3: Real" "Name: String" 'ID\["EPSG",27700\]'; do
+  grep -q "$want" <<<"$layer_info" || { echo "$layer_info" >&2; desk_fail "the measures' GeoPackage lacks $want"; }
+done
+quit_program
+
 echo "e2e: passed: chain scores 1,0 2,1 3,0 and junctions 1,1 2,1, 24-bit BMP map;" \
   "7 lines saved (an eighth undone from the start-up focus), reopened, a replace asked before and refused," \
   "analysed as vesk-cli does, 2 undone, their junctions and 5 analysed as vesk-cli does;" \
   "20,000 lines seen whole, zoomed about the pointer, analysed, coloured and saved as SVG and PDF like the window;" \
   "a line selected, deleted, undone and redone, an end snapped onto a line, an unlink changing the analysis as" \
-  "vesk-cli --unlinks does, Check Map's row shown, a project saved at Quit and reopened the same" \
+  "vesk-cli --unlinks does, Check Map's row shown, a project saved at Quit and reopened the same;" \
+  "a GeoPackage imported and analysed on its ground as vesk-cli --double, its result at the map's 1:1," \
+  "an undone line gone from the next result, All Measures as CSV and GeoPackage" \
   "(screenshots in ${DESK_SHOTS#"$root"/})"
