@@ -81,13 +81,22 @@ void Form1::mnuImportLines_Click()
     if (!keepChangesBefore(title))
         return;
 
-    // A plain white map the size of the window, until a base map is opened.
+    // A picture the user opened as the base map stays under the lines when they
+    // say so; else a plain white map the size of the window, until a base map
+    // is opened.
     const QImage blank = whiteMapPicture();
-    m_ui.Picture1->setPicture(blank);
-    m_baseMap = {QString(), true, false};
-    m_state.PreviewScale = previewScaleFor(m_ui.Picture2->widthTwips(), m_ui.Picture1->widthTwips());
-    m_ui.frmBasicMap->clear();
-    m_ui.frmBasicMap->put(*m_ui.Picture1);
+    const bool keepPicture =
+        !m_baseMap.path.isEmpty() && !m_baseMap.georeferenced
+        && m_dialogs.askYesNo(this, title,
+                              QStringLiteral("Keep the base map picture under the imported lines? (No puts them "
+                                             "on a plain white map.)"));
+    if (!keepPicture) {
+        m_ui.Picture1->setPicture(blank);
+        m_baseMap = {QString(), true, false};
+        m_state.PreviewScale = previewScaleFor(m_ui.Picture2->widthTwips(), m_ui.Picture1->widthTwips());
+        m_ui.frmBasicMap->clear();
+        m_ui.frmBasicMap->put(*m_ui.Picture1);
+    }
 
     // A new project holding the file's lines.
     auto imported = std::make_shared<ImportedMap>();

@@ -181,6 +181,39 @@ TEST_F(Form1LayersTest, AnImportedMapIsAnalysedOnItsGroundAndItsMeasuresGoOutThe
         EXPECT_NE(shown.kind, ScriptedDialogs::Kind::FileError) << shown.text.toStdString();
 }
 
+// A picture opened as the base map stays under imported lines when the user
+// says so; otherwise they go on a plain white map.
+TEST_F(Form1LayersTest, AnImportKeepsTheBaseMapPictureWhenAsked)
+{
+    QImage green(400, 300, QImage::Format_RGB32);
+    green.fill(Qt::green);
+    const QString picture = folder.filePath(QStringLiteral("base.bmp"));
+    ASSERT_TRUE(green.save(picture));
+    dialogs.chooseOpen(picture);
+    form->mnuOpen_Click();
+    const QRgb Green = 0xff00ff00u;
+    ASSERT_EQ(form->ui().Picture1->image().pixel(5, 5), Green);
+
+    const QString roads = QString::fromStdString(path("roads.gpkg"));
+    dialogs.chooseOpen(roads).answerYes();
+    form->mnuImportLines_Click();
+    EXPECT_EQ(
+        dialogs.shown().back().text,
+        QStringLiteral("Keep the base map picture under the imported lines? (No puts them on a plain white map.)"));
+    EXPECT_EQ(form->state().LineCount(), 3);
+    EXPECT_EQ(form->ui().Picture1->image().pixel(5, 5), Green);
+    EXPECT_EQ(form->ui().Picture1->image().size(), green.size());
+
+    // Imported again, No to the picture: white. A white map asks nothing.
+    dialogs.chooseOpen(roads).answers({true, false});
+    form->mnuImportLines_Click();
+    EXPECT_EQ(form->ui().Picture1->image().pixel(5, 5), White);
+    dialogs.clearShown();
+    dialogs.chooseOpen(roads).answerYes();
+    form->mnuImportLines_Click();
+    EXPECT_EQ(dialogs.shown().size(), 2u) << "the open dialog and the replace question only";
+}
+
 TEST_F(Form1LayersTest, SavedScoresAreTheLastAnalysisAndABadFileChangesNothing)
 {
     dialogs.chooseOpen(QString::fromStdString(path("roads.gpkg")));
