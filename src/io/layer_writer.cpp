@@ -92,6 +92,9 @@ public:
 
 private:
     std::string write(const std::string &stagedPath);
+    // Whether the staged file reads back with every feature written: a driver
+    // that meets a full disk may close a truncated file without a word.
+    std::string readBack(const std::string &stagedPath, const std::string &layerName) const;
     bool addField(const std::string &name, OGRFieldType type, int width, FieldSource source);
     std::string writeFeatures();
 
@@ -304,6 +307,32 @@ std::string LayerWriter::write(const std::string &stagedPath)
     dataset.reset(); // closing writes what the driver still holds
     if (CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal)
         return gdalReason("the file could not be finished");
+    return readBack(stagedPath, name);
+}
+
+std::string LayerWriter::readBack(const std::string &stagedPath, const std::string &layerName) const
+{
+    const std::size_t written = m_output.pointLayer ? m_output.points.size() : m_output.lines.size();
+    const std::string unfinished = "the file was not written whole (is the disk full?)";
+    const char *drivers[] = {m_format.driver.c_str(), nullptr};
+    CPLErrorReset();
+    GDALDatasetUniquePtr dataset(GDALDataset::Open(stagedPath.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY, drivers));
+    if (!dataset)
+        return unfinished;
+    OGRLayer *layer = dataset->GetLayerByName(layerName.c_str());
+    if (layer == nullptr && dataset->GetLayerCount() == 1)
+        layer = dataset->GetLayer(0);
+    if (layer == nullptr)
+        return unfinished;
+    // Counting reads every feature where the format keeps no count, so a file
+    // cut short shows here.
+    std::size_t found = 0;
+    for (auto &feature : *layer) {
+        (void)feature;
+        ++found;
+    }
+    if (found != written || CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal)
+        return unfinished;
     return {};
 }
 

@@ -14,6 +14,9 @@
 #include <fstream>
 #include <sstream>
 
+#include <csignal>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace vesk {
@@ -375,6 +378,47 @@ TEST_F(LayerFiles, UnreadableFilesNameTheFileAndReason)
     const std::string garbage = readLayerLines(at("garbage.gpkg")).error();
     EXPECT_TRUE(garbage.starts_with(at("garbage.gpkg") + ": ")) << garbage;
     EXPECT_GT(garbage.size(), at("garbage.gpkg").size() + 2);
+}
+
+// A disk that fills while a layer is written: a file size limit makes every
+// write past it fail, as a full disk does. Every format reports the failure,
+// keeps the file it was to replace and leaves nothing beside it.
+TEST_F(LayerFiles, AFullDiskIsAFailureAndTheOldFileStays)
+{
+    LayerOutput small;
+    small.lines = {{0, 0, 10, 0}, {5, -5, 5, 5}};
+    small.results = {{"Access", {0.5, 1}, false}};
+    LayerOutput large;
+    ResultColumn access{"Access", {}, false};
+    for (int i = 0; i < 20000; ++i) {
+        large.lines.push_back({i * 1.5, 0.25, i * 1.5 + 1, 100.75});
+        access.values.push_back(i / 20000.0);
+    }
+    large.results = {access};
+
+    struct rlimit before {
+    };
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    for (const char *extension : {"geojson", "json", "gml", "kml", "dxf", "mif", "tab", "fgb", "gpkg", "shp",
+                                  "csv", "sqlite"}) {
+        SCOPED_TRACE(extension);
+        const std::string target = at(std::string("out.") + extension);
+        const LayerFormat format = *layerFormatForName(target);
+        ASSERT_EQ(writeLayer(target, format, small).error(), "");
+        const std::string old = bytesOf(target);
+
+        struct rlimit full = before;
+        full.rlim_cur = 256 * 1024;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+        const LayerWriteResult written = writeLayer(target, format, large);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &before), 0);
+        EXPECT_FALSE(written.ok());
+        EXPECT_EQ(bytesOf(target), old);
+        EXPECT_EQ(readLayerLines(target)->lines.size(), 2u);
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+    }
+    std::signal(SIGXFSZ, oldHandler);
 }
 
 TEST_F(LayerFiles, AShapefileIsReplacedWholeOrNotAtAll)
