@@ -61,8 +61,24 @@ std::string temporaryNameFor(const std::string &target)
            + ".tmp";
 }
 
-// The file a name finally stands for, links followed, also when the last link
-// names a file that does not exist yet (it is then created there).
+bool writeAll(int fd, const char *data, std::size_t size, int &error)
+{
+    while (size > 0) {
+        const ssize_t written = ::write(fd, data, size);
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            error = errno;
+            return false;
+        }
+        data += written;
+        size -= static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+} // namespace
+
 std::string followLinks(const std::string &path)
 {
     if (char *resolved = ::realpath(path.c_str(), nullptr)) {
@@ -92,24 +108,6 @@ std::string followLinks(const std::string &path)
     }
     return current;
 }
-
-bool writeAll(int fd, const char *data, std::size_t size, int &error)
-{
-    while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            error = errno;
-            return false;
-        }
-        data += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
-} // namespace
 
 ReplacingFile::~ReplacingFile()
 {

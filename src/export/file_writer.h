@@ -25,7 +25,7 @@ namespace vesk {
 // "Is a directory".
 Result<> writeFileReplacing(const std::string &path, std::string_view content);
 
-// The same, for content produced in pieces. open() creates the temporary file;
+// As writeFileReplacing, for content produced in pieces. open() creates the temporary file;
 // append() adds to it (buffered, written in large blocks); commit() finishes it and
 // renames it over the target. Each succeeds or fails with the reason; after the first
 // failure every later call fails with that reason. Destroying the object without a successful
@@ -56,5 +56,10 @@ private:
     int m_fd = -1;
     bool m_committed = false;
 };
+
+// The file a name finally stands for, links followed, also when the last link
+// names a file that does not exist yet (it is then created there); the name
+// itself when it is no link.
+std::string followLinks(const std::string &path);
 
 } // namespace vesk

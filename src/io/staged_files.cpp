@@ -1,5 +1,7 @@
 #include "staged_files.h"
 
+#include "export/file_writer.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -51,6 +53,21 @@ void StagedFiles::removeFolder()
     m_staging.clear();
 }
 
+namespace {
+
+// A file the user made read-only (no write bit for anyone, or none for them)
+// is not replaced behind their back, even by one who may write the folder.
+Result<> mayReplace(const std::string &path, const struct stat &info)
+{
+    if ((info.st_mode & 0222) == 0)
+        return Result<>::failure(path + " is read-only");
+    if (::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) != 0)
+        return Result<>::failure(path + ": " + std::strerror(errno));
+    return {};
+}
+
+} // namespace
+
 Result<> StagedFiles::open(const std::string &target)
 {
     removeFolder();
@@ -60,11 +77,9 @@ Result<> StagedFiles::open(const std::string &target)
     if (target.back() == '/')
         return Result<>::failure(std::strerror(EISDIR));
 
-    std::string resolved = target;
-    if (char *real = ::realpath(target.c_str(), nullptr)) {
-        resolved = real;
-        std::free(real);
-    }
+    // A link is followed, also one whose file does not exist yet: the file it
+    // names is written, and the link stays.
+    const std::string resolved = followLinks(target);
     struct stat existing {
     };
     if (::stat(resolved.c_str(), &existing) == 0) {
@@ -72,8 +87,8 @@ Result<> StagedFiles::open(const std::string &target)
             return Result<>::failure(std::strerror(EISDIR));
         if (!S_ISREG(existing.st_mode))
             return Result<>::failure("not a regular file");
-        if (::access(resolved.c_str(), W_OK) != 0)
-            return Result<>::failure(std::strerror(errno));
+        if (const Result<> writable = mayReplace(resolved, existing); !writable)
+            return writable;
     }
 
     const std::size_t slash = resolved.rfind('/');
@@ -86,6 +101,7 @@ Result<> StagedFiles::open(const std::string &target)
     if (::mkdtemp(pattern.data()) == nullptr)
         return Result<>::failure(std::strerror(errno));
     m_staging = pattern;
+    m_name = name;
     m_staged = m_staging + '/' + name;
     return {};
 }
@@ -125,6 +141,33 @@ Result<> StagedFiles::commit(const std::vector<std::string> &companions)
     }
     if (error)
         return Result<>::failure(error.message());
+    // A set is replaced whole or not at all: one read-only member keeps it all.
+    for (const std::string &file : old) {
+        struct stat info {
+        };
+        if (::stat((m_folder + '/' + file).c_str(), &info) == 0 && S_ISREG(info.st_mode))
+            if (const Result<> writable = mayReplace(m_folder + '/' + file, info); !writable)
+                return writable;
+    }
+    // The new files keep the owner and permission bits of those they replace;
+    // a member new to the set takes those of the file named.
+    struct stat named {
+    };
+    const bool hadNamed = ::stat((m_folder + '/' + m_name).c_str(), &named) == 0;
+    for (const std::string &file : made) {
+        struct stat before {
+        };
+        const bool replaces = ::stat((m_folder + '/' + file).c_str(), &before) == 0;
+        if (!replaces && !hadNamed)
+            continue;
+        const struct stat &like = replaces ? before : named;
+        const std::string staged = m_staging + '/' + file;
+        // The owner first (only root can give a file away), then the mode,
+        // which a change of owner may have cleared.
+        [[maybe_unused]] const int owned = ::chown(staged.c_str(), like.st_uid, like.st_gid);
+        if (::chmod(staged.c_str(), like.st_mode & 07777) != 0)
+            return Result<>::failure(std::strerror(errno));
+    }
 
     const std::string keep = m_staging + "/.old";
     if (!old.empty() && ::mkdir(keep.c_str(), 0700) != 0)

@@ -11,10 +11,13 @@ namespace vesk {
 // together, so that a format of several files (a Shapefile's .shp, .shx, .dbf, .prj ...)
 // is replaced whole or not at all.
 //
-// open() checks the target (not a folder, writable when it exists; a link is followed)
+// open() checks the target (not a folder, not read-only when it exists; a link is
+// followed, also one whose file does not exist yet)
 // and makes the folder; the writer creates its files at stagedPath(). commit() moves
-// every file made there beside the target, and takes away the old target's companion
-// files that the new output no longer has (a stale .prj or spatial index). When a move
+// every file made there beside the target, each with the owner and permission bits of
+// the file it replaces, and takes away the old target's companion files that the new
+// output no longer has (a stale .prj or spatial index); a read-only member of the old
+// set refuses it all. When a move
 // fails, everything already moved is put back as it was. Each gives success or the reason.
 // Destroying the object without a successful commit() removes the folder and all in it.
 class StagedFiles
@@ -35,6 +38,7 @@ private:
 
     std::string m_folder; // the target's folder
     std::string m_stem; // the target's file name without its extension
+    std::string m_name; // the target's file name
     std::string m_staging; // the hidden folder
     std::string m_staged; // staging folder + the target's file name
     bool m_committed = false;

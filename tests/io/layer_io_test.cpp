@@ -17,6 +17,7 @@
 #include <csignal>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace vesk {
@@ -400,8 +401,8 @@ TEST_F(LayerFiles, AFullDiskIsAFailureAndTheOldFileStays)
     };
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
     const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    for (const char *extension : {"geojson", "json", "gml", "kml", "dxf", "mif", "tab", "fgb", "gpkg", "shp",
-                                  "csv", "sqlite"}) {
+    for (const char *extension :
+         {"geojson", "json", "gml", "kml", "dxf", "mif", "tab", "fgb", "gpkg", "shp", "csv", "sqlite"}) {
         SCOPED_TRACE(extension);
         const std::string target = at(std::string("out.") + extension);
         const LayerFormat format = *layerFormatForName(target);
@@ -419,6 +420,59 @@ TEST_F(LayerFiles, AFullDiskIsAFailureAndTheOldFileStays)
         EXPECT_EQ(leftovers(), std::vector<std::string>{});
     }
     std::signal(SIGXFSZ, oldHandler);
+}
+
+// A replaced layer keeps its owner and permission bits, a set with a read-only
+// member is not replaced at all, and a link is followed (also one whose file
+// does not exist yet), as the text files are written.
+TEST_F(LayerFiles, ReplacingKeepsModesOwnersAndLinksAndRefusesAReadOnlyMember)
+{
+    LayerOutput output;
+    output.lines = {{0, 0, 10, 0}, {5, -5, 5, 5}};
+    output.crsWkt = test::crsOfEpsg(27700);
+    for (const char *name : {"private.gpkg", "private.shp"}) {
+        SCOPED_TRACE(name);
+        const LayerFormat format = *layerFormatForName(name);
+        ASSERT_EQ(writeLayer(at(name), format, output).error(), "");
+        const fs::path stem = m_folder / fs::path(name).stem();
+        std::vector<fs::path> members{m_folder / name};
+        if (fs::exists(stem.string() + ".dbf"))
+            members = {stem.string() + ".shp", stem.string() + ".shx", stem.string() + ".dbf", stem.string() + ".prj"};
+        const bool root = ::geteuid() == 0;
+        for (const fs::path &member : members) {
+            ASSERT_EQ(::chmod(member.c_str(), 0600), 0);
+            if (root) {
+                ASSERT_EQ(::chown(member.c_str(), 12345, 12345), 0);
+            }
+        }
+        ASSERT_EQ(writeLayer(at(name), format, output).error(), "");
+        for (const fs::path &member : members) {
+            struct stat info {
+            };
+            ASSERT_EQ(::stat(member.c_str(), &info), 0) << member;
+            EXPECT_EQ(info.st_mode & 07777, 0600u) << member;
+            if (root) {
+                EXPECT_EQ(info.st_uid, 12345u) << member;
+            }
+        }
+    }
+
+    // A read-only .dbf keeps the whole set as it was, though the .shp may be written.
+    const std::string shp = bytesOf(m_folder / "private.shp");
+    ASSERT_EQ(::chmod((m_folder / "private.dbf").c_str(), 0444), 0);
+    LayerOutput longer = output;
+    longer.lines.push_back({1, 1, 2, 2});
+    const LayerWriteResult refused = writeLayer(at("private.shp"), *layerFormatForName("x.shp"), longer);
+    EXPECT_EQ(refused.error(), at("private.dbf") + " is read-only");
+    EXPECT_EQ(bytesOf(m_folder / "private.shp"), shp);
+    EXPECT_EQ(leftovers(), std::vector<std::string>{});
+
+    // A link whose file does not exist yet: the file is made where it points.
+    fs::create_directory(m_folder / "elsewhere");
+    fs::create_symlink(m_folder / "elsewhere" / "real.gpkg", m_folder / "link.gpkg");
+    ASSERT_EQ(writeLayer(at("link.gpkg"), *layerFormatForName("x.gpkg"), output).error(), "");
+    EXPECT_TRUE(fs::is_symlink(m_folder / "link.gpkg"));
+    EXPECT_EQ(readLayerLines((m_folder / "elsewhere" / "real.gpkg").string())->lines, output.lines);
 }
 
 TEST_F(LayerFiles, AShapefileIsReplacedWholeOrNotAtAll)
