@@ -56,6 +56,13 @@ std::optional<LayerFormat> layerFormatForDriver(const std::string &name)
         || driver->GetMetadataItem(GDAL_DCAP_CREATE) == nullptr)
         return std::nullopt;
     const std::string canonical = driver->GetDescription();
+    // Files only: a driver that names no file extension writes to a server or a
+    // database (a name would become a network address); GPSBabel runs another
+    // program; OpenFileGDB and MVT write a folder, which is not replaced whole.
+    const char *extensions = driver->GetMetadataItem(GDAL_DMD_EXTENSIONS);
+    if (extensions == nullptr || *extensions == '\0' || canonical == "GPSBabel" || canonical == "OpenFileGDB"
+        || canonical == "MVT")
+        return std::nullopt;
     if (canonical == "CSV")
         return LayerFormat{"CSV", {}, {"STRING_QUOTING=IF_NEEDED"}, true};
     if (canonical == "ESRI Shapefile")

@@ -23,7 +23,8 @@ std::string lowerExtension(const std::string &path);
 std::optional<LayerFormat> layerFormatForName(const std::string &path);
 
 // The format of a GDAL driver named by the user (case as GDAL spells it, any case
-// accepted); none when GDAL has no vector driver of that name that can create files.
+// accepted); none when GDAL has no vector driver of that name that creates single
+// files (no databases or servers, no folders, no driver that runs another program).
 // "CSV" gives the exchange CSV.
 std::optional<LayerFormat> layerFormatForDriver(const std::string &driver);
 

@@ -239,6 +239,13 @@ TEST_F(LayerTool, BadLayersAndRequestsStopWithExitTwoAndWriteNothing)
         {{"axial", "lines.csv", "-o", "out.csv"}, "lines.csv:1: the header has no y2 column\n"},
         {{"axial", "roads.gpkg", "--format", "NoSuch", "-o", "out.gpkg"},
          "vesk-cli: GDAL has no vector driver named 'NoSuch' that writes files\n"},
+        // Servers, databases and folders are no files to write.
+        {{"axial", "roads.gpkg", "--format", "Elasticsearch", "-o", "http://localhost:9200"},
+         "vesk-cli: GDAL has no vector driver named 'Elasticsearch' that writes files\n"},
+        {{"axial", "roads.gpkg", "--format", "PostgreSQL", "-o", "PG:dbname=x"},
+         "vesk-cli: GDAL has no vector driver named 'PostgreSQL' that writes files\n"},
+        {{"axial", "roads.gpkg", "--format", "OpenFileGDB", "-o", "out.gdb"},
+         "vesk-cli: GDAL has no vector driver named 'OpenFileGDB' that writes files\n"},
         {{"axial", "roads.gpkg", "--format", "GPKG"}, "vesk-cli: --format needs an output file (-o OUT)\n"},
         {{"incidence", "roads.gpkg", "-o", "out.gpkg"},
          "vesk-cli: incidence writes text records only, not a GPKG layer\n"},
