@@ -145,6 +145,7 @@ private:
     std::size_t m_flattened = 0;
     bool m_heightDropped = false; // this feature had a Z other than 0, or an M
     std::size_t m_skipped = 0;
+    std::size_t m_joined = 0; // middle vertices of straight runs
 };
 
 bool LayerScanner::fail(const std::string &reason)
@@ -218,6 +219,9 @@ LayerReadResult LayerScanner::run()
     if (m_flattened > 0)
         out.notes.push_back(where + "Z or M coordinates of " + std::to_string(m_flattened)
                             + (m_flattened == 1 ? " feature" : " features") + " dropped");
+    if (m_joined > 0)
+        out.notes.push_back(where + std::to_string(m_joined) + (m_joined == 1 ? " vertex" : " vertices")
+                            + " in the middle of a straight run joined into one line");
     if (m_skipped > 0)
         out.notes.push_back(where + std::to_string(m_skipped) + (m_skipped == 1 ? " entity" : " entities")
                             + " that are not LINE or polyline entities skipped");
@@ -291,10 +295,26 @@ bool LayerScanner::takeLineString(const OGRLineString &line)
         lines.push_back({line.getX(0), line.getY(0), line.getX(1), line.getY(1)});
         return true;
     }
+    // One line per segment; a vertex in the middle of a straight run joins its
+    // two pieces into one line, since collinear pieces never meet as lines.
+    bool open = false;
     for (int i = 1; i < count; ++i) {
         const PreciseLine segment{line.getX(i - 1), line.getY(i - 1), line.getX(i), line.getY(i)};
-        if (segment.x1 != segment.x2 || segment.y1 != segment.y2)
-            lines.push_back(segment);
+        if (segment.x1 == segment.x2 && segment.y1 == segment.y2)
+            continue;
+        if (open) {
+            PreciseLine &last = lines.back();
+            const double ax = last.x2 - last.x1, ay = last.y2 - last.y1;
+            const double bx = segment.x2 - segment.x1, by = segment.y2 - segment.y1;
+            if (ax * by - ay * bx == 0 && ax * bx + ay * by > 0) {
+                last.x2 = segment.x2;
+                last.y2 = segment.y2;
+                ++m_joined;
+                continue;
+            }
+        }
+        lines.push_back(segment);
+        open = true;
     }
     return true;
 }

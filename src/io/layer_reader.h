@@ -29,7 +29,9 @@ using LayerReadResult = Result<LayerLines>;
 // name the first layer whose geometry can hold lines.
 //
 // A LineString of two points is one line; one of more points gives one line per segment
-// (repeated points skipped) and a MultiLineString one per segment of each part. Curves
+// (repeated points skipped; a vertex in the middle of a straight run joins its two
+// pieces, which would never meet as lines) and a MultiLineString one per segment of
+// each part. Curves
 // are linearised, Z and M dropped. In a DXF drawing only LINE and polyline entities are
 // lines: text, points, circles and the rest are skipped, counted in a note. Anything
 // else that is not a line (a point, a polygon, a missing or empty geometry, a coordinate

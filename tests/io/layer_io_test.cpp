@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <ogrsf_frmts.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -200,6 +201,17 @@ TEST_F(LayerFiles, FeaturesBecomeLinesOrAreRefusedWithFileLayerAndFeature)
          {{0, 0, 1, 0}, {1, 0, 1, 1}},
          "",
          "1 feature of more than one segment split into one line per segment"},
+        // The pieces of a straight run would never meet: they stay one line.
+        {"a middle vertex of a straight run joins its pieces",
+         {{"LINESTRING (0 0,10 0,20 0,20 5,20 9)", "a"}},
+         {{0, 0, 20, 0}, {20, 0, 20, 9}},
+         "",
+         "2 vertices in the middle of a straight run joined into one line"},
+        {"a run that turns back is two lines",
+         {{"LINESTRING (0 0,10 0,5 0)", "a"}},
+         {{0, 0, 10, 0}, {10, 0, 5, 0}},
+         "",
+         "split"},
         {"every part of a multiline",
          {{"MULTILINESTRING ((0 0,1 0),(2 0,2 1))", "a"}},
          {{0, 0, 1, 0}, {2, 0, 2, 1}},
@@ -260,8 +272,9 @@ TEST_F(LayerFiles, FeaturesBecomeLinesOrAreRefusedWithFileLayerAndFeature)
         EXPECT_EQ(read->rowOfLine, std::vector<std::size_t>(c.lines.size(), 0));
         EXPECT_EQ(read->attributes.find("Name")->values.at(0), AttributeValue(std::string("a")));
         if (!c.note.empty()) {
-            ASSERT_EQ(read->notes.size(), 1u);
-            EXPECT_NE(read->notes[0].find(c.note), std::string::npos) << read->notes[0];
+            EXPECT_TRUE(std::ranges::any_of(read->notes,
+                                            [&](const std::string &note) { return note.find(c.note) != std::string::npos; }))
+                << c.note;
         }
     }
 }
