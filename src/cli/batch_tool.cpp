@@ -193,9 +193,11 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
         return runCheckCommand(options, *read, state.Junctions, out, err);
     const LayerLines *attributes = fromLayer ? &source : nullptr;
     if (options.command == CliCommand::Measures) {
-        // A table CSV is the measures' own form; any other layer carries the columns.
+        // A table CSV is the measures' own form for a text map; any other layer, and
+        // the exchange CSV of a map read as a layer, carries the source's columns
+        // (its Ref among them) with the measures.
         MeasureLayerWriter toLayer;
-        if (layerOutput.format && !layerOutput.format->lineTable) {
+        if (layerOutput.format && (!layerOutput.format->lineTable || fromLayer)) {
             toLayer = [&](const MeasureTable &table) {
                 std::vector<ResultColumn> columns = measureColumns(table);
                 return writeLayerOutput(options, *layerOutput.format,

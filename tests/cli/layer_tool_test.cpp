@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <tuple>
@@ -174,6 +175,22 @@ TEST_F(LayerTool, ResultsAreAttributesOfTheSourceLinesAndJunctionPoints)
     EXPECT_EQ(bent.out, "1,1,2,10,0\r\n2,1,3,5,0\r\n");
     EXPECT_EQ(bent.err, "vesk-cli: bent.gpkg: layer roads: 1 feature of more than one segment split into one line "
                         "per segment\n");
+}
+
+// The measures of a map read as a layer go out in the exchange CSV with the
+// source's columns, its own Ref numbers among them, in the source's order.
+TEST_F(LayerTool, MeasuresOfALayerToCsvKeepTheSourceColumnsAndRef)
+{
+    std::ofstream(m_folder / "reordered.csv") << "Ref,x1,y1,x2,y2,Name\n837,0,0,10,0,High St\n12,5,-5,5,5,Cross Rd\n";
+    const test::ToolRun run = runTool({"measures", "reordered.csv", "--double", "-q", "-o", "out.csv"}, m_folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const LayerReadResult back = readLayerLines((m_folder / "out.csv").string());
+    ASSERT_EQ(back.error(), "");
+    EXPECT_EQ(back->attributes.find("Ref")->values, (std::vector<AttributeValue>{837LL, 12LL}));
+    EXPECT_EQ(back->attributes.find("Name")->values,
+              (std::vector<AttributeValue>{std::string("High St"), std::string("Cross Rd")}));
+    EXPECT_NE(back->attributes.find("Integration [HH]"), nullptr);
+    EXPECT_EQ(readBytes(m_folder / "out.csv").substr(0, 15), "Ref,x1,y1,x2,y2");
 }
 
 TEST_F(LayerTool, TheExchangeCsvOfMeasuresReadsBackWithEveryColumn)
