@@ -12,9 +12,12 @@
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -389,6 +392,75 @@ LayerReadResult readLineTable(const std::string &path, char separator)
     return out;
 }
 
+// The first bytes of a file (all of it by default), or none when it cannot be read.
+std::optional<std::string> bytesOf(const std::string &path, std::size_t most = std::string::npos)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    std::string bytes;
+    if (most == std::string::npos) {
+        bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    } else {
+        bytes.resize(most);
+        file.read(bytes.data(), static_cast<std::streamsize>(most));
+        bytes.resize(static_cast<std::size_t>(file.gcount()));
+    }
+    return bytes;
+}
+
+// The companion of a Shapefile's .shp with another extension, in the case it has.
+std::optional<std::string> companionBytes(const std::string &shp, const std::string &extension,
+                                          std::size_t most = std::string::npos)
+{
+    const std::string stem = shp.substr(0, shp.size() - 3);
+    std::string upper = extension;
+    std::ranges::transform(upper, upper.begin(), [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    for (const std::string &ext : {extension, upper})
+        if (auto bytes = bytesOf(stem + ext, most))
+            return bytes;
+    return std::nullopt;
+}
+
+std::uint32_t bigEndian(const std::string &bytes, std::size_t at)
+{
+    std::uint32_t value = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// Whether the three files of a Shapefile belong together: the index ends where
+// the shapes end, and the table has a row for each. GDAL reads a set mixed from
+// two without a word, as many lines as the shortest member holds.
+std::string shapefileMismatch(const std::string &shp)
+{
+    struct stat shapes {
+    };
+    const std::optional<std::string> index = companionBytes(shp, "shx");
+    const std::optional<std::string> table = companionBytes(shp, "dbf", 8);
+    if (::stat(shp.c_str(), &shapes) != 0 || shapes.st_size < 100 || !index || index->size() < 100)
+        return {};
+    const auto shapeBytes = static_cast<std::size_t>(shapes.st_size);
+    const std::size_t records = (index->size() - 100) / 8;
+    std::size_t end = 100;
+    if (records > 0) {
+        const std::size_t last = 100 + (records - 1) * 8;
+        end = (static_cast<std::size_t>(bigEndian(*index, last)) + 4 + bigEndian(*index, last + 4)) * 2;
+    }
+    if (end != shapeBytes)
+        return "its .shx indexes " + std::to_string(records) + " shapes, which end at byte " + std::to_string(end)
+               + " of the .shp's " + std::to_string(shapeBytes) + ": the files are not of one set";
+    if (table && table->size() >= 8) {
+        const auto *b = reinterpret_cast<const unsigned char *>(table->data());
+        const std::size_t rows = b[4] | (b[5] << 8) | (b[6] << 16) | (static_cast<std::size_t>(b[7]) << 24);
+        if (rows != records)
+            return "its .dbf has " + std::to_string(rows) + " rows for " + std::to_string(records)
+                   + " shapes: the files are not of one set";
+    }
+    return {};
+}
+
 std::string layerList(GDALDataset &dataset)
 {
     std::string list;
@@ -434,6 +506,9 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
         return LayerReadResult::failure(path + ": " + gdalReason("not a map file that GDAL can read"));
     }
 
+    if (std::string(dataset->GetDriver()->GetDescription()) == "ESRI Shapefile" && lowerExtension(path) == "shp")
+        if (const std::string mismatch = shapefileMismatch(path); !mismatch.empty())
+            return LayerReadResult::failure(path + ": " + mismatch);
     const bool drawing = std::string(dataset->GetDriver()->GetDescription()) == "DXF";
     OGRLayer *chosen = nullptr;
     std::string drawingLayer;

@@ -272,9 +272,9 @@ TEST_F(LayerFiles, FeaturesBecomeLinesOrAreRefusedWithFileLayerAndFeature)
         EXPECT_EQ(read->rowOfLine, std::vector<std::size_t>(c.lines.size(), 0));
         EXPECT_EQ(read->attributes.find("Name")->values.at(0), AttributeValue(std::string("a")));
         if (!c.note.empty()) {
-            EXPECT_TRUE(std::ranges::any_of(read->notes,
-                                            [&](const std::string &note) { return note.find(c.note) != std::string::npos; }))
-                << c.note;
+            EXPECT_TRUE(std::ranges::any_of(read->notes, [&](const std::string &note) {
+                return note.find(c.note) != std::string::npos;
+            })) << c.note;
         }
     }
 }
@@ -486,6 +486,32 @@ TEST_F(LayerFiles, ReplacingKeepsModesOwnersAndLinksAndRefusesAReadOnlyMember)
     ASSERT_EQ(writeLayer(at("link.gpkg"), *layerFormatForName("x.gpkg"), output).error(), "");
     EXPECT_TRUE(fs::is_symlink(m_folder / "link.gpkg"));
     EXPECT_EQ(readLayerLines((m_folder / "elsewhere" / "real.gpkg").string())->lines, output.lines);
+}
+
+// GDAL reads a Shapefile mixed from two sets as short as its shortest member,
+// without a word: such a set is refused, named.
+TEST_F(LayerFiles, AShapefileMixedFromTwoSetsIsRefused)
+{
+    LayerOutput five, two;
+    for (int i = 0; i < 5; ++i)
+        five.lines.push_back({0.0 + i, 0, 0.5 + i, 10});
+    two.lines = {five.lines[0], five.lines[1]};
+    const LayerFormat shapefile = *layerFormatForName("x.shp");
+    ASSERT_EQ(writeLayer(at("long.shp"), shapefile, five).error(), "");
+    ASSERT_EQ(writeLayer(at("short.shp"), shapefile, two).error(), "");
+    ASSERT_EQ(readLayerLines(at("long.shp"))->lines.size(), 5u);
+
+    fs::copy_file(m_folder / "long.shp", m_folder / "table.shp");
+    fs::copy_file(m_folder / "long.shx", m_folder / "table.shx");
+    fs::copy_file(m_folder / "short.dbf", m_folder / "table.dbf");
+    EXPECT_EQ(readLayerLines(at("table.shp")).error(),
+              at("table.shp") + ": its .dbf has 2 rows for 5 shapes: the files are not of one set");
+
+    fs::copy_file(m_folder / "long.shp", m_folder / "index.shp");
+    fs::copy_file(m_folder / "short.shx", m_folder / "index.shx");
+    fs::copy_file(m_folder / "short.dbf", m_folder / "index.dbf");
+    const std::string refused = readLayerLines(at("index.shp")).error();
+    EXPECT_TRUE(refused.starts_with(at("index.shp") + ": its .shx indexes 2 shapes")) << refused;
 }
 
 TEST_F(LayerFiles, AShapefileIsReplacedWholeOrNotAtAll)
