@@ -200,9 +200,18 @@ LayerReadResult LayerScanner::run()
         out.attributes.columns.push_back(std::move(column));
     }
 
+    // GDAL says what it could not read (a file cut short, a broken record) and
+    // goes on with what it has: such a file is refused, not read short.
+    const auto readFault = [this](const char *after) {
+        return LayerReadResult::failure(m_path + ": layer " + m_layer.GetName() + ", " + after + ": "
+                                        + gdalReason("the file could not be read"));
+    };
     m_layer.ResetReading();
+    CPLErrorReset();
     for (auto &feature : m_layer) {
         m_feature = feature->GetFID();
+        if (CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal)
+            return readFault(("feature " + std::to_string(m_feature)).c_str());
         if (m_drawing && !isDrawingLine(*feature)) {
             ++m_skipped;
             continue;
@@ -210,6 +219,8 @@ LayerReadResult LayerScanner::run()
         if (!readFeature(*feature))
             return LayerReadResult::failure(m_error);
     }
+    if (CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal)
+        return readFault(m_row == 0 ? "its first feature" : ("after feature " + std::to_string(m_feature)).c_str());
     out.attributes.rowCount = m_row;
 
     const std::string where = m_path + ": layer " + out.layerName + ": ";

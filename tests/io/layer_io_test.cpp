@@ -514,6 +514,39 @@ TEST_F(LayerFiles, AShapefileMixedFromTwoSetsIsRefused)
     EXPECT_TRUE(refused.starts_with(at("index.shp") + ": its .shx indexes 2 shapes")) << refused;
 }
 
+// A file cut short or with a companion from a shorter set: GDAL says so and
+// gives what it could read; the reader refuses it instead of reading it short.
+TEST_F(LayerFiles, AFileThatGdalCannotReadWholeIsRefused)
+{
+    LayerOutput output;
+    ResultColumn access{"Access", {}, false};
+    for (int i = 0; i < 1000; ++i) {
+        output.lines.push_back({i * 2.0, 0, i * 2.0 + 1, 50});
+        access.values.push_back(i);
+    }
+    output.results = {access};
+    for (const char *name : {"cut.fgb", "cut.mif", "cut.geojson"}) {
+        SCOPED_TRACE(name);
+        ASSERT_EQ(writeLayer(at(name), *layerFormatForName(name), output).error(), "");
+        ASSERT_EQ(readLayerLines(at(name))->lines.size(), 1000u);
+        // The .mif's table keeps ten rows; the others lose their second half.
+        const fs::path cut = std::string(name) == "cut.mif" ? m_folder / "cut.mid" : m_folder / name;
+        std::string bytes = bytesOf(cut);
+        if (cut.extension() == ".mid") {
+            std::size_t at = 0;
+            for (int row = 0; row < 10; ++row)
+                at = bytes.find('\n', at) + 1;
+            bytes.resize(at);
+        } else {
+            bytes.resize(bytes.size() / 2);
+        }
+        std::ofstream(cut, std::ios::binary | std::ios::trunc) << bytes;
+        const LayerReadResult read = readLayerLines(at(name));
+        EXPECT_FALSE(read.ok()) << (read.ok() ? std::to_string(read->lines.size()) + " lines read" : "");
+        EXPECT_TRUE(read.error().starts_with(at(name) + ": ")) << read.error();
+    }
+}
+
 TEST_F(LayerFiles, AShapefileIsReplacedWholeOrNotAtAll)
 {
     const AttributeTable source = sampleAttributes();
