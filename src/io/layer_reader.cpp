@@ -507,6 +507,9 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
     const bool table = extension == "csv" || extension == "tsv" || extension == "txt";
     if (table && S_ISDIR(info.st_mode))
         return LayerReadResult::failure(path + ": " + std::strerror(EISDIR));
+    if (table && !layerName.empty())
+        return LayerReadResult::failure(path + ": a table of lines has no layers to choose from (--layer '" + layerName
+                                        + "')");
     if (table)
         return readLineTable(path, extension == "csv" ? ',' : '\t');
     CPLErrorReset();

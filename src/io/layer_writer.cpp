@@ -30,7 +30,9 @@ std::string stemOf(const std::string &path)
     const std::size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
-    return dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    const std::string stem = dot == std::string::npos ? name : name.substr(0, dot);
+    // A name that is all extension (".gpkg") has no stem to call the layer by.
+    return stem.empty() ? "lines" : stem;
 }
 
 OGRFieldType fieldTypeOf(AttributeKind kind)
@@ -347,6 +349,10 @@ LayerWriteResult LayerWriter::run()
         return LayerWriteResult::failure(opened.error());
     if (std::string failed = write(staged.stagedPath()); !failed.empty()) {
         CPLSetThreadLocalConfigOption("OGR_SQLITE_SYNCHRONOUS", nullptr);
+        // GDAL names the file it was writing: the user knows it by the target's name.
+        for (std::size_t at = failed.find(staged.stagedPath()); at != std::string::npos;
+             at = failed.find(staged.stagedPath(), at + m_path.size()))
+            failed.replace(at, staged.stagedPath().size(), m_path);
         return LayerWriteResult::failure(failed);
     }
     CPLSetThreadLocalConfigOption("OGR_SQLITE_SYNCHRONOUS", nullptr);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -96,6 +97,10 @@ Result<> StagedFiles::open(const std::string &target)
     const std::string name = slash == std::string::npos ? resolved : resolved.substr(slash + 1);
     const std::size_t dot = name.rfind('.');
     m_stem = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+    // A writer adds to the name for its side files ("-journal", ".aux.xml"): a name
+    // at the file system's limit would fail inside GDAL with a puzzling message.
+    if (name.size() + 16 > static_cast<std::size_t>(NAME_MAX))
+        return Result<>::failure(std::strerror(ENAMETOOLONG));
 
     std::string pattern = m_folder + "/.vesk-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)

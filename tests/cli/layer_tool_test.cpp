@@ -241,6 +241,7 @@ TEST_F(LayerTool, BadLayersAndRequestsStopWithExitTwoAndWriteNothing)
                             {{"LINESTRING (0 0,1 1)", "a"}, {"POINT (1 1)", "b"}});
     test::writeBytes(m_folder / "junk.gpkg", "not a GeoPackage\n");
     test::writeBytes(m_folder / "lines.csv", "x1,y1,x2\n0,0,1\n");
+    test::writeBytes(m_folder / "roads.csv", "x1,y1,x2,y2\n0,0,1,1\n");
     const std::vector<std::string> before = files();
 
     const struct {
@@ -268,6 +269,9 @@ TEST_F(LayerTool, BadLayersAndRequestsStopWithExitTwoAndWriteNothing)
          "vesk-cli: incidence writes text records only, not a GPKG layer\n"},
         {{"axial", "roads.gpkg", "--layer"},
          "vesk-cli: option --layer needs a name\nTry 'vesk-cli --help' for more information.\n"},
+        // A table has no layers: a layer asked of it is an error, not ignored.
+        {{"axial", "roads.csv", "--layer", "streets", "-o", "out.gpkg"},
+         "roads.csv: a table of lines has no layers to choose from (--layer 'streets')\n"},
     };
     for (const auto &c : cases) {
         const test::ToolRun run = runTool(c.arguments, m_folder);
@@ -276,6 +280,24 @@ TEST_F(LayerTool, BadLayersAndRequestsStopWithExitTwoAndWriteNothing)
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(files(), before) << c.message;
     }
+}
+
+// Names the file system or GDAL would stumble on get a message of their own,
+// in the user's terms: the output's name, never the staging folder's.
+TEST_F(LayerTool, OutputNamesAtTheLimitsGetPlainMessages)
+{
+    const std::string longName = std::string(245, 'a') + ".gpkg";
+    const test::ToolRun tooLong = runTool({"axial", "roads.gpkg", "-q", "-o", longName}, m_folder);
+    EXPECT_EQ(tooLong.status, 3);
+    EXPECT_EQ(tooLong.err, "vesk-cli: cannot write " + longName + ": File name too long\n");
+
+    // A name that is all extension still makes a layer, named "lines".
+    const test::ToolRun hidden = runTool({"axial", "roads.gpkg", "-q", "-o", ".gpkg"}, m_folder);
+    ASSERT_EQ(hidden.status, 0) << hidden.err;
+    const LayerReadResult read = readLayerLines((m_folder / ".gpkg").string());
+    ASSERT_EQ(read.error(), "");
+    EXPECT_EQ(read->layerName, "lines");
+    EXPECT_EQ(read->lines.size(), 3u);
 }
 
 } // namespace
