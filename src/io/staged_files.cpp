@@ -1,11 +1,14 @@
 #include "staged_files.h"
 
 #include "export/file_writer.h"
+#include "export/partial_files.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <charconv>
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -69,6 +72,31 @@ Result<> mayReplace(const std::string &path, const struct stat &info)
 
 } // namespace
 
+namespace {
+
+// Takes away the staging folders in folder that runs no longer alive left behind
+// (killed before they could clean up).
+void sweepStaleStagings(const std::string &folder)
+{
+    std::error_code error;
+    for (const auto &entry : fs::directory_iterator(folder, error)) {
+        const std::string name = entry.path().filename().string();
+        if (!name.starts_with(".vesk-"))
+            continue;
+        long long pid = 0;
+        const char *first = name.data() + 6, *last = name.data() + name.size();
+        const auto [end, failed] = std::from_chars(first, last, pid);
+        if (failed != std::errc() || end == last || *end != '-' || pid <= 0 || pid == ::getpid())
+            continue;
+        if (::kill(static_cast<pid_t>(pid), 0) == -1 && errno == ESRCH) {
+            std::error_code ignored;
+            fs::remove_all(entry.path(), ignored);
+        }
+    }
+}
+
+} // namespace
+
 Result<> StagedFiles::open(const std::string &target)
 {
     removeFolder();
@@ -102,7 +130,10 @@ Result<> StagedFiles::open(const std::string &target)
     if (name.size() + 16 > static_cast<std::size_t>(NAME_MAX))
         return Result<>::failure(std::strerror(ENAMETOOLONG));
 
-    std::string pattern = m_folder + "/.vesk-XXXXXX";
+    sweepStaleStagings(m_folder);
+    // The owner's process number in the name lets a later run tell a staging
+    // folder left by a killed run from one in use.
+    std::string pattern = m_folder + "/.vesk-" + std::to_string(::getpid()) + "-XXXXXX";
     if (::mkdtemp(pattern.data()) == nullptr)
         return Result<>::failure(std::strerror(errno));
     m_staging = pattern;
@@ -178,6 +209,9 @@ Result<> StagedFiles::commit(const std::vector<std::string> &companions)
     if (!old.empty() && ::mkdir(keep.c_str(), 0700) != 0)
         return Result<>::failure(std::strerror(errno));
 
+    // From the first rename to the last, an interrupt waits: a set half moved
+    // would be neither the old files nor the new.
+    const InterruptsHeld held;
     std::vector<std::string> keptAway;
     std::vector<std::string> placed;
     auto undo = [&](int reason) {

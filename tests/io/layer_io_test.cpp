@@ -19,6 +19,7 @@
 
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace vesk {
@@ -545,6 +546,29 @@ TEST_F(LayerFiles, AFileThatGdalCannotReadWholeIsRefused)
         EXPECT_FALSE(read.ok()) << (read.ok() ? std::to_string(read->lines.size()) + " lines read" : "");
         EXPECT_TRUE(read.error().starts_with(at(name) + ": ")) << read.error();
     }
+}
+
+// A run killed while it wrote leaves its staging folder; the next write to that
+// folder takes it away, and leaves those of runs still alive.
+TEST_F(LayerFiles, StagingFoldersOfKilledRunsAreSweptAway)
+{
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        ::_exit(0);
+    ASSERT_EQ(::waitpid(child, nullptr, 0), child);
+    const fs::path dead = m_folder / (".vesk-" + std::to_string(child) + "-Ab12Cd");
+    const fs::path alive = m_folder / (".vesk-" + std::to_string(::getppid()) + "-Ef34Gh");
+    for (const fs::path &folder : {dead, alive}) {
+        fs::create_directory(folder);
+        writeText((folder / "roads.gpkg").lexically_relative(m_folder).string(), "half a GeoPackage");
+    }
+    LayerOutput output;
+    output.lines = {{0, 0, 10, 0}};
+    ASSERT_EQ(writeLayer(at("roads.gpkg"), *layerFormatForName("x.gpkg"), output).error(), "");
+    EXPECT_FALSE(fs::exists(dead));
+    EXPECT_TRUE(fs::exists(alive));
+    fs::remove_all(alive);
 }
 
 TEST_F(LayerFiles, AShapefileIsReplacedWholeOrNotAtAll)
