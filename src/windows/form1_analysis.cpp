@@ -172,9 +172,12 @@ void Form1::saveAllMeasures(ResultWindow &window, const QString &target)
         return;
     LayerOutput ground = groundLayer();
     const std::string path = QFile::encodeName(target).toStdString();
+    // A drawing of the window's own writes CSV as the measures' plain records; an
+    // imported map writes it, as any layer, with the source's columns on its ground,
+    // as the batch tool does for a map read as a layer.
     const std::optional<LayerFormat> format = layerFormatForName(path);
     std::string error;
-    if (format && !format->lineTable) {
+    if (format && (!format->lineTable || m_importedMap)) {
         // The map's own coordinates and CRS; junctions as points where their
         // lines cross.
         LayerOutput layer = axial ? std::move(ground) : junctionLayer(m_state.Junctions, ground.lines, nullptr, {});
@@ -184,6 +187,7 @@ void Form1::saveAllMeasures(ResultWindow &window, const QString &target)
         std::move(columns.begin(), columns.end(), std::back_inserter(layer.results));
         error = writeLayer(path, *format, layer).error();
     } else {
+        // Records under a name of no layer format; an imported map's on its ground.
         std::string records;
         if (axial && !m_importedMap) {
             records = vesk::measureRecords(std::span<const AxialLine>(m_state.Lines), *table);
@@ -191,12 +195,12 @@ void Form1::saveAllMeasures(ResultWindow &window, const QString &target)
             records = vesk::measureRecords(std::span<const PreciseLine>(ground.lines), *table);
         } else {
             std::vector<Junction> junctions = m_state.Junctions;
-            if (m_importedMap) {
-                for (Junction &junction : junctions) {
-                    const MapPoint at = crossingPoint(junction, ground.lines);
-                    junction.x = static_cast<float>(at.x);
-                    junction.y = static_cast<float>(at.y);
-                }
+            for (Junction &junction : junctions) {
+                if (!m_importedMap)
+                    break;
+                const MapPoint at = crossingPoint(junction, ground.lines);
+                junction.x = static_cast<float>(at.x);
+                junction.y = static_cast<float>(at.y);
             }
             records = vesk::measureRecords(junctions, *table);
         }

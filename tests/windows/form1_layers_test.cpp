@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
@@ -144,12 +145,7 @@ TEST_F(Form1LayersTest, AnImportedMapIsAnalysedOnItsGroundAndItsMeasuresGoOutThe
         EXPECT_EQ(form->state().Junctions[k].secondLine, onTheGround[k].secondLine);
     }
 
-    // All Measures as CSV: the batch tool's table of the file, to the byte.
-    MeasureOptions options;
-    options.radii = {3};
-    options.choice = ChoiceRule::OneRandomPath;
-    const std::string expected =
-        measureRecords(std::span<const PreciseLine>(world), axialMeasures(world, onTheGround, options));
+    // All Measures as CSV: what the batch tool writes of the file, to the byte.
     ResultWindow *window = form->ui().Form3;
     ASSERT_TRUE(window);
     dialogs.clearShown();
@@ -157,7 +153,35 @@ TEST_F(Form1LayersTest, AnImportedMapIsAnalysedOnItsGroundAndItsMeasuresGoOutThe
     window->mnuAllMeasures->trigger();
     QFile csv(QString::fromStdString(path("measures.csv")));
     ASSERT_TRUE(csv.open(QIODevice::ReadOnly));
-    EXPECT_EQ(csv.readAll().toStdString(), expected);
+#ifdef VESK_CLI_PATH
+    QProcess tool;
+    tool.start(QStringLiteral(VESK_CLI_PATH),
+               {"measures", QString::fromStdString(path("ends.gpkg")), "--double", "--radius", "n,3", "--choice", "-q",
+                "-o", QString::fromStdString(path("cli.csv"))});
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    ASSERT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+    QFile cli(QString::fromStdString(path("cli.csv")));
+    ASSERT_TRUE(cli.open(QIODevice::ReadOnly));
+    EXPECT_EQ(csv.readAll(), cli.readAll());
+#endif
+    // Its numbers are those of the measures worked out on the ground.
+    MeasureOptions options;
+    options.radii = {3};
+    options.choice = ChoiceRule::OneRandomPath;
+    const MeasureTable expected = axialMeasures(world, onTheGround, options);
+    const LayerReadResult back = readLayerLines(path("measures.csv"));
+    ASSERT_EQ(back.error(), "");
+    EXPECT_EQ(back->lines, world);
+    for (const char *measure : {"Connectivity", "Integration [HH]"}) {
+        const AttributeColumn *column = back->attributes.find(measure);
+        ASSERT_NE(column, nullptr) << measure;
+        for (std::size_t i = 0; i < world.size(); ++i) {
+            const AttributeValue &value = column->values[i];
+            const double number =
+                std::holds_alternative<long long>(value) ? double(std::get<long long>(value)) : std::get<double>(value);
+            EXPECT_NEAR(number, expected.column(measure)->values[i], 1e-6) << measure << " of line " << i + 1;
+        }
+    }
 
     // As layers: lines and junction points on the map's ground, in its CRS.
     dialogs.chooseSave(QString::fromStdString(path("lines.gpkg")));
