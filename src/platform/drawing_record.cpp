@@ -306,9 +306,10 @@ void DrawingRecord::render(QPainter &painter, const ViewTransform &view, const Q
             continue;
         }
         const QPointF centre = view.toWidget(s.from);
-        // A disc marks a point: it keeps its size on screen at any zoom, so
-        // that crowded marks part as the map is zoomed in.
-        const double radius = s.radius;
+        // A disc marks a point: zoomed in, it keeps its size on screen, so that
+        // crowded marks part; zoomed out, it shrinks with the map, so that a
+        // whole map of them does not drown in its marks.
+        const double radius = s.radius * std::min(1.0, view.scale);
         const double margin = std::abs(radius) + s.penWidth + 2;
         if (!std::isfinite(margin) || !withinRasterRoom(centre, target) || margin > RasterRoom)
             continue;

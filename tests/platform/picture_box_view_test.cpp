@@ -115,19 +115,28 @@ TEST_F(PictureBoxViewTest, WheelZoomsAboutThePointerAndMiddleDragPans)
     EXPECT_EQ(box.view().offset - before, QPointF(10, -5));
 }
 
-TEST_F(PictureBoxViewTest, DiscsKeepTheirScreenSizeAtAnyZoom)
+TEST_F(PictureBoxViewTest, DiscsKeepTheirScreenSizeZoomedInAndShrinkZoomedOut)
 {
     box.setDrawWidth(1);
     box.drawCircle(1500, 750, 150, Qt::black); // centre (100, 50), radius 10 pixels
     const int atOneToOne = blackPixelsInColumn(box.shownImage(), 100);
     ASSERT_GT(atOneToOne, 0);
-    for (const double scale : {4.0, 0.25}) {
+    const auto centredAt = [&](double scale) {
         box.setView({scale, QPointF(100 - 100 * scale, 50 - 50 * scale)}); // the centre stays put
-        const QImage shown = box.shownImage();
-        EXPECT_EQ(blackPixelsInColumn(shown, 100), atOneToOne) << scale;
-        EXPECT_EQ(shown.pixel(110, 50), Black) << scale;
-        EXPECT_EQ(shown.pixel(113, 50), White) << scale;
-    }
+        return box.shownImage();
+    };
+    const QImage zoomedIn = centredAt(4.0);
+    EXPECT_EQ(blackPixelsInColumn(zoomedIn, 100), atOneToOne);
+    EXPECT_EQ(zoomedIn.pixel(110, 50), Black);
+    EXPECT_EQ(zoomedIn.pixel(113, 50), White);
+    // At a quarter the disc is a quarter: radius 2.5 pixels.
+    const QImage zoomedOut = centredAt(0.25);
+    EXPECT_EQ(zoomedOut.pixel(110, 50), White);
+    EXPECT_EQ(zoomedOut.pixel(100, 40), White);
+    bool near = false;
+    for (int y = 46; y <= 54; ++y)
+        near = near || zoomedOut.pixel(100, y) == Black;
+    EXPECT_TRUE(near) << "the small disc is drawn about its centre";
 }
 
 // A print on a page of the box's line colour draws those lines in the other of
