@@ -180,9 +180,11 @@ void Form1::saveAllMeasures(ResultWindow &window, const QString &target)
     if (format && (!format->lineTable || m_importedMap)) {
         // The map's own coordinates and CRS; junctions as points where their
         // lines cross.
-        LayerOutput layer = axial ? std::move(ground) : junctionLayer(m_state.Junctions, ground.lines, nullptr, {});
-        if (!axial)
+        LayerOutput layer = ground;
+        if (!axial) {
+            layer = junctionLayer(m_state.Junctions, ground.lines, nullptr, {});
             layer.crsWkt = ground.crsWkt;
+        }
         std::vector<ResultColumn> columns = measureColumns(*table);
         std::move(columns.begin(), columns.end(), std::back_inserter(layer.results));
         error = writeLayer(path, *format, layer).error();
@@ -195,12 +197,12 @@ void Form1::saveAllMeasures(ResultWindow &window, const QString &target)
             records = vesk::measureRecords(std::span<const PreciseLine>(ground.lines), *table);
         } else {
             std::vector<Junction> junctions = m_state.Junctions;
-            for (Junction &junction : junctions) {
-                if (!m_importedMap)
-                    break;
-                const MapPoint at = crossingPoint(junction, ground.lines);
-                junction.x = static_cast<float>(at.x);
-                junction.y = static_cast<float>(at.y);
+            if (m_importedMap) {
+                for (Junction &junction : junctions) {
+                    const MapPoint at = crossingPoint(junction, ground.lines);
+                    junction.x = static_cast<float>(at.x);
+                    junction.y = static_cast<float>(at.y);
+                }
             }
             records = vesk::measureRecords(junctions, *table);
         }
