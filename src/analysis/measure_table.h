@@ -14,7 +14,8 @@ namespace vesk {
 struct MeasureColumn {
     enum class Kind {
         Count, // a whole number, written exactly
-        Real // rounded to a 32-bit float, as the field's tools store it
+        Real, // rounded to a 32-bit float, as the field's tools store it
+        Precise // a double, written with the fewest digits that read back the same
     };
     std::string name;
     Kind kind = Kind::Real;

@@ -13,6 +13,7 @@
 #include "layer_io.h"
 #include "measures_command.h"
 #include "progress_line.h"
+#include "segments_command.h"
 
 #include <cerrno>
 #include <cmath>
@@ -170,8 +171,11 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
         finding = std::make_unique<ProgressLine>(err, ::isatty(::fileno(err)) == 1, "junctions", "lines");
         findingReport = [&finding](std::size_t done, std::size_t total) { finding->update(done, total); };
     }
-    state.Junctions =
-        options.precise ? findJunctionsPrecise(*read, findingReport) : findJunctions(state.Lines, findingReport);
+    // Segments are cut where lines cross as read: their map is new, with no drawing to match.
+    const bool segments = options.command == CliCommand::Segments;
+    if (!(segments && options.roadCentreLines))
+        state.Junctions = options.precise || segments ? findJunctionsPrecise(*read, findingReport)
+                                                      : findJunctions(state.Lines, findingReport);
     if (finding)
         finding->finish();
     if (options.unlinks) {
@@ -192,6 +196,8 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
     if (options.command == CliCommand::Check)
         return runCheckCommand(options, *read, state.Junctions, out, err);
     const LayerLines *attributes = fromLayer ? &source : nullptr;
+    if (segments)
+        return runSegmentsCommand(options, *read, state.Junctions, attributes, layerOutput, out, err);
     if (options.command == CliCommand::Measures) {
         // A table CSV is the measures' own form for a text map; any other layer, and
         // the exchange CSV of a map read as a layer, carries the source's columns
@@ -226,6 +232,7 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
     case CliCommand::Nodes:
     case CliCommand::Measures:
     case CliCommand::Check:
+    case CliCommand::Segments:
         break;
     }
 

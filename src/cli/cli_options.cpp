@@ -1,5 +1,6 @@
 #include "cli_options.h"
 
+#include <utility>
 #include <vector>
 
 namespace vesk {
@@ -19,7 +20,25 @@ std::optional<CliCommand> commandNamed(std::string_view name)
         return CliCommand::Measures;
     if (name == "check")
         return CliCommand::Check;
+    if (name == "segments")
+        return CliCommand::Segments;
     return std::nullopt;
+}
+
+// The options that take a value, by name.
+std::optional<std::string> *valueOption(CliOptions &options, std::string_view name)
+{
+    const std::pair<std::string_view, std::optional<std::string> CliOptions::*> named[] = {
+        {"--radius", &CliOptions::radii},    {"--summary", &CliOptions::summary},
+        {"--unlinks", &CliOptions::unlinks}, {"--near", &CliOptions::near},
+        {"--stubs", &CliOptions::stubs},     {"--snap", &CliOptions::snap},
+        {"--tulip", &CliOptions::tulip},     {"--radius-type", &CliOptions::radiusType},
+        {"--weight", &CliOptions::weight},
+    };
+    for (const auto &[option, member] : named)
+        if (option == name)
+            return &(options.*member);
+    return nullptr;
 }
 
 } // namespace
@@ -82,24 +101,17 @@ CliParseResult parseCliArguments(std::span<const std::string_view> arguments)
             options.choice = options.choiceOnePath = true;
         } else if (a == "--nodes") {
             options.nodes = true;
-        } else if (a == "--radius" || a == "--summary" || a == "--unlinks" || a == "--near") {
-            std::optional<std::string> &value = a == "--radius"    ? options.radii
-                                                : a == "--summary" ? options.summary
-                                                : a == "--unlinks" ? options.unlinks
-                                                                   : options.near;
-            if (i + 1 < arguments.size() && !value)
-                value = std::string(arguments[++i]);
+        } else if (a == "--road-centre-lines") {
+            options.roadCentreLines = true;
+        } else if (std::optional<std::string> *value = valueOption(options, a)) {
+            if (i + 1 < arguments.size() && !*value)
+                *value = std::string(arguments[++i]);
             else
-                failOnce(value ? "option " + std::string(a) + " is given twice"
-                               : "option " + std::string(a) + " needs a value");
-        } else if (a.starts_with("--radius=")) {
-            options.radii = std::string(a.substr(9));
-        } else if (a.starts_with("--summary=")) {
-            options.summary = std::string(a.substr(10));
-        } else if (a.starts_with("--unlinks=")) {
-            options.unlinks = std::string(a.substr(10));
-        } else if (a.starts_with("--near=")) {
-            options.near = std::string(a.substr(7));
+                failOnce(*value ? "option " + std::string(a) + " is given twice"
+                                : "option " + std::string(a) + " needs a value");
+        } else if (const std::size_t equals = a.find('=');
+                   equals != std::string_view::npos && valueOption(options, a.substr(0, equals))) {
+            *valueOption(options, a.substr(0, equals)) = std::string(a.substr(equals + 1));
         } else if (a.starts_with("-o")) {
             setOutput(a.substr(2), "-o");
         } else {
@@ -110,7 +122,7 @@ CliParseResult parseCliArguments(std::span<const std::string_view> arguments)
         return options;
 
     if (words.empty()) {
-        failOnce("no command given (junctions, incidence, axial, nodes, measures or check)");
+        failOnce("no command given (junctions, incidence, axial, nodes, measures, check or segments)");
     } else if (const auto command = commandNamed(words[0])) {
         options.command = *command;
         if (words.size() < 2)
@@ -121,7 +133,7 @@ CliParseResult parseCliArguments(std::span<const std::string_view> arguments)
             options.input = std::string(words[1]);
     } else {
         failOnce("unknown command '" + std::string(words[0])
-                 + "' (expected junctions, incidence, axial, nodes, measures or check)");
+                 + "' (expected junctions, incidence, axial, nodes, measures, check or segments)");
     }
     if (!error.empty())
         return CliParseResult::failure(std::move(error));

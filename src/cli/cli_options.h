@@ -10,7 +10,7 @@
 namespace vesk {
 
 // What the batch tool was asked to do, read from its arguments.
-enum class CliCommand { Junctions, Incidence, Axial, Nodes, Measures, Check };
+enum class CliCommand { Junctions, Incidence, Axial, Nodes, Measures, Check, Segments };
 
 struct CliOptions {
     CliCommand command = CliCommand::Axial;
@@ -33,6 +33,14 @@ struct CliOptions {
     std::optional<std::string> unlinks;
     // check: --near DIST, the near-miss distance (and shortest line) in map units
     std::optional<std::string> near;
+    // segments: --stubs PCT, --road-centre-lines, --snap DIST, --tulip BINS,
+    // --radius-type TYPE, --weight ATTRIBUTE (values as given; checked by the command)
+    std::optional<std::string> stubs;
+    bool roadCentreLines = false;
+    std::optional<std::string> snap;
+    std::optional<std::string> tulip;
+    std::optional<std::string> radiusType;
+    std::optional<std::string> weight;
 };
 
 // The options, or what is wrong with the arguments.

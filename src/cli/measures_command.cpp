@@ -20,16 +20,6 @@ constexpr int ExitDone = 0;
 constexpr int ExitBadInput = 2;
 constexpr int ExitNotWritten = 3;
 
-// The whole content to the file, or to `out` when the name is absent or "-".
-std::string writeTo(const std::optional<std::string> &path, std::string_view content, std::FILE *out)
-{
-    if (path && *path != "-")
-        return writeFileReplacing(*path, content).error();
-    if (std::fwrite(content.data(), 1, content.size(), out) != content.size() || std::fflush(out) != 0)
-        return std::strerror(errno);
-    return {};
-}
-
 std::string figure(const std::optional<double> &value)
 {
     if (!value)
@@ -40,6 +30,15 @@ std::string figure(const std::optional<double> &value)
 }
 
 } // namespace
+
+std::string writeResultText(const std::optional<std::string> &path, std::string_view content, std::FILE *out)
+{
+    if (path && *path != "-")
+        return writeFileReplacing(*path, content).error();
+    if (std::fwrite(content.data(), 1, content.size(), out) != content.size() || std::fflush(out) != 0)
+        return std::strerror(errno);
+    return {};
+}
 
 int runMeasuresCommand(const CliOptions &options, std::span<const PreciseLine> lines,
                        std::span<const Junction> junctions, std::FILE *out, std::FILE *err,
@@ -87,7 +86,7 @@ int runMeasuresCommand(const CliOptions &options, std::span<const PreciseLine> l
     }
 
     if (options.summary) {
-        if (const std::string reason = writeTo(options.summary, measureSummaryRecords(table.summary), out);
+        if (const std::string reason = writeResultText(options.summary, measureSummaryRecords(table.summary), out);
             !reason.empty()) {
             std::fprintf(err, "vesk-cli: cannot write %s: %s\n", options.summary->c_str(), reason.c_str());
             return ExitNotWritten;
@@ -96,7 +95,7 @@ int runMeasuresCommand(const CliOptions &options, std::span<const PreciseLine> l
     if (toLayer)
         return toLayer(table);
     const std::string records = options.nodes ? measureRecords(junctions, table) : measureRecords(lines, table);
-    if (const std::string reason = writeTo(options.output, records, out); !reason.empty()) {
+    if (const std::string reason = writeResultText(options.output, records, out); !reason.empty()) {
         const bool toFile = options.output && *options.output != "-";
         std::fprintf(err, "vesk-cli: cannot write %s: %s\n", toFile ? options.output->c_str() : "to standard output",
                      reason.c_str());

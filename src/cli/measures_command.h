@@ -7,7 +7,10 @@
 
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <span>
+#include <string>
+#include <string_view>
 
 namespace vesk {
 
@@ -19,6 +22,10 @@ namespace vesk {
 //
 // With a layer writer, the table goes to it instead of the CSV (a GIS layer named by
 // -o); it returns the exit status of the writing.
+// The whole content to the file `path` (replaced only when complete), or to `out`
+// when the name is absent or "-". Returns the reason it failed, or "".
+std::string writeResultText(const std::optional<std::string> &path, std::string_view content, std::FILE *out);
+
 using MeasureLayerWriter = std::function<int(const MeasureTable &)>;
 int runMeasuresCommand(const CliOptions &options, std::span<const PreciseLine> lines,
                        std::span<const Junction> junctions, std::FILE *out, std::FILE *err,

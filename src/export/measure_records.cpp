@@ -21,6 +21,8 @@ void appendValue(std::string &out, const MeasureColumn &column, std::size_t row)
     const double value = row < column.values.size() ? column.values[row] : -1.0;
     if (column.kind == MeasureColumn::Kind::Count && std::isfinite(value) && std::fabs(value) < 9.0e18)
         out += std::to_string(std::llround(value));
+    else if (column.kind == MeasureColumn::Kind::Precise)
+        appendShortest(out, value);
     else
         appendShortest(out, static_cast<float>(value));
 }

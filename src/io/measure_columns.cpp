@@ -8,7 +8,8 @@ ResultColumn measureColumns(const MeasureColumn &column)
     ResultColumn out{column.name, {}, whole};
     out.values.reserve(column.values.size());
     for (double v : column.values)
-        out.values.push_back(whole ? v : static_cast<double>(static_cast<float>(v)));
+        out.values.push_back(
+            whole || column.kind == MeasureColumn::Kind::Precise ? v : static_cast<double>(static_cast<float>(v)));
     return out;
 }
 

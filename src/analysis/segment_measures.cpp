@@ -1,0 +1,448 @@
+#include "segment_measures.h"
+
+#include "analysis/batch_runner.h"
+
+#include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace vesk {
+namespace {
+
+constexpr int NoState = -1;
+
+// A segment walked one way: state 2s walks segment s from its start to its end, state
+// 2s + 1 from its end to its start (the first segment of a search, walked both ways,
+// takes state 2s + 1 as well).
+constexpr int stateOf(int segment, bool forward)
+{
+    return segment * 2 + (forward ? 0 : 1);
+}
+
+// One way of reaching a segment, waiting in its class of angular depth.
+struct Step {
+    int segment = 0;
+    signed char way = 0; // +1 forward, -1 backward, 0 both (the first segment)
+    int previous = NoState; // the state it was reached from
+    int steps = 0;
+    float metres = 0; // walked from the middle of the first segment to the far end of this one
+    std::uint32_t radii = 0; // the radii this way still keeps within
+    std::uint64_t order = 0;
+};
+
+// Within a class, the nearest in metres first; of equals, the one queued last.
+struct LaterFirst {
+    bool operator()(const Step &a, const Step &b) const
+    {
+        return a.metres > b.metres || (a.metres == b.metres && a.order < b.order);
+    }
+};
+
+struct Trail {
+    int depth = 0;
+    int previous = NoState;
+    bool leaf = true;
+    bool counted = false;
+};
+
+// What one worker keeps between searches: the trails, reset only where a search went.
+struct Worker {
+    std::vector<std::uint32_t> uncovered; // per state, the radii it is not yet reached in
+    std::vector<Trail> trail; // per state and radius
+    std::vector<double> choice, weightedChoice; // per state and radius, summed over searches
+    std::vector<int> touched;
+    std::vector<char> isTouched;
+    std::vector<std::vector<Step>> classes;
+};
+
+struct Totals {
+    double count = 0, depth = 0, weight = 0, weightedDepth = 0;
+};
+
+class TulipSearch
+{
+public:
+    TulipSearch(const SegmentMap &map, const SegmentMeasureOptions &options, std::vector<double> radii)
+        : m_map(map)
+        , m_options(options)
+        , m_radii(std::move(radii))
+        , m_classes(options.tulipBins / 2 + 1)
+        , m_weighted(!options.weights.empty())
+    {
+        m_lengths.reserve(map.size());
+        for (const PreciseLine &s : map.segments) {
+            const double dx = s.x2 - s.x1, dy = s.y2 - s.y1;
+            m_lengths.push_back(static_cast<float>(std::sqrt(dx * dx + dy * dy)));
+        }
+        for (std::size_t r = 0; r < m_radii.size(); ++r)
+            m_allRadii |= 1u << r;
+        // An angular radius in classes of turn.
+        if (options.radiusKind == SegmentRadiusKind::Angular)
+            for (double &r : m_radii)
+                if (r != SegmentRadiusN)
+                    r = std::floor(r * m_classes * 0.5);
+    }
+
+    std::size_t radiusCount() const { return m_radii.size(); }
+    const std::vector<float> &lengths() const { return m_lengths; }
+
+    void prepare(Worker &w) const
+    {
+        const std::size_t states = m_map.size() * 2, cells = states * m_radii.size();
+        w.uncovered.assign(states, m_allRadii);
+        w.trail.assign(cells, Trail{});
+        w.choice.assign(m_options.choice ? cells : 0, 0.0);
+        w.weightedChoice.assign(m_options.choice && m_weighted ? cells : 0, 0.0);
+        w.isTouched.assign(m_map.size(), 0);
+        w.classes.assign(static_cast<std::size_t>(m_classes), {});
+    }
+
+    // One search from `root`; its totals per radius go to `totals`.
+    void run(Worker &w, int root, Totals *totals) const
+    {
+        const std::size_t radiusCount = m_radii.size();
+        std::uint64_t order = 0;
+        const auto queue = [&](std::size_t cls, Step step) {
+            step.order = order++;
+            std::vector<Step> &c = w.classes[cls];
+            c.push_back(step);
+            std::push_heap(c.begin(), c.end(), LaterFirst{});
+        };
+        const auto touch = [&](int segment) {
+            if (!w.isTouched[static_cast<std::size_t>(segment)]) {
+                w.isTouched[static_cast<std::size_t>(segment)] = 1;
+                w.touched.push_back(segment);
+            }
+        };
+        const auto cell = [&](int state, std::size_t r) -> Trail & {
+            return w.trail[static_cast<std::size_t>(state) * radiusCount + r];
+        };
+
+        Step first;
+        first.segment = root;
+        first.way = 0;
+        first.metres = static_cast<float>(0.5 * static_cast<double>(m_lengths[static_cast<std::size_t>(root)]));
+        first.radii = m_allRadii;
+        queue(0, first);
+        touch(root);
+
+        const int classes = m_classes;
+        int depth = 0;
+        std::size_t open = 1, current = 0;
+        while (open) {
+            while (w.classes[current].empty()) {
+                ++depth;
+                if (++current == static_cast<std::size_t>(classes))
+                    current = 0;
+            }
+            std::vector<Step> &here = w.classes[current];
+            std::pop_heap(here.begin(), here.end(), LaterFirst{});
+            const Step step = here.back();
+            here.pop_back();
+            --open;
+
+            const int state = stateOf(step.segment, step.way == 1);
+            const std::uint32_t reached = step.radii & w.uncovered[static_cast<std::size_t>(state)];
+            if (!reached)
+                continue;
+            int lowest = 0;
+            if (step.previous != NoState) {
+                w.uncovered[static_cast<std::size_t>(state)] &= ~reached;
+                lowest = std::countr_zero(reached);
+                for (std::size_t r = static_cast<std::size_t>(lowest); r < radiusCount; ++r)
+                    if ((reached >> r) & 1u) {
+                        Trail &t = cell(state, r);
+                        t.depth = depth;
+                        t.previous = step.previous;
+                        cell(step.previous, r).leaf = false;
+                    }
+            } else {
+                w.uncovered[static_cast<std::size_t>(stateOf(step.segment, true))] &= ~reached;
+                w.uncovered[static_cast<std::size_t>(stateOf(step.segment, false))] &= ~reached;
+            }
+
+            const auto walkOn = [&](const SegmentLink &link, bool leavingForward) {
+                const int next = stateOf(link.to, link.entersAtStart);
+                if ((w.uncovered[static_cast<std::size_t>(next)] & reached) == 0)
+                    return;
+                const int turnClasses =
+                    static_cast<int>(std::floor(static_cast<double>(link.turn * static_cast<float>(classes)) * 0.5));
+                const float length = m_lengths[static_cast<std::size_t>(link.to)];
+                std::size_t r = static_cast<std::size_t>(lowest);
+                const auto bounded = [&](std::size_t i) { return i != radiusCount && m_radii[i] != SegmentRadiusN; };
+                switch (m_options.radiusKind) {
+                case SegmentRadiusKind::Angular:
+                    while (bounded(r) && depth + turnClasses > static_cast<int>(m_radii[r]))
+                        ++r;
+                    break;
+                case SegmentRadiusKind::Metric:
+                    while (bounded(r)
+                           && static_cast<double>(step.metres) + static_cast<double>(length) * 0.5 > m_radii[r])
+                        ++r;
+                    break;
+                case SegmentRadiusKind::Steps:
+                    // One radius at a time: a step can only leave the nearest.
+                    if (bounded(r) && step.steps >= static_cast<int>(m_radii[r]))
+                        ++r;
+                    break;
+                }
+                if (r >= 32 || (reached >> r) == 0)
+                    return;
+                Step onward;
+                onward.segment = link.to;
+                onward.way = link.entersAtStart ? 1 : -1;
+                onward.previous = stateOf(step.segment, leavingForward);
+                onward.steps = step.steps + 1;
+                onward.metres = step.metres + length;
+                onward.radii = (reached >> r) << r;
+                queue((current + static_cast<std::size_t>(classes) + static_cast<std::size_t>(turnClasses))
+                          % static_cast<std::size_t>(classes),
+                      onward);
+                touch(link.to);
+                ++open;
+            };
+            if (step.way != -1)
+                for (const SegmentLink &link : m_map.atEnd[static_cast<std::size_t>(step.segment)])
+                    walkOn(link, true);
+            if (step.way != 1)
+                for (const SegmentLink &link : m_map.atStart[static_cast<std::size_t>(step.segment)])
+                    walkOn(link, false);
+        }
+
+        tally(w, root, totals);
+        for (const int s : w.touched) {
+            w.isTouched[static_cast<std::size_t>(s)] = 0;
+            for (const bool forward : {true, false}) {
+                const int state = stateOf(s, forward);
+                w.uncovered[static_cast<std::size_t>(state)] = m_allRadii;
+                for (std::size_t r = 0; r < radiusCount; ++r)
+                    cell(state, r) = Trail{};
+            }
+        }
+        w.touched.clear();
+    }
+
+private:
+    // Totals of the search just done, and the routes it adds to choice: each segment
+    // reached, by its nearer way, is the far end of one route back to the root.
+    void tally(Worker &w, int root, Totals *totals) const
+    {
+        const std::size_t radiusCount = m_radii.size();
+        std::sort(w.touched.begin(), w.touched.end());
+        const double rootWeight = m_weighted ? m_options.weights[static_cast<std::size_t>(root)] : 0.0;
+        for (std::size_t r = 0; r < radiusCount; ++r) {
+            Totals t;
+            const auto cell = [&](int state) -> Trail & {
+                return w.trail[static_cast<std::size_t>(state) * radiusCount + r];
+            };
+            for (const int s : w.touched) {
+                const bool forwardIn = ((w.uncovered[static_cast<std::size_t>(stateOf(s, true))] >> r) & 1u) == 0;
+                const bool backwardIn = ((w.uncovered[static_cast<std::size_t>(stateOf(s, false))] >> r) & 1u) == 0;
+                if (!forwardIn && !backwardIn)
+                    continue;
+                bool forward = forwardIn;
+                if (forwardIn && backwardIn)
+                    forward = cell(stateOf(s, true)).depth < cell(stateOf(s, false)).depth;
+                const int state = stateOf(s, forward);
+                const double weight = m_weighted ? m_options.weights[static_cast<std::size_t>(s)] : 1.0;
+                t.count += 1;
+                t.depth += cell(state).depth;
+                t.weight += weight;
+                t.weightedDepth += cell(state).depth * weight;
+                if (!m_options.choice || !cell(state).leaf || s == root)
+                    continue;
+                double routes = 0, routeWeight = 0;
+                int at = state;
+                while (at / 2 != root) {
+                    Trail &trail = cell(at);
+                    const std::size_t c = static_cast<std::size_t>(at) * radiusCount + r;
+                    w.choice[c] += routes;
+                    if (m_weighted)
+                        w.weightedChoice[c] += routeWeight;
+                    if (!trail.counted) {
+                        routes += 1;
+                        trail.counted = true;
+                        if (m_weighted) {
+                            const double ends = m_options.weights[static_cast<std::size_t>(at / 2)] * rootWeight;
+                            routeWeight += ends;
+                            w.weightedChoice[c] += ends / 2.0;
+                        }
+                    }
+                    at = trail.previous;
+                }
+                if (m_weighted)
+                    w.weightedChoice[static_cast<std::size_t>(at) * radiusCount + r] += routeWeight / 2.0;
+            }
+            totals[r] = t;
+        }
+    }
+
+    const SegmentMap &m_map;
+    const SegmentMeasureOptions &m_options;
+    std::vector<double> m_radii;
+    int m_classes;
+    bool m_weighted;
+    std::vector<float> m_lengths;
+    std::uint32_t m_allRadii = 0;
+};
+
+std::string tulipName(int bins)
+{
+    return "T" + std::to_string(bins);
+}
+
+} // namespace
+
+std::string segmentRadiusText(SegmentRadiusKind kind, double radius)
+{
+    if (radius == SegmentRadiusN)
+        return {};
+    char text[64];
+    if (kind == SegmentRadiusKind::Steps) {
+        std::snprintf(text, sizeof text, " R%d step", static_cast<int>(radius));
+        return text;
+    }
+    const char *form = radius > 100.0 ? "%.f" : (radius < 0.1 ? "%.4f" : "%.2f");
+    std::string number(32, '\0');
+    number.resize(static_cast<std::size_t>(std::snprintf(number.data(), number.size(), form, radius)));
+    return " R" + number + (kind == SegmentRadiusKind::Metric ? " metric" : "");
+}
+
+MeasureTable segmentMeasures(const SegmentMap &map, const SegmentMeasureOptions &options, const DepthProgress &progress)
+{
+    // Radii in rising order with n last: a step that leaves one radius leaves every
+    // smaller one too.
+    std::vector<double> radii;
+    bool whole = false;
+    for (const double r : options.radii) {
+        if (r == SegmentRadiusN)
+            whole = true;
+        else
+            radii.push_back(std::trunc(r));
+    }
+    std::sort(radii.begin(), radii.end());
+    radii.erase(std::unique(radii.begin(), radii.end()), radii.end());
+    if (whole)
+        radii.push_back(SegmentRadiusN);
+
+    const std::size_t n = map.size(), radiusCount = radii.size();
+    const TulipSearch search(map, options, radii);
+    std::vector<Totals> totals(n * radiusCount);
+
+    BatchPlan plan;
+    plan.sourceCount = n;
+    plan.sourcesPerBatch = 16;
+    plan.threads = options.threads;
+    plan.batchSize = 16 * std::max<std::size_t>(n, 1) * 8;
+    std::vector<std::unique_ptr<Worker>> workers(plan.workerCount());
+    const BatchRunEnd end = runBatches(
+        plan,
+        [&](unsigned worker, std::uint32_t first, unsigned count) {
+            std::unique_ptr<Worker> &w = workers[worker];
+            if (!w) {
+                w = std::make_unique<Worker>();
+                search.prepare(*w);
+            }
+            for (std::uint32_t root = first; root < first + count; ++root)
+                search.run(*w, static_cast<int>(root), &totals[root * radiusCount]);
+        },
+        progress);
+    if (end == BatchRunEnd::Stopped)
+        return {};
+
+    const std::string tulip = tulipName(options.tulipBins);
+    const double depthUnit = (static_cast<double>(options.tulipBins / 2 + 1) - 1.0) * 0.5;
+    const std::string weightName = options.weightName;
+    const bool weighted = !options.weights.empty();
+    MeasureTable table;
+    // Columns are filled through references, so their vector must not move.
+    table.columns.reserve(3 + radiusCount * 12);
+    const auto add = [&](std::string name, MeasureColumn::Kind kind) -> std::vector<double> & {
+        table.columns.push_back({std::move(name), kind, std::vector<double>(n, -1.0)});
+        return table.columns.back().values;
+    };
+    {
+        std::vector<double> &links = add("Connectivity", MeasureColumn::Kind::Count);
+        std::vector<double> &turns = add("Angular Connectivity", MeasureColumn::Kind::Real);
+        std::vector<double> &lengths = add("Segment Length", MeasureColumn::Kind::Real);
+        for (std::size_t s = 0; s < n; ++s) {
+            float turn = 0;
+            for (const SegmentLink &l : map.atEnd[s])
+                turn += l.turn;
+            for (const SegmentLink &l : map.atStart[s])
+                turn += l.turn;
+            turns[s] = turn;
+            links[s] = static_cast<double>(map.atEnd[s].size() + map.atStart[s].size());
+            lengths[s] = search.lengths()[s];
+        }
+    }
+    for (std::size_t r = 0; r < radiusCount; ++r) {
+        const std::string radius = segmentRadiusText(options.radiusKind, radii[r]);
+        std::vector<double> *choice = nullptr, *nach = nullptr, *weightedChoice = nullptr;
+        if (options.choice) {
+            choice = &add(tulip + " Choice" + radius, MeasureColumn::Kind::Count);
+            nach = &add(tulip + " NACH" + radius, MeasureColumn::Kind::Precise);
+            if (weighted)
+                weightedChoice =
+                    &add(tulip + " Choice [" + weightName + " Wgt]" + radius, MeasureColumn::Kind::Precise);
+        }
+        std::vector<double> &integration = add(tulip + " Integration" + radius, MeasureColumn::Kind::Precise);
+        std::vector<double> &meanDepth = add(tulip + " Mean Depth" + radius, MeasureColumn::Kind::Precise);
+        std::vector<double> &nain = add(tulip + " NAIN" + radius, MeasureColumn::Kind::Precise);
+        std::vector<double> &nodeCount = add(tulip + " Node Count" + radius, MeasureColumn::Kind::Count);
+        std::vector<double> &totalDepth = add(tulip + " Total Depth" + radius, MeasureColumn::Kind::Precise);
+        std::vector<double> *weightedIntegration = nullptr, *weightedDepth = nullptr, *totalWeight = nullptr;
+        if (weighted) {
+            weightedIntegration =
+                &add(tulip + " Integration [" + weightName + " Wgt]" + radius, MeasureColumn::Kind::Precise);
+            weightedDepth =
+                &add(tulip + " Total Depth [" + weightName + " Wgt]" + radius, MeasureColumn::Kind::Precise);
+            totalWeight = &add(tulip + " Total " + weightName + radius, MeasureColumn::Kind::Precise);
+        }
+        for (std::size_t s = 0; s < n; ++s) {
+            const Totals &t = totals[s * radiusCount + r];
+            const double depth = t.depth / depthUnit, wDepth = t.weightedDepth / depthUnit;
+            nodeCount[s] = t.count;
+            if (t.count > 1) {
+                totalDepth[s] = depth;
+                meanDepth[s] = depth / (t.count - 1);
+                nain[s] = std::pow(t.count, 1.2) / (depth + 2);
+                if (weighted) {
+                    (*totalWeight)[s] = t.weight;
+                    (*weightedDepth)[s] = wDepth;
+                }
+            }
+            if (depth > 1e-9) {
+                integration[s] = t.count * t.count / depth;
+                if (weighted && wDepth > 0)
+                    (*weightedIntegration)[s] = t.weight * t.weight / wDepth;
+            }
+            if (choice) {
+                double routes = 0, weightedRoutes = 0;
+                for (const auto &w : workers)
+                    if (w)
+                        for (const bool forward : {true, false}) {
+                            const std::size_t c =
+                                static_cast<std::size_t>(stateOf(static_cast<int>(s), forward)) * radiusCount + r;
+                            routes += w->choice[c];
+                            if (weighted)
+                                weightedRoutes += w->weightedChoice[c];
+                        }
+                (*choice)[s] = routes;
+                if (weightedChoice)
+                    (*weightedChoice)[s] = weightedRoutes;
+                if (t.count > 1)
+                    (*nach)[s] = std::log(routes + 1) / std::log(depth + 3);
+            }
+        }
+    }
+    std::sort(table.columns.begin(), table.columns.end(),
+              [](const MeasureColumn &a, const MeasureColumn &b) { return a.name < b.name; });
+    return table;
+}
+
+} // namespace vesk
