@@ -25,28 +25,40 @@ constexpr int stateOf(int segment, bool forward)
 
 // One way of reaching a segment, waiting in its class of angular depth.
 struct Step {
-    int segment = 0;
-    signed char way = 0; // +1 forward, -1 backward, 0 both (the first segment)
-    int previous = NoState; // the state it was reached from
+    int state = 0;
+    int previous = NoState; // the state it was reached from; none for the first segment (both ways)
     int steps = 0;
     float metres = 0; // walked from the middle of the first segment to the far end of this one
     std::uint32_t radii = 0; // the radii this way still keeps within
-    std::uint64_t order = 0;
 };
 
-// Within a class, the nearest in metres first; of equals, the one queued last.
-struct LaterFirst {
-    bool operator()(const Step &a, const Step &b) const
-    {
-        return a.metres > b.metres || (a.metres == b.metres && a.order < b.order);
-    }
+// A class holds its steps farthest first, so the nearest in metres is taken from the
+// back; a step joins behind those as near as it, so of equals the one queued last goes
+// first. Classes hold a few steps each, where a sorted insert beats a heap.
+void queueStep(std::vector<Step> &cls, const Step &step)
+{
+    auto at = cls.end();
+    while (at != cls.begin() && (at - 1)->metres < step.metres)
+        --at;
+    cls.insert(at, step);
+}
+
+// A way on from a state: the state entered, the classes of turn it costs and the
+// length of its segment.
+struct WayOn {
+    int next = 0;
+    int turnClasses = 0;
+    float length = 0;
 };
 
+// Where a search reached a state in one radius. Set when the state is reached, so
+// nothing needs clearing between searches but which states were reached.
 struct Trail {
     int depth = 0;
     int previous = NoState;
+    int routesBelow = 0; // routes of the states after it on the tree, gathered from the far ends inwards
     bool leaf = true;
-    bool counted = false;
+    bool counted = false; // on a route to the root
 };
 
 // What one worker keeps between searches: the trails, reset only where a search went.
@@ -54,7 +66,9 @@ struct Worker {
     std::vector<std::uint32_t> uncovered; // per state, the radii it is not yet reached in
     std::vector<Trail> trail; // per state and radius
     std::vector<double> choice, weightedChoice; // per state and radius, summed over searches
+    std::vector<double> weightBelow; // per state and radius: the weights of routesBelow
     std::vector<int> touched;
+    std::vector<std::vector<int>> reachedInOrder; // per radius, the states in the order reached
     std::vector<char> isTouched;
     std::vector<std::vector<Step>> classes;
 };
@@ -78,6 +92,19 @@ public:
             const double dx = s.x2 - s.x1, dy = s.y2 - s.y1;
             m_lengths.push_back(static_cast<float>(std::sqrt(dx * dx + dy * dy)));
         }
+        // The ways on from each state, in the map's order of links: a segment walked
+        // forwards leaves by its end, walked backwards by its start.
+        m_firstWay.reserve(map.size() * 2 + 1);
+        for (std::size_t seg = 0; seg < map.size(); ++seg)
+            for (const auto *links : {&map.atEnd[seg], &map.atStart[seg]}) {
+                m_firstWay.push_back(static_cast<std::uint32_t>(m_ways.size()));
+                for (const SegmentLink &l : *links)
+                    m_ways.push_back({stateOf(l.to, l.entersAtStart),
+                                      static_cast<int>(std::floor(
+                                          static_cast<double>(l.turn * static_cast<float>(m_classes)) * 0.5)),
+                                      m_lengths[static_cast<std::size_t>(l.to)]});
+            }
+        m_firstWay.push_back(static_cast<std::uint32_t>(m_ways.size()));
         for (std::size_t r = 0; r < m_radii.size(); ++r)
             m_allRadii |= 1u << r;
         // An angular radius in classes of turn.
@@ -97,21 +124,17 @@ public:
         w.trail.assign(cells, Trail{});
         w.choice.assign(m_options.choice ? cells : 0, 0.0);
         w.weightedChoice.assign(m_options.choice && m_weighted ? cells : 0, 0.0);
+        w.weightBelow.assign(m_options.choice && m_weighted ? cells : 0, 0.0);
         w.isTouched.assign(m_map.size(), 0);
         w.classes.assign(static_cast<std::size_t>(m_classes), {});
+        w.reachedInOrder.assign(m_radii.size(), {});
     }
 
     // One search from `root`; its totals per radius go to `totals`.
     void run(Worker &w, int root, Totals *totals) const
     {
         const std::size_t radiusCount = m_radii.size();
-        std::uint64_t order = 0;
-        const auto queue = [&](std::size_t cls, Step step) {
-            step.order = order++;
-            std::vector<Step> &c = w.classes[cls];
-            c.push_back(step);
-            std::push_heap(c.begin(), c.end(), LaterFirst{});
-        };
+        const std::size_t classes = static_cast<std::size_t>(m_classes);
         const auto touch = [&](int segment) {
             if (!w.isTouched[static_cast<std::size_t>(segment)]) {
                 w.isTouched[static_cast<std::size_t>(segment)] = 1;
@@ -123,29 +146,26 @@ public:
         };
 
         Step first;
-        first.segment = root;
-        first.way = 0;
+        first.state = stateOf(root, false);
         first.metres = static_cast<float>(0.5 * static_cast<double>(m_lengths[static_cast<std::size_t>(root)]));
         first.radii = m_allRadii;
-        queue(0, first);
+        w.classes[0].push_back(first);
         touch(root);
 
-        const int classes = m_classes;
         int depth = 0;
         std::size_t open = 1, current = 0;
         while (open) {
             while (w.classes[current].empty()) {
                 ++depth;
-                if (++current == static_cast<std::size_t>(classes))
+                if (++current == classes)
                     current = 0;
             }
             std::vector<Step> &here = w.classes[current];
-            std::pop_heap(here.begin(), here.end(), LaterFirst{});
             const Step step = here.back();
             here.pop_back();
             --open;
 
-            const int state = stateOf(step.segment, step.way == 1);
+            const int state = step.state;
             const std::uint32_t reached = step.radii & w.uncovered[static_cast<std::size_t>(state)];
             if (!reached)
                 continue;
@@ -155,73 +175,64 @@ public:
                 lowest = std::countr_zero(reached);
                 for (std::size_t r = static_cast<std::size_t>(lowest); r < radiusCount; ++r)
                     if ((reached >> r) & 1u) {
-                        Trail &t = cell(state, r);
-                        t.depth = depth;
-                        t.previous = step.previous;
+                        cell(state, r) = Trail{depth, step.previous};
+                        if (m_options.choice) {
+                            w.reachedInOrder[r].push_back(state);
+                            if (m_weighted)
+                                w.weightBelow[static_cast<std::size_t>(state) * radiusCount + r] = 0;
+                        }
                         cell(step.previous, r).leaf = false;
                     }
             } else {
-                w.uncovered[static_cast<std::size_t>(stateOf(step.segment, true))] &= ~reached;
-                w.uncovered[static_cast<std::size_t>(stateOf(step.segment, false))] &= ~reached;
+                w.uncovered[static_cast<std::size_t>(state - 1)] &= ~reached;
+                w.uncovered[static_cast<std::size_t>(state)] &= ~reached;
+                for (std::size_t r = 0; r < radiusCount; ++r)
+                    cell(state - 1, r) = cell(state, r) = Trail{};
             }
 
-            const auto walkOn = [&](const SegmentLink &link, bool leavingForward) {
-                const int next = stateOf(link.to, link.entersAtStart);
-                if ((w.uncovered[static_cast<std::size_t>(next)] & reached) == 0)
-                    return;
-                const int turnClasses =
-                    static_cast<int>(std::floor(static_cast<double>(link.turn * static_cast<float>(classes)) * 0.5));
-                const float length = m_lengths[static_cast<std::size_t>(link.to)];
-                std::size_t r = static_cast<std::size_t>(lowest);
-                const auto bounded = [&](std::size_t i) { return i != radiusCount && m_radii[i] != SegmentRadiusN; };
-                switch (m_options.radiusKind) {
-                case SegmentRadiusKind::Angular:
-                    while (bounded(r) && depth + turnClasses > static_cast<int>(m_radii[r]))
-                        ++r;
-                    break;
-                case SegmentRadiusKind::Metric:
-                    while (bounded(r)
-                           && static_cast<double>(step.metres) + static_cast<double>(length) * 0.5 > m_radii[r])
-                        ++r;
-                    break;
-                case SegmentRadiusKind::Steps:
-                    // One radius at a time: a step can only leave the nearest.
-                    if (bounded(r) && step.steps >= static_cast<int>(m_radii[r]))
-                        ++r;
-                    break;
+            // The first segment is left both ways, by its end first.
+            const int fromState = step.previous == NoState ? state - 1 : state;
+            for (int leaving = fromState; leaving <= state; ++leaving) {
+                const std::uint32_t end = m_firstWay[static_cast<std::size_t>(leaving) + 1];
+                for (std::uint32_t i = m_firstWay[static_cast<std::size_t>(leaving)]; i < end; ++i) {
+                    const WayOn &way = m_ways[i];
+                    if ((w.uncovered[static_cast<std::size_t>(way.next)] & reached) == 0)
+                        continue;
+                    std::size_t r = static_cast<std::size_t>(lowest);
+                    const auto bounded = [&](std::size_t k) {
+                        return k != radiusCount && m_radii[k] != SegmentRadiusN;
+                    };
+                    switch (m_options.radiusKind) {
+                    case SegmentRadiusKind::Angular:
+                        while (bounded(r) && depth + way.turnClasses > static_cast<int>(m_radii[r]))
+                            ++r;
+                        break;
+                    case SegmentRadiusKind::Metric:
+                        while (bounded(r)
+                               && static_cast<double>(step.metres) + static_cast<double>(way.length) * 0.5 > m_radii[r])
+                            ++r;
+                        break;
+                    case SegmentRadiusKind::Steps:
+                        // One radius at a time: a step can only leave the nearest.
+                        if (bounded(r) && step.steps >= static_cast<int>(m_radii[r]))
+                            ++r;
+                        break;
+                    }
+                    if (r >= 32 || (reached >> r) == 0)
+                        continue;
+                    queueStep(w.classes[(current + classes + static_cast<std::size_t>(way.turnClasses)) % classes],
+                              {way.next, leaving, step.steps + 1, step.metres + way.length, (reached >> r) << r});
+                    touch(way.next / 2);
+                    ++open;
                 }
-                if (r >= 32 || (reached >> r) == 0)
-                    return;
-                Step onward;
-                onward.segment = link.to;
-                onward.way = link.entersAtStart ? 1 : -1;
-                onward.previous = stateOf(step.segment, leavingForward);
-                onward.steps = step.steps + 1;
-                onward.metres = step.metres + length;
-                onward.radii = (reached >> r) << r;
-                queue((current + static_cast<std::size_t>(classes) + static_cast<std::size_t>(turnClasses))
-                          % static_cast<std::size_t>(classes),
-                      onward);
-                touch(link.to);
-                ++open;
-            };
-            if (step.way != -1)
-                for (const SegmentLink &link : m_map.atEnd[static_cast<std::size_t>(step.segment)])
-                    walkOn(link, true);
-            if (step.way != 1)
-                for (const SegmentLink &link : m_map.atStart[static_cast<std::size_t>(step.segment)])
-                    walkOn(link, false);
+            }
         }
 
         tally(w, root, totals);
         for (const int s : w.touched) {
             w.isTouched[static_cast<std::size_t>(s)] = 0;
-            for (const bool forward : {true, false}) {
-                const int state = stateOf(s, forward);
-                w.uncovered[static_cast<std::size_t>(state)] = m_allRadii;
-                for (std::size_t r = 0; r < radiusCount; ++r)
-                    cell(state, r) = Trail{};
-            }
+            w.uncovered[static_cast<std::size_t>(stateOf(s, true))] = m_allRadii;
+            w.uncovered[static_cast<std::size_t>(stateOf(s, false))] = m_allRadii;
         }
         w.touched.clear();
     }
@@ -232,7 +243,15 @@ private:
     void tally(Worker &w, int root, Totals *totals) const
     {
         const std::size_t radiusCount = m_radii.size();
-        std::sort(w.touched.begin(), w.touched.end());
+        // In the map's order, as the sums of weights depend on it.
+        if (w.touched.size() * 16 < m_map.size()) {
+            std::sort(w.touched.begin(), w.touched.end());
+        } else {
+            w.touched.clear();
+            for (std::size_t seg = 0; seg < m_map.size(); ++seg)
+                if (w.isTouched[seg])
+                    w.touched.push_back(static_cast<int>(seg));
+        }
         const double rootWeight = m_weighted ? m_options.weights[static_cast<std::size_t>(root)] : 0.0;
         for (std::size_t r = 0; r < radiusCount; ++r) {
             Totals t;
@@ -255,30 +274,51 @@ private:
                 t.weightedDepth += cell(state).depth * weight;
                 if (!m_options.choice || !cell(state).leaf || s == root)
                     continue;
-                double routes = 0, routeWeight = 0;
-                int at = state;
-                while (at / 2 != root) {
-                    Trail &trail = cell(at);
-                    const std::size_t c = static_cast<std::size_t>(at) * radiusCount + r;
-                    w.choice[c] += routes;
-                    if (m_weighted)
-                        w.weightedChoice[c] += routeWeight;
-                    if (!trail.counted) {
-                        routes += 1;
-                        trail.counted = true;
-                        if (m_weighted) {
-                            const double ends = m_options.weights[static_cast<std::size_t>(at / 2)] * rootWeight;
-                            routeWeight += ends;
-                            w.weightedChoice[c] += ends / 2.0;
-                        }
-                    }
-                    at = trail.previous;
-                }
-                if (m_weighted)
-                    w.weightedChoice[static_cast<std::size_t>(at) * radiusCount + r] += routeWeight / 2.0;
+                // Each segment reached, by its nearer way, is the far end of one route back
+                // to the root; every state on the way is on a route.
+                for (int at = state; at / 2 != root && !cell(at).counted; at = cell(at).previous)
+                    cell(at).counted = true;
             }
+            if (m_options.choice)
+                gatherRoutes(w, root, r, rootWeight);
             totals[r] = t;
         }
+    }
+
+    // Choice of each state: the states on routes after it on the tree (each the far end
+    // of a route that passes it). The order reached has every state after the one it was
+    // reached from, so going back through it gathers each subtree before its root. With
+    // weights, a route counts the weights of both ends, half to each end.
+    void gatherRoutes(Worker &w, int root, std::size_t r, double rootWeight) const
+    {
+        const std::size_t radiusCount = m_radii.size();
+        std::vector<int> &order = w.reachedInOrder[r];
+        for (auto it = order.rbegin(); it != order.rend(); ++it) {
+            const int state = *it;
+            Trail &t = w.trail[static_cast<std::size_t>(state) * radiusCount + r];
+            const std::size_t c = static_cast<std::size_t>(state) * radiusCount + r;
+            double routes = t.routesBelow, weight = m_weighted ? w.weightBelow[c] : 0.0;
+            w.choice[c] += routes;
+            if (m_weighted)
+                w.weightedChoice[c] += weight;
+            if (t.counted) {
+                routes += 1;
+                if (m_weighted) {
+                    const double ends = m_options.weights[static_cast<std::size_t>(state / 2)] * rootWeight;
+                    weight += ends;
+                    w.weightedChoice[c] += ends / 2.0;
+                }
+            }
+            const std::size_t p = static_cast<std::size_t>(t.previous) * radiusCount + r;
+            if (t.previous / 2 != root) {
+                w.trail[p].routesBelow += static_cast<int>(routes);
+                if (m_weighted)
+                    w.weightBelow[p] += weight;
+            } else if (m_weighted) {
+                w.weightedChoice[p] += weight / 2.0;
+            }
+        }
+        order.clear();
     }
 
     const SegmentMap &m_map;
@@ -287,12 +327,16 @@ private:
     int m_classes;
     bool m_weighted;
     std::vector<float> m_lengths;
+    std::vector<std::uint32_t> m_firstWay; // per state, its first way on in m_ways; one more at the end
+    std::vector<WayOn> m_ways;
     std::uint32_t m_allRadii = 0;
 };
 
 std::string tulipName(int bins)
 {
-    return "T" + std::to_string(bins);
+    std::string name = std::to_string(bins);
+    name.insert(name.begin(), 'T');
+    return name;
 }
 
 } // namespace
