@@ -213,8 +213,9 @@ public:
                             ++r;
                         break;
                     case SegmentRadiusKind::Steps:
-                        // One radius at a time: a step can only leave the nearest.
-                        if (bounded(r) && step.steps >= static_cast<int>(m_radii[r]))
+                        // Every radius the walk has outgrown, so that each radius gives
+                        // what it gives alone, whatever other radii run beside it.
+                        while (bounded(r) && step.steps >= static_cast<int>(m_radii[r]))
                             ++r;
                         break;
                     }
