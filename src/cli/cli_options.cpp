@@ -159,6 +159,9 @@ Commands:
   measures    the field's measures of every line (with --nodes, of every junction)
               as CSV with a header: "Ref,x1,y1,x2,y2" ("Ref,x,y"), then one column
               per measure, named as depthmapX names them (see Measures below)
+  segments    the map as a segment map and its angular segment measures, as CSV
+              "Ref,x1,y1,x2,y2,Axial Line Ref", then one column per measure named
+              as depthmapX names them (see Segments below), or as a layer by -o
   check       what usually spoils an axial map, one row per problem, as CSV:
               "Problem,Lines,x,y,Description". Problems: island (a part not
               connected to the largest part), near miss (an end within --near of
@@ -271,6 +274,46 @@ that is undefined, e.g. k below 3 or an item alone, is written -1):
   Intelligibility       (map) r^2 of Connectivity against Integration [HH]
   Synergy               (map) r^2 of Integration [HH] at the first R against radius n
   The map figures go to standard error, and with --summary FILE to a CSV file.
+
+Segments (vesk-cli segments MAP [--stubs PCT | --road-centre-lines [--snap DIST]]
+          [--tulip BINS] [--radius LIST] [--radius-type metric|steps|angular]
+          [--choice] [--weight ATTRIBUTE]):
+  An axial map is cut where its lines meet (in double precision, on the
+  coordinates as read); each piece is a segment, joined straight on to the next
+  piece of its line and, at a junction, to the pieces of the other line. A line
+  that meets nothing gives no segment. With --road-centre-lines every line (every
+  straight piece of a polyline) is a segment, joined to the segments whose ends it
+  shares (within --snap DIST map units when given); --unlinks is for axial maps.
+  --stubs PCT   drop a piece beyond a line's last junction shorter than PCT % of
+                the line (default 0: only slivers of a millionth go)
+  --tulip BINS  a full turn in BINS classes, 4 to 1024 (default 1024); a turn
+                costs its angle in quarter turns, rounded down to its class
+  --radius LIST n and radii, e.g. "n,400,1200" (default n)
+  --radius-type metric (default; map units walked from the middle of the segment
+                to the middle of another), steps (segments passed) or angular
+                (quarter turns). Metric radii need a projected map: a map in a
+                geographic CRS (degrees) is refused
+  --choice      also Choice and NACH
+  --weight A    also the weighted measures, A a numeric attribute of the map's
+                layer or "Segment Length"
+  Per segment: Connectivity (segments met), Angular Connectivity (the sum of the
+  turns to them), Segment Length; per radius R (columns "T1024 Integration R400
+  metric" etc.; k = segments reached counting itself, TD = the sum of their
+  angular depths, the depth of a segment being that of its nearer end):
+  Node Count            k
+  Total Depth           TD (-1 when k <= 1)
+  Mean Depth            TD / (k - 1)
+  Integration           k^2 / TD
+  NAIN                  k^1.2 / (TD + 2)
+  Choice                ordered pairs of segments whose route (the first found of
+                        the least angular ones) passes the segment
+  NACH                  log(Choice + 1) / log(TD + 3)
+  with --weight A:      Total A (the A of the segments reached), Total Depth [A
+                        Wgt] (sum of depth x A), Integration [A Wgt] (Total A^2 /
+                        Total Depth [A Wgt]), Choice [A Wgt] (routes weighted by
+                        the product of their ends' A, half to each end)
+  Values are written in double precision; zero-length lines and (as road-centre
+  lines) a segment given twice are refused.
 
 Standard error:
   - a progress line (percentage and items done) while a long analysis runs,
