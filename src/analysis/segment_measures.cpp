@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 
 namespace vesk {
@@ -112,6 +113,9 @@ public:
             for (double &r : m_radii)
                 if (r != SegmentRadiusN)
                     r = std::floor(r * m_classes * 0.5);
+        for (const double r : m_radii)
+            m_limits.push_back(r == SegmentRadiusN ? std::numeric_limits<double>::infinity() : r);
+        m_limits.push_back(std::numeric_limits<double>::infinity());
     }
 
     std::size_t radiusCount() const { return m_radii.size(); }
@@ -133,14 +137,31 @@ public:
     // One search from `root`; its totals per radius go to `totals`.
     void run(Worker &w, int root, Totals *totals) const
     {
+        switch (m_options.radiusKind) {
+        case SegmentRadiusKind::Angular:
+            search<SegmentRadiusKind::Angular>(w, root);
+            break;
+        case SegmentRadiusKind::Metric:
+            search<SegmentRadiusKind::Metric>(w, root);
+            break;
+        case SegmentRadiusKind::Steps:
+            search<SegmentRadiusKind::Steps>(w, root);
+            break;
+        }
+        tally(w, root, totals);
+        for (const int s : w.touched) {
+            w.isTouched[static_cast<std::size_t>(s)] = 0;
+            w.uncovered[static_cast<std::size_t>(stateOf(s, true))] = m_allRadii;
+            w.uncovered[static_cast<std::size_t>(stateOf(s, false))] = m_allRadii;
+        }
+        w.touched.clear();
+    }
+
+private:
+    template <SegmentRadiusKind Kind> void search(Worker &w, int root) const
+    {
         const std::size_t radiusCount = m_radii.size();
         const std::size_t classes = static_cast<std::size_t>(m_classes);
-        const auto touch = [&](int segment) {
-            if (!w.isTouched[static_cast<std::size_t>(segment)]) {
-                w.isTouched[static_cast<std::size_t>(segment)] = 1;
-                w.touched.push_back(segment);
-            }
-        };
         const auto cell = [&](int state, std::size_t r) -> Trail & {
             return w.trail[static_cast<std::size_t>(state) * radiusCount + r];
         };
@@ -150,7 +171,8 @@ public:
         first.metres = static_cast<float>(0.5 * static_cast<double>(m_lengths[static_cast<std::size_t>(root)]));
         first.radii = m_allRadii;
         w.classes[0].push_back(first);
-        touch(root);
+        w.isTouched[static_cast<std::size_t>(root)] = 1;
+        w.touched.push_back(root);
 
         int depth = 0;
         std::size_t open = 1, current = 0;
@@ -172,6 +194,10 @@ public:
             int lowest = 0;
             if (step.previous != NoState) {
                 w.uncovered[static_cast<std::size_t>(state)] &= ~reached;
+                if (!w.isTouched[static_cast<std::size_t>(state / 2)]) {
+                    w.isTouched[static_cast<std::size_t>(state / 2)] = 1;
+                    w.touched.push_back(state / 2);
+                }
                 lowest = std::countr_zero(reached);
                 for (std::size_t r = static_cast<std::size_t>(lowest); r < radiusCount; ++r)
                     if ((reached >> r) & 1u) {
@@ -198,47 +224,31 @@ public:
                     const WayOn &way = m_ways[i];
                     if ((w.uncovered[static_cast<std::size_t>(way.next)] & reached) == 0)
                         continue;
+                    // Leave the radii this way goes beyond; the limits end with one no
+                    // way goes beyond.
                     std::size_t r = static_cast<std::size_t>(lowest);
-                    const auto bounded = [&](std::size_t k) {
-                        return k != radiusCount && m_radii[k] != SegmentRadiusN;
-                    };
-                    switch (m_options.radiusKind) {
-                    case SegmentRadiusKind::Angular:
-                        while (bounded(r) && depth + way.turnClasses > static_cast<int>(m_radii[r]))
+                    if constexpr (Kind == SegmentRadiusKind::Angular) {
+                        while (static_cast<double>(depth + way.turnClasses) > m_limits[r])
                             ++r;
-                        break;
-                    case SegmentRadiusKind::Metric:
-                        while (bounded(r)
-                               && static_cast<double>(step.metres) + static_cast<double>(way.length) * 0.5 > m_radii[r])
+                    } else if constexpr (Kind == SegmentRadiusKind::Metric) {
+                        while (static_cast<double>(step.metres) + static_cast<double>(way.length) * 0.5 > m_limits[r])
                             ++r;
-                        break;
-                    case SegmentRadiusKind::Steps:
+                    } else {
                         // Every radius the walk has outgrown, so that each radius gives
                         // what it gives alone, whatever other radii run beside it.
-                        while (bounded(r) && step.steps >= static_cast<int>(m_radii[r]))
+                        while (static_cast<double>(step.steps) >= m_limits[r])
                             ++r;
-                        break;
                     }
-                    if (r >= 32 || (reached >> r) == 0)
+                    if (r >= radiusCount || (reached >> r) == 0)
                         continue;
                     queueStep(w.classes[(current + classes + static_cast<std::size_t>(way.turnClasses)) % classes],
                               {way.next, leaving, step.steps + 1, step.metres + way.length, (reached >> r) << r});
-                    touch(way.next / 2);
                     ++open;
                 }
             }
         }
-
-        tally(w, root, totals);
-        for (const int s : w.touched) {
-            w.isTouched[static_cast<std::size_t>(s)] = 0;
-            w.uncovered[static_cast<std::size_t>(stateOf(s, true))] = m_allRadii;
-            w.uncovered[static_cast<std::size_t>(stateOf(s, false))] = m_allRadii;
-        }
-        w.touched.clear();
     }
 
-private:
     // Totals of the search just done, and the routes it adds to choice: each segment
     // reached, by its nearer way, is the far end of one route back to the root.
     void tally(Worker &w, int root, Totals *totals) const
@@ -330,6 +340,7 @@ private:
     std::vector<float> m_lengths;
     std::vector<std::uint32_t> m_firstWay; // per state, its first way on in m_ways; one more at the end
     std::vector<WayOn> m_ways;
+    std::vector<double> m_limits; // per radius, how far it reaches (infinite for n), then one more infinite
     std::uint32_t m_allRadii = 0;
 };
 
