@@ -39,6 +39,10 @@ public:
     {
         return std::nullopt;
     }
+    std::optional<vesk::SegmentSettings> askSegmentSettings(QWidget *, const vesk::SegmentSettings &) override
+    {
+        return std::nullopt;
+    }
     UnsavedAnswer askUnsavedChanges(QWidget *, const QString &, const QString &) override
     {
         return UnsavedAnswer::Discard;

@@ -8,8 +8,10 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <memory>
+#include <optional>
 
 namespace vesk {
 namespace {
@@ -366,6 +368,40 @@ std::string segmentRadiusText(SegmentRadiusKind kind, double radius)
     std::string number(32, '\0');
     number.resize(static_cast<std::size_t>(std::snprintf(number.data(), number.size(), form, radius)));
     return " R" + number + (kind == SegmentRadiusKind::Metric ? " metric" : "");
+}
+
+void addSourceLineColumn(MeasureTable &table, const SegmentMap &map, const std::string &name)
+{
+    MeasureColumn from{name, MeasureColumn::Kind::Count, {}};
+    from.values.reserve(map.size());
+    for (const int line : map.sourceLine)
+        from.values.push_back(line + 1);
+    table.columns.insert(table.columns.begin(), std::move(from));
+}
+
+std::optional<std::vector<double>> parseSegmentRadii(const std::string &text)
+{
+    std::vector<double> radii;
+    std::size_t from = 0;
+    while (from <= text.size()) {
+        const std::size_t comma = std::min(text.find(',', from), text.size());
+        std::string word = text.substr(from, comma - from);
+        word.erase(0, std::min(word.find_first_not_of(' '), word.size()));
+        word.erase(std::min(word.find_last_not_of(' ') + 1, word.size()));
+        if (word == "n" || word == "N") {
+            radii.push_back(SegmentRadiusN);
+        } else {
+            char *end = nullptr;
+            const double r = std::strtod(word.c_str(), &end);
+            if (word.empty() || end != word.c_str() + word.size() || !std::isfinite(r) || r < 0)
+                return std::nullopt;
+            radii.push_back(r);
+        }
+        from = comma + 1;
+    }
+    if (radii.empty() || radii.size() > 30)
+        return std::nullopt;
+    return radii;
 }
 
 MeasureTable segmentMeasures(const SegmentMap &map, const SegmentMeasureOptions &options, const DepthProgress &progress)

@@ -4,6 +4,7 @@
 #include "analysis/measure_table.h"
 #include "geometry/segment_map.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -49,6 +50,13 @@ struct SegmentMeasureOptions {
 // Returns an empty table when the progress report stops the run.
 MeasureTable segmentMeasures(const SegmentMap &map, const SegmentMeasureOptions &options,
                              const DepthProgress &progress = {});
+
+// Puts first in the table the number (from 1) of the line each segment came from.
+void addSourceLineColumn(MeasureTable &table, const SegmentMap &map, const std::string &name);
+
+// A radius list as typed: "n,400,1200", n and numbers of zero or more, at most 30;
+// nothing when it does not read.
+std::optional<std::vector<double>> parseSegmentRadii(const std::string &text);
 
 // The name a radius gives its columns: "" for n, " R400 metric", " R3 step", " R0.50".
 std::string segmentRadiusText(SegmentRadiusKind kind, double radius);

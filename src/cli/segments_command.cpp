@@ -33,29 +33,6 @@ std::optional<double> number(const std::string &text)
     return value;
 }
 
-// "n,400,1200": n and numbers of zero or more, at most 30 radii.
-std::optional<std::vector<double>> radiusList(const std::string &text)
-{
-    std::vector<double> radii;
-    std::size_t from = 0;
-    while (from <= text.size()) {
-        const std::size_t comma = std::min(text.find(',', from), text.size());
-        const std::string word = text.substr(from, comma - from);
-        if (word == "n" || word == "N") {
-            radii.push_back(SegmentRadiusN);
-        } else {
-            const std::optional<double> r = number(word);
-            if (!r || *r < 0)
-                return std::nullopt;
-            radii.push_back(*r);
-        }
-        from = comma + 1;
-    }
-    if (radii.empty() || radii.size() > 30)
-        return std::nullopt;
-    return radii;
-}
-
 struct SegmentRequest {
     SegmentMeasureOptions measures;
     double stubShare = 0;
@@ -108,7 +85,7 @@ std::optional<SegmentRequest> readRequest(const CliOptions &options, std::FILE *
             return refuse("--radius-type is metric, steps or angular, not '" + t + "'");
     }
     if (options.radii) {
-        const std::optional<std::vector<double>> radii = radiusList(*options.radii);
+        const std::optional<std::vector<double>> radii = parseSegmentRadii(*options.radii);
         if (!radii)
             return refuse("the radius list '" + *options.radii
                           + "' does not read: give n and numbers of zero or more (at most 30), separated by "
@@ -221,10 +198,7 @@ int runSegmentsCommand(const CliOptions &options, std::span<const PreciseLine> l
         progress->finish();
 
     // Each segment names the line it came from, as the map's outputs number it.
-    MeasureColumn from{options.roadCentreLines ? "Line Ref" : "Axial Line Ref", MeasureColumn::Kind::Count, {}};
-    for (const int line : map.sourceLine)
-        from.values.push_back(line + 1);
-    table.columns.insert(table.columns.begin(), std::move(from));
+    addSourceLineColumn(table, map, options.roadCentreLines ? "Line Ref" : "Axial Line Ref");
 
     if (output.format && (!output.format->lineTable || source)) {
         LayerLines segmentSource;

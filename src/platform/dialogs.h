@@ -29,6 +29,16 @@ struct PrintSettings {
     bool operator==(const PrintSettings &) const = default;
 };
 
+// What a segment analysis is asked for: the radii as typed ("n,400,1200"), how they
+// are measured, and whether choice is made too.
+struct SegmentSettings {
+    enum class RadiusType { Metric, Steps, Angular };
+    QString radii = QStringLiteral("n");
+    RadiusType radiusType = RadiusType::Metric;
+    bool choice = true;
+    bool operator==(const SegmentSettings &) const = default;
+};
+
 // Every modal step a window takes: message boxes and file dialogs. Windows never
 // call QMessageBox or QFileDialog themselves, so a test can answer every box.
 class Dialogs
@@ -65,6 +75,10 @@ public:
     // The print settings of a map drawing, starting from those proposed; the
     // settings chosen, or nothing for Cancel.
     virtual std::optional<PrintSettings> askPrintSettings(QWidget *parent, const PrintSettings &proposed) = 0;
+
+    // The settings of a segment analysis, starting from those proposed; the
+    // settings chosen, or nothing for Cancel.
+    virtual std::optional<SegmentSettings> askSegmentSettings(QWidget *parent, const SegmentSettings &proposed) = 0;
 
     // Every save command's way to its file: the save dialog, then the name
     // the file is written under (fileNameFor applied to the chosen name, for

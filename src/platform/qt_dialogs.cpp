@@ -1,6 +1,7 @@
 #include "platform/qt_dialogs.h"
 
 #include "platform/print_dialog.h"
+#include "platform/segment_dialog.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -106,6 +107,14 @@ std::optional<QString> QtDialogs::showSave(QWidget *parent, CommonDialog &dialog
 std::optional<PrintSettings> QtDialogs::askPrintSettings(QWidget *parent, const PrintSettings &proposed)
 {
     PrintDialog dialog(proposed, parent);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.settings();
+}
+
+std::optional<SegmentSettings> QtDialogs::askSegmentSettings(QWidget *parent, const SegmentSettings &proposed)
+{
+    SegmentDialog dialog(proposed, parent);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.settings();

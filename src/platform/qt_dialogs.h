@@ -21,6 +21,7 @@ public:
     UnsavedAnswer askUnsavedChanges(QWidget *parent, const QString &title, const QString &text) override;
     bool confirmReplace(QWidget *parent, const QString &fileName) override;
     std::optional<PrintSettings> askPrintSettings(QWidget *parent, const PrintSettings &proposed) override;
+    std::optional<SegmentSettings> askSegmentSettings(QWidget *parent, const SegmentSettings &proposed) override;
 };
 
 // Qt's own file dialog for one open or save step: the command's filter, its

@@ -99,6 +99,7 @@ void Form1::connectHandlers()
         {m_ui.mnuRedo, &Form1::mnuRedo_Click},
         {m_ui.mnuDelete, &Form1::mnuDelete_Click},
         {m_ui.mnuCheckMap, &Form1::mnuCheckMap_Click},
+        {m_ui.mnuSegments, &Form1::mnuSegments_Click},
         {m_ui.mnuOpenProject, &Form1::mnuOpenProject_Click},
         {m_ui.mnuOpenBaseMap, &Form1::mnuOpenBaseMap_Click},
         {m_ui.mnuSaveProject, &Form1::mnuSaveProject_Click},
@@ -287,8 +288,8 @@ void Form1::closeEvent(QCloseEvent *event)
     // A clean end leaves no recovery copy to offer.
     if (!m_recoveryPath.isEmpty())
         QFile::remove(m_recoveryPath);
-    const QList<QWidget *> others{m_ui.form2.data(),   m_ui.Form3.data(),    m_ui.Form4.data(),    m_ui.frmBasicMap,
-                                  m_ui.frmHelp.data(), m_ui.frmPictureStore, m_ui.frmSplash.data()};
+    const QList<QWidget *> others{m_ui.form2.data(), m_ui.Form3.data(),   m_ui.Form4.data(),    m_ui.Form5.data(),
+                                  m_ui.frmBasicMap,  m_ui.frmHelp.data(), m_ui.frmPictureStore, m_ui.frmSplash.data()};
     for (QWidget *window : others) {
         if (window)
             window->close();

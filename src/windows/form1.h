@@ -1,6 +1,8 @@
 #pragma once
 
 #include "analysis/measure_table.h"
+#include "geometry/segment_map.h"
+#include "maps/named_column.h"
 #include "platform/dialogs.h"
 #include "state/project_state.h"
 #include "state/result.h"
@@ -47,6 +49,10 @@ class MapCheckWindow;
 // (the mouse), form1_geometry.cpp (junctions, line check, reset),
 // form1_analysis.cpp (both analyses and colour maps), form1_files.cpp (the menu
 // commands on files, pictures and the auxiliary windows).
+// The columns of a result window's scatter plot: every measure, an undefined value
+// (-1) as not a number so the fit leaves it out.
+std::vector<NamedColumn> plotColumns(const MeasureTable &table);
+
 class Form1 : public QMainWindow
 {
     Q_OBJECT
@@ -109,6 +115,8 @@ public:
     void mnuRedo_Click();
     void mnuDelete_Click();
     void mnuCheckMap_Click();
+    // Segment analysis (form1_segments.cpp).
+    void mnuSegments_Click();
     // Projects (form1_project.cpp).
     void mnuOpenProject_Click();
     void mnuSaveProject_Click();
@@ -310,6 +318,18 @@ private:
         bool withChoice = false;
     };
     MeasureCache m_measureCache[2];
+    // The last segment analysis: its settings, its segments (on the map's ground and
+    // as drawn in the window) and its measures.
+    SegmentSettings m_segmentSettings;
+    struct SegmentResult {
+        SegmentMap map;
+        std::vector<AxialLine> drawn;
+        MeasureTable table;
+    };
+    std::optional<SegmentResult> m_segments;
+    ResultWindow &segmentWindow();
+    void segmentColourMap(const std::string &measure);
+    void saveSegmentMeasures(ResultWindow &window, const QString &target);
     // The lines the last axial analysis worked its values out for: the values
     // go out with the lines only while these are the lines drawn.
     std::vector<AxialLine> m_analysedLines;

@@ -47,22 +47,6 @@ std::vector<float> valuesOfItems(const std::vector<float> &stored, int n)
     return values;
 }
 
-// The columns of the scatter plot: every measure, an undefined value (-1) as
-// not a number so the fit leaves it out, as the intelligibility figure does.
-std::vector<NamedColumn> plotColumns(const MeasureTable &table)
-{
-    std::vector<NamedColumn> columns;
-    columns.reserve(table.columns.size());
-    for (const MeasureColumn &column : table.columns) {
-        NamedColumn named{column.name, column.values};
-        for (double &v : named.values)
-            if (v == -1.0)
-                v = std::numeric_limits<double>::quiet_NaN();
-        columns.push_back(std::move(named));
-    }
-    return columns;
-}
-
 QString textOf(std::string_view text)
 {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
@@ -80,6 +64,22 @@ MeasureOptions drawingMeasureOptions(AnalysisKind kind)
 }
 
 } // namespace
+
+// The columns of the scatter plot: every measure, an undefined value (-1) as
+// not a number so the fit leaves it out, as the intelligibility figure does.
+std::vector<NamedColumn> plotColumns(const MeasureTable &table)
+{
+    std::vector<NamedColumn> columns;
+    columns.reserve(table.columns.size());
+    for (const MeasureColumn &column : table.columns) {
+        NamedColumn named{column.name, column.values};
+        for (double &v : named.values)
+            if (v == -1.0)
+                v = std::numeric_limits<double>::quiet_NaN();
+        columns.push_back(std::move(named));
+    }
+    return columns;
+}
 
 ResultWindow &Form1::resultWindow(AnalysisKind kind)
 {

@@ -120,7 +120,7 @@ void Form1::drawingChanged()
 
 void Form1::markResultsEarlier()
 {
-    for (ResultWindow *window : {m_ui.Form3.data(), m_ui.Form4.data()}) {
+    for (ResultWindow *window : {m_ui.Form3.data(), m_ui.Form4.data(), m_ui.Form5.data()}) {
         if (window)
             window->setShowsEarlierDrawing(true);
     }

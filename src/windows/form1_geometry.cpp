@@ -149,19 +149,21 @@ void Form1::newDrawing(std::vector<AxialLine> lines, const QString &step, std::v
 {
     setGuidance(m_ui.Text3, 12,
                 QStringLiteral("This is a New Project Where You Can Start Redrawing the Axial Map Again."));
-    for (ResultWindow *window : {m_ui.Form3.data(), m_ui.Form4.data()}) {
+    for (ResultWindow *window : {m_ui.Form3.data(), m_ui.Form4.data(), m_ui.Form5.data()}) {
         if (window) {
             window->Picture1->clearPicture();
             window->Picture1->setBackColor(Qt::black);
         }
     }
     // Closing deletes a result window; the next analysis makes it afresh.
-    for (ResultWindow *window : {m_ui.Form3.data(), m_ui.Form4.data()}) {
+    for (ResultWindow *window : {m_ui.Form3.data(), m_ui.Form4.data(), m_ui.Form5.data()}) {
         if (window)
             window->close();
     }
     m_ui.Form3 = nullptr;
     m_ui.Form4 = nullptr;
+    m_ui.Form5 = nullptr;
+    m_segments.reset();
 
     // One step that can be undone: the lines, junctions, unlinks and values
     // go, the new lines come; the map shows them on the clean base map.

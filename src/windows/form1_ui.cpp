@@ -221,6 +221,10 @@ void Form1Ui::createMenus(QMainWindow *window)
     mnuNot->setEnabled(false);
     addZoomCommands(view, Picture1);
 
+    QMenu *analysis = bar->addMenu(QStringLiteral("&Analysis"));
+    submenu(analysis, mnuAnalysis, "mnuAnalysis");
+    item(analysis, mnuSegments, "mnuSegments", QStringLiteral("&Segment Analysis..."));
+
     QMenu *help = bar->addMenu(QStringLiteral("&Help"));
     submenu(help, mnuHelp, "mnuHelp");
     item(help, mnuComing, "mnuComing", QStringLiteral("&Coming ..."));

@@ -93,6 +93,8 @@ struct Form1Ui {
     QAction *mnuSaveProjectAs = nullptr;
     QAction *mnuView = nullptr;
     QAction *mnuNot = nullptr;
+    QAction *mnuAnalysis = nullptr;
+    QAction *mnuSegments = nullptr;
     QAction *mnuHelp = nullptr;
     QAction *mnuComing = nullptr;
     QAction *mnuAbout = nullptr;
@@ -105,6 +107,7 @@ struct Form1Ui {
     PictureStore *frmPictureStore = nullptr;
     QPointer<ResultWindow> Form3;
     QPointer<ResultWindow> Form4;
+    QPointer<ResultWindow> Form5; // segment analysis
     QPointer<FrmSplash> frmSplash;
     QPointer<FrmHelp> frmHelp;
     QPointer<Form2> form2;

@@ -45,11 +45,13 @@ ResultWindow::ResultWindow(AnalysisKind kind, Dialogs &dialogs, QWidget *parent)
     , m_kind(kind)
     , m_dialogs(dialogs)
 {
-    const bool axial = kind == AnalysisKind::Axial;
-    setObjectName(axial ? QStringLiteral("Form3") : QStringLiteral("Form4"));
+    const bool axial = kind != AnalysisKind::Junctions;
+    const bool segments = kind == AnalysisKind::Segments;
+    setObjectName(segments ? QStringLiteral("Form5") : axial ? QStringLiteral("Form3") : QStringLiteral("Form4"));
     setAttribute(Qt::WA_DeleteOnClose);
-    m_caption = axial ? QStringLiteral("Accessibility/Integration Values of the Axial Map")
-                      : QStringLiteral("Accessibility/Integration Values of the Junctions/Nodes");
+    m_caption = segments ? QStringLiteral("Angular Segment Analysis")
+                : axial  ? QStringLiteral("Accessibility/Integration Values of the Axial Map")
+                         : QStringLiteral("Accessibility/Integration Values of the Junctions/Nodes");
     setWindowTitle(m_caption);
 
     auto *client = new QWidget(this);
@@ -83,7 +85,8 @@ ResultWindow::ResultWindow(AnalysisKind kind, Dialogs &dialogs, QWidget *parent)
 
 void ResultWindow::createMenus()
 {
-    const bool axial = m_kind == AnalysisKind::Axial;
+    // The segment window is the axial one's, less the scores of the line analysis.
+    const bool axial = m_kind != AnalysisKind::Junctions;
     QMenu *file = menuBar()->addMenu(QStringLiteral("&File"));
     mnuFile = file->menuAction();
     mnuOpen = file->addAction(QStringLiteral("&Open"), this, &ResultWindow::mnuOpen_Click);
@@ -103,9 +106,10 @@ void ResultWindow::createMenus()
         if (m_groundScale)
             extras.metresPerPixel = m_groundScale();
         // The page is named after what the map shows.
-        const QString title = !m_legend.entries.empty()       ? QString::fromStdString(m_legend.measure)
-                              : m_kind == AnalysisKind::Axial ? QStringLiteral("Integration of Axial Lines")
-                                                              : QStringLiteral("Integration of Junctions");
+        const QString title = !m_legend.entries.empty()           ? QString::fromStdString(m_legend.measure)
+                              : m_kind == AnalysisKind::Junctions ? QStringLiteral("Integration of Junctions")
+                              : m_kind == AnalysisKind::Segments  ? QStringLiteral("Angular Segment Analysis")
+                                                                  : QStringLiteral("Integration of Axial Lines");
         vector_map::save(this, m_dialogs, CommonDialog1, *Picture1, extras, title);
     });
     drawing->setObjectName(QStringLiteral("mnuDrawing"));
@@ -125,6 +129,8 @@ void ResultWindow::createMenus()
     mnuColourMapOf->setEnabled(false);
     connect(measures, &QMenu::aboutToShow, this, &ResultWindow::listMeasures);
     mnuSurface = view->addAction(axial ? QStringLiteral("&Smoothed_Surface") : QStringLiteral("&Smoothed-Surface"));
+    if (m_kind == AnalysisKind::Segments)
+        mnuAccessData->setEnabled(false);
     mnuSurface->setEnabled(false);
     addZoomCommands(view, Picture1);
     mnuLegend = view->addAction(QStringLiteral("&Legend"), this, &ResultWindow::mnuLegend_Click);
@@ -267,14 +273,19 @@ void ResultWindow::mnuAllMeasures_Click()
     const bool axial = m_kind == AnalysisKind::Axial;
     const QString title = QStringLiteral("Saving All Measures");
     m_dialogs.message(this, title,
-                      axial ? QStringLiteral("This lets you save the space syntax measures of every axial line "
-                                             "(integration, mean depth, choice and the rest, at radius n and 3) "
-                                             "to a CSV file, or to a GIS layer named with its extension (.gpkg, "
-                                             ".shp, .geojson ...)")
-                            : QStringLiteral("This lets you save the space syntax measures of every junction/node "
-                                             "(integration, mean depth, choice and the rest, at radius n and 3) "
-                                             "to a CSV file, or to a GIS layer named with its extension (.gpkg, "
-                                             ".shp, .geojson ...)"));
+                      m_kind == AnalysisKind::Segments
+                          ? QStringLiteral("This lets you save the segments with their angular measures "
+                                           "(integration, choice, node count and total depth at each radius) to a "
+                                           "CSV file, or to a GIS layer named with its extension (.gpkg, .shp, "
+                                           ".geojson ...)")
+                      : axial ? QStringLiteral("This lets you save the space syntax measures of every axial line "
+                                               "(integration, mean depth, choice and the rest, at radius n and 3) "
+                                               "to a CSV file, or to a GIS layer named with its extension (.gpkg, "
+                                               ".shp, .geojson ...)")
+                              : QStringLiteral("This lets you save the space syntax measures of every junction/node "
+                                               "(integration, mean depth, choice and the rest, at radius n and 3) "
+                                               "to a CSV file, or to a GIS layer named with its extension (.gpkg, "
+                                               ".shp, .geojson ...)"));
     // The table would be of the lines as they are now, not of those shown.
     if (m_showsEarlierDrawing) {
         m_dialogs.message(this, title,

@@ -23,6 +23,8 @@ const char *kindName(ScriptedDialogs::Kind kind)
         return "save-the-changes question";
     case ScriptedDialogs::Kind::Print:
         return "print settings";
+    case ScriptedDialogs::Kind::Segments:
+        return "segment analysis settings";
     }
     return "?";
 }
@@ -54,6 +56,20 @@ ScriptedDialogs &ScriptedDialogs::answerPrint(std::function<void(PrintSettings &
     Answer a{Kind::Print, true, std::nullopt, {}};
     a.print = change ? std::move(change) : [](PrintSettings &) {};
     m_answers.push_back(a);
+    return *this;
+}
+
+ScriptedDialogs &ScriptedDialogs::answerSegments(std::function<void(SegmentSettings &)> change)
+{
+    Answer a{Kind::Segments, true, std::nullopt, {}};
+    a.segments = change ? std::move(change) : [](SegmentSettings &) {};
+    m_answers.push_back(std::move(a));
+    return *this;
+}
+
+ScriptedDialogs &ScriptedDialogs::cancelSegments()
+{
+    m_answers.push_back({Kind::Segments, false, std::nullopt, {}});
     return *this;
 }
 
@@ -209,6 +225,17 @@ std::optional<PrintSettings> ScriptedDialogs::askPrintSettings(QWidget *, const 
         return std::nullopt;
     PrintSettings chosen = proposed;
     answer->print(chosen);
+    return chosen;
+}
+
+std::optional<SegmentSettings> ScriptedDialogs::askSegmentSettings(QWidget *, const SegmentSettings &proposed)
+{
+    m_shown.push_back({Kind::Segments, QStringLiteral("Segment Analysis"), proposed.radii, {}});
+    const auto answer = take(Kind::Segments, QStringLiteral("Segment Analysis"), proposed.radii);
+    if (!answer || !answer->yes)
+        return std::nullopt;
+    SegmentSettings chosen = proposed;
+    answer->segments(chosen);
     return chosen;
 }
 

@@ -21,7 +21,7 @@ namespace vesk::test {
 class ScriptedDialogs : public Dialogs
 {
 public:
-    enum class Kind { Message, YesNo, FileError, Open, Save, Replace, Unsaved, Print };
+    enum class Kind { Message, YesNo, FileError, Open, Save, Replace, Unsaved, Print, Segments };
 
     struct Shown {
         Kind kind;
@@ -54,6 +54,9 @@ public:
     ScriptedDialogs &cancelPrint();
     // The settings the last print dialog proposed.
     const PrintSettings &proposedPrint() const { return m_proposedPrint; }
+    // The segment analysis settings: those proposed, changed by change (if any), or Cancel.
+    ScriptedDialogs &answerSegments(std::function<void(SegmentSettings &)> change = {});
+    ScriptedDialogs &cancelSegments();
     // Runs while the box answered by the last queued answer is open, to look
     // at the windows at that moment.
     ScriptedDialogs &whileShown(std::function<void()> look);
@@ -73,6 +76,7 @@ public:
     bool confirmReplace(QWidget *parent, const QString &fileName) override;
     UnsavedAnswer askUnsavedChanges(QWidget *parent, const QString &title, const QString &text) override;
     std::optional<PrintSettings> askPrintSettings(QWidget *parent, const PrintSettings &proposed) override;
+    std::optional<SegmentSettings> askSegmentSettings(QWidget *parent, const SegmentSettings &proposed) override;
 
 private:
     struct Answer {
@@ -82,6 +86,7 @@ private:
         std::function<void()> look;
         UnsavedAnswer unsaved = UnsavedAnswer::Cancel;
         std::function<void(PrintSettings &)> print = {};
+        std::function<void(SegmentSettings &)> segments = {};
     };
     PrintSettings m_proposedPrint;
 
