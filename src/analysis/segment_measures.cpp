@@ -35,15 +35,24 @@ struct Step {
     std::uint32_t radii = 0; // the radii this way still keeps within
 };
 
-// A class holds its steps farthest first, so the nearest in metres is taken from the
-// back; a step joins behind those as near as it, so of equals the one queued last goes
-// first. Classes hold a few steps each, where a sorted insert beats a heap.
-void queueStep(std::vector<Step> &cls, const Step &step)
+// Steps join a later class in any order and are put in order once, when the search
+// reaches that class: farthest first, so the nearest in metres is taken from the back,
+// and of equals the one queued last (a stable sort keeps the order they came in).
+// Steps that join the class being worked through wait in a heap beside it, taken when
+// they are as near as the nearest of the class: they were all queued after it.
+struct Queued {
+    Step step;
+    std::uint32_t order = 0;
+};
+struct NearestLastQueued {
+    bool operator()(const Queued &a, const Queued &b) const
+    {
+        return a.step.metres > b.step.metres || (a.step.metres == b.step.metres && a.order < b.order);
+    }
+};
+void putInOrder(std::vector<Step> &cls)
 {
-    auto at = cls.end();
-    while (at != cls.begin() && (at - 1)->metres < step.metres)
-        --at;
-    cls.insert(at, step);
+    std::stable_sort(cls.begin(), cls.end(), [](const Step &a, const Step &b) { return a.metres > b.metres; });
 }
 
 // A way on from a state: the state entered, the classes of turn it costs and the
@@ -74,6 +83,7 @@ struct Worker {
     std::vector<std::vector<int>> reachedInOrder; // per radius, the states in the order reached
     std::vector<char> isTouched;
     std::vector<std::vector<Step>> classes;
+    std::vector<Queued> joining; // steps that joined the class being worked through
 };
 
 struct Totals {
@@ -178,15 +188,29 @@ private:
 
         int depth = 0;
         std::size_t open = 1, current = 0;
+        std::uint32_t order = 0;
+        bool inOrder = false;
         while (open) {
-            while (w.classes[current].empty()) {
+            while (w.classes[current].empty() && w.joining.empty()) {
                 ++depth;
                 if (++current == classes)
                     current = 0;
+                inOrder = false;
             }
             std::vector<Step> &here = w.classes[current];
-            const Step step = here.back();
-            here.pop_back();
+            if (!inOrder) {
+                putInOrder(here);
+                inOrder = true;
+            }
+            Step step;
+            if (!w.joining.empty() && (here.empty() || w.joining.front().step.metres <= here.back().metres)) {
+                std::pop_heap(w.joining.begin(), w.joining.end(), NearestLastQueued{});
+                step = w.joining.back().step;
+                w.joining.pop_back();
+            } else {
+                step = here.back();
+                here.pop_back();
+            }
             --open;
 
             const int state = step.state;
@@ -243,8 +267,14 @@ private:
                     }
                     if (r >= radiusCount || (reached >> r) == 0)
                         continue;
-                    queueStep(w.classes[(current + classes + static_cast<std::size_t>(way.turnClasses)) % classes],
-                              {way.next, leaving, step.steps + 1, step.metres + way.length, (reached >> r) << r});
+                    const Step onward{way.next, leaving, step.steps + 1, step.metres + way.length, (reached >> r) << r};
+                    const std::size_t into = (current + classes + static_cast<std::size_t>(way.turnClasses)) % classes;
+                    if (into == current) {
+                        w.joining.push_back({onward, ++order});
+                        std::push_heap(w.joining.begin(), w.joining.end(), NearestLastQueued{});
+                    } else {
+                        w.classes[into].push_back(onward);
+                    }
                     ++open;
                 }
             }
