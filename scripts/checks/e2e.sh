@@ -727,6 +727,35 @@ layer_info="$(ogrinfo -so -al "$work/ground-measures.gpkg" 2>>"$DESK_LOG")" ||
 for want in "Feature Count: 9" "Integration \[HH\] R3: Real" "Name: String" 'ID\["EPSG",27700\]'; do
   grep -q "$want" <<<"$layer_info" || { echo "$layer_info" >&2; desk_fail "the measures' GeoPackage lacks $want"; }
 done
+
+# Analysis, "Segment Analysis...": radii n and 150 m, choice as proposed. The
+# segments' window opens coloured by angular integration, and its All Measures
+# equals vesk-cli segments on the file.
+"$cli" segments "$ground" --radius n,150 --choice -q -o "$work/cli-segments.csv" 2>>"$DESK_LOG" ||
+  desk_fail "vesk-cli segments failed on the GeoPackage"
+desk_menu "$main" "Segment Analysis" alt+a s
+settings="$DESK_WINDOW"
+desk_focus "$settings"
+xdotool key ctrl+a
+xdotool type --delay 25 "n,150"
+desk_keys "$settings" Return
+desk_wait_window "Angular Segment Analysis" 60
+result="$DESK_WINDOW"
+deadline=$((SECONDS + 20))
+while :; do
+  result_shot segments "$work/segments.png"
+  # Coloured segments: the picture holds colours besides black and white.
+  colours="$(convert "$work/segments.png" -unique-colors -depth 8 txt:- |
+    awk 'NR > 1 { print $3 }' | grep -vc '^#\(000000\|FFFFFF\)$' || true)"
+  [ "$colours" -ge 2 ] && break
+  [ "$SECONDS" -lt "$deadline" ] || desk_fail "the segment window shows no colour map (colours on a row: $colours)"
+  sleep 1
+done
+desk_menu "$result" "Saving All Measures" alt+f s e
+desk_answer "Saving All Measures"
+desk_file_dialog "Save As" "$work/segments.csv"
+desk_wait_file "$work/segments.csv" 30
+expect_same "$work/segments.csv" "$work/cli-segments.csv" "All Measures of the segments"
 quit_program
 
 echo "e2e: passed: chain scores 1,0 2,1 3,0 and junctions 1,1 2,1, 24-bit BMP map;" \
@@ -736,5 +765,6 @@ echo "e2e: passed: chain scores 1,0 2,1 3,0 and junctions 1,1 2,1, 24-bit BMP ma
   "a line selected, deleted, undone and redone, an end snapped onto a line, an unlink changing the analysis as" \
   "vesk-cli --unlinks does, Check Map's row shown, a project saved at Quit and reopened the same;" \
   "a GeoPackage imported and analysed on its ground as vesk-cli --double, its result at the map's 1:1," \
-  "an undone line gone from the next result, All Measures as CSV and GeoPackage" \
+  "an undone line gone from the next result, All Measures as CSV and GeoPackage," \
+  "its segments analysed and saved as vesk-cli segments does" \
   "(screenshots in ${DESK_SHOTS#"$root"/})"
