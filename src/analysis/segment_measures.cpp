@@ -12,6 +12,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <string_view>
 
 namespace vesk {
 namespace {
@@ -477,9 +478,13 @@ MeasureTable segmentMeasures(const SegmentMap &map, const SegmentMeasureOptions 
         return {};
 
     const std::string tulip = tulipName(options.tulipBins);
-    const double depthUnit = (static_cast<double>(options.tulipBins / 2 + 1) - 1.0) * 0.5;
-    const std::string weightName = options.weightName;
+    // Depths are counted in classes of turn; a quarter turn is (classes - 1) / 2 of them.
+    const int classes = options.tulipBins / 2 + 1;
+    const double depthUnit = (classes - 1.0) * 0.5;
     const bool weighted = !options.weights.empty();
+    std::string weightTag = " [";
+    weightTag += options.weightName;
+    weightTag += " Wgt]";
     MeasureTable table;
     // Columns are filled through references, so their vector must not move.
     table.columns.reserve(3 + radiusCount * 12);
@@ -504,26 +509,32 @@ MeasureTable segmentMeasures(const SegmentMap &map, const SegmentMeasureOptions 
     }
     for (std::size_t r = 0; r < radiusCount; ++r) {
         const std::string radius = segmentRadiusText(options.radiusKind, radii[r]);
+        // "T1024 Choice [Segment Length Wgt] R400 metric".
+        const auto named = [&](std::string_view measure, std::string_view tag = {}) {
+            std::string name = tulip;
+            name += ' ';
+            name += measure;
+            name += tag;
+            name += radius;
+            return name;
+        };
         std::vector<double> *choice = nullptr, *nach = nullptr, *weightedChoice = nullptr;
         if (options.choice) {
-            choice = &add(tulip + " Choice" + radius, MeasureColumn::Kind::Count);
-            nach = &add(tulip + " NACH" + radius, MeasureColumn::Kind::Precise);
+            choice = &add(named("Choice"), MeasureColumn::Kind::Count);
+            nach = &add(named("NACH"), MeasureColumn::Kind::Precise);
             if (weighted)
-                weightedChoice =
-                    &add(tulip + " Choice [" + weightName + " Wgt]" + radius, MeasureColumn::Kind::Precise);
+                weightedChoice = &add(named("Choice", weightTag), MeasureColumn::Kind::Precise);
         }
-        std::vector<double> &integration = add(tulip + " Integration" + radius, MeasureColumn::Kind::Precise);
-        std::vector<double> &meanDepth = add(tulip + " Mean Depth" + radius, MeasureColumn::Kind::Precise);
-        std::vector<double> &nain = add(tulip + " NAIN" + radius, MeasureColumn::Kind::Precise);
-        std::vector<double> &nodeCount = add(tulip + " Node Count" + radius, MeasureColumn::Kind::Count);
-        std::vector<double> &totalDepth = add(tulip + " Total Depth" + radius, MeasureColumn::Kind::Precise);
+        std::vector<double> &integration = add(named("Integration"), MeasureColumn::Kind::Precise);
+        std::vector<double> &meanDepth = add(named("Mean Depth"), MeasureColumn::Kind::Precise);
+        std::vector<double> &nain = add(named("NAIN"), MeasureColumn::Kind::Precise);
+        std::vector<double> &nodeCount = add(named("Node Count"), MeasureColumn::Kind::Count);
+        std::vector<double> &totalDepth = add(named("Total Depth"), MeasureColumn::Kind::Precise);
         std::vector<double> *weightedIntegration = nullptr, *weightedDepth = nullptr, *totalWeight = nullptr;
         if (weighted) {
-            weightedIntegration =
-                &add(tulip + " Integration [" + weightName + " Wgt]" + radius, MeasureColumn::Kind::Precise);
-            weightedDepth =
-                &add(tulip + " Total Depth [" + weightName + " Wgt]" + radius, MeasureColumn::Kind::Precise);
-            totalWeight = &add(tulip + " Total " + weightName + radius, MeasureColumn::Kind::Precise);
+            weightedIntegration = &add(named("Integration", weightTag), MeasureColumn::Kind::Precise);
+            weightedDepth = &add(named("Total Depth", weightTag), MeasureColumn::Kind::Precise);
+            totalWeight = &add(named("Total " + options.weightName), MeasureColumn::Kind::Precise);
         }
         for (std::size_t s = 0; s < n; ++s) {
             const Totals &t = totals[s * radiusCount + r];

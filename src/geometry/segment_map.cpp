@@ -207,6 +207,7 @@ SegmentMap segmentsOfAxialMap(std::span<const PreciseLine> lines, std::span<cons
         // Cuts in order from the start: along y a falling line runs downwards.
         const double parity = axis == AlongX ? 1.0 : line.sign();
         std::vector<std::pair<double, int>> cuts;
+        cuts.reserve(others.size());
         for (const int j : others)
             cuts.emplace_back(parity * line.crossingPlace(BoxLine::of(lines[static_cast<std::size_t>(j)]), axis), j);
         std::sort(cuts.begin(), cuts.end());
