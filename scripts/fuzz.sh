@@ -1,16 +1,20 @@
 #!/usr/bin/env bash
-# Builds the line reader's fuzz target with clang (libFuzzer, AddressSanitizer,
+# Builds a fuzz target with clang (libFuzzer, AddressSanitizer,
 # UndefinedBehaviorSanitizer) and runs it for SECONDS seconds (default 60), starting
-# from the seed corpus in fuzz/corpus/line_reader. New inputs go to a working corpus
-# under build/fuzz, never into the repository; a crashing input is kept there as
-# crash-*. Prints the number of executions at the end; exits non-zero on a finding.
+# from its seed corpus in fuzz/corpus/TARGET. TARGET is line_reader (the text line
+# reader, the default) or layer_reader (GIS and CAD layers through GDAL, the first
+# byte of an input choosing the format). New inputs go to a working corpus under
+# build/fuzz, never into the repository; a crashing input is kept there as crash-*.
+# Prints the number of executions at the end; exits non-zero on a finding.
 #
 #   bash scripts/fuzz.sh 900
+#   bash scripts/fuzz.sh 300 layer_reader
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 seconds="${1:-60}"
-out=build/fuzz
+target="${2:-line_reader}"
+out="build/fuzz/$target"
 mkdir -p "$out/corpus" "$out/artifacts"
 
 cxx="$(command -v clang++ || command -v clang++-14 || true)"
@@ -19,19 +23,36 @@ if [ -z "$cxx" ]; then
   exit 2
 fi
 
-binary="$out/line_reader_fuzz"
-if [ ! -x "$binary" ] || [ -n "$(find fuzz/line_reader_fuzz.cpp src/io/line_reader.cpp \
-     src/io/line_reader.h src/state/project_state.h -newer "$binary" 2>/dev/null)" ]; then
+case "$target" in
+  line_reader)
+    sources=(src/io/line_reader.cpp)
+    libraries=()
+    ;;
+  layer_reader)
+    sources=(src/io/layer_reader.cpp src/io/layer_formats.cpp src/io/gdal_session.cpp src/io/attribute_table.cpp
+      src/io/line_reader.cpp)
+    # shellcheck disable=SC2207
+    libraries=($(pkg-config --cflags --libs gdal))
+    ;;
+  *)
+    echo "fuzz.sh: no fuzz target $target (line_reader or layer_reader)" >&2
+    exit 2
+    ;;
+esac
+
+binary="$out/${target}_fuzz"
+if [ ! -x "$binary" ] || [ -n "$(find "fuzz/${target}_fuzz.cpp" "${sources[@]}" src/io/*.h src/state/*.h \
+     -newer "$binary" 2>/dev/null)" ]; then
   "$cxx" -std=c++20 -O1 -g -fno-omit-frame-pointer -fsanitize=fuzzer,address,undefined \
     -fno-sanitize-recover=all -Isrc \
-    fuzz/line_reader_fuzz.cpp src/io/line_reader.cpp -o "$binary"
+    "fuzz/${target}_fuzz.cpp" "${sources[@]}" "${libraries[@]}" -o "$binary"
 fi
 
 log="$out/last-run.log"
 status=0
 # -rss_limit_mb and -malloc_limit_mb turn unbounded allocation into a finding;
 # -timeout turns a hang into one; -max_len lets single inputs grow to 1 MiB.
-"$binary" "$out/corpus" fuzz/corpus/line_reader \
+"$binary" "$out/corpus" "fuzz/corpus/$target" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=512 \
   -max_len=1048576 -len_control=200 -artifact_prefix="$out/artifacts/" \
   -print_final_stats=1 >"$log" 2>&1 || status=$?

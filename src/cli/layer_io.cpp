@@ -32,7 +32,9 @@ bool readsMapAsLayer(const CliOptions &options)
 
 LineReadResult readMapLayer(const CliOptions &options, LayerLines &layer, std::FILE *err)
 {
-    LayerReadResult read = readLayerLines(options.input, options.layer);
+    // Road-centre lines keep every piece of a polyline: they meet at their shared ends.
+    LayerReadResult read = readLayerLines(options.input, options.layer,
+                                          options.roadCentreLines ? StraightRuns::Kept : StraightRuns::Joined);
     if (!read)
         return LineReadResult::failure(read.error());
     if (!options.quiet) {

@@ -117,11 +117,12 @@ std::string crsOf(const OGRLayer &layer)
 class LayerScanner
 {
 public:
-    LayerScanner(std::string path, OGRLayer &layer, bool drawing, std::string drawingLayer)
+    LayerScanner(std::string path, OGRLayer &layer, bool drawing, std::string drawingLayer, StraightRuns runs)
         : m_path(std::move(path))
         , m_layer(layer)
         , m_drawing(drawing)
         , m_drawingLayer(std::move(drawingLayer))
+        , m_runs(runs)
     {
     }
 
@@ -138,6 +139,7 @@ private:
     OGRLayer &m_layer;
     bool m_drawing; // a DXF: only LINE and polyline entities count
     std::string m_drawingLayer; // a DXF drawing layer to keep, or empty for all
+    StraightRuns m_runs;
     LayerLines m_out;
     std::string m_error; // the first fault, or empty
     std::vector<AttributeKind> m_kinds;
@@ -316,7 +318,7 @@ bool LayerScanner::takeLineString(const OGRLineString &line)
         const PreciseLine segment{line.getX(i - 1), line.getY(i - 1), line.getX(i), line.getY(i)};
         if (segment.x1 == segment.x2 && segment.y1 == segment.y2)
             continue;
-        if (open) {
+        if (open && m_runs == StraightRuns::Joined) {
             PreciseLine &last = lines.back();
             const double ax = last.x2 - last.x1, ay = last.y2 - last.y1;
             const double bx = segment.x2 - segment.x1, by = segment.y2 - segment.y1;
@@ -495,7 +497,7 @@ bool isTabSeparatedLineTable(const std::string &path)
     return first.find('\t') != std::string::npos;
 }
 
-LayerReadResult readLayerLines(const std::string &path, const std::string &layerName)
+LayerReadResult readLayerLines(const std::string &path, const std::string &layerName, StraightRuns runs)
 {
     ensureGdal();
     struct stat info {
@@ -546,7 +548,7 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
         if (chosen == nullptr)
             return LayerReadResult::failure(path + ": no layer of lines (layers: " + layerList(*dataset) + ")");
     }
-    LayerReadResult read = LayerScanner(path, *chosen, drawing, drawingLayer).run();
+    LayerReadResult read = LayerScanner(path, *chosen, drawing, drawingLayer, runs).run();
     if (read && drawing && !drawingLayer.empty() && read->lines.empty())
         return LayerReadResult::failure(path + ": no lines on the drawing layer '" + drawingLayer + "'");
     return read;

@@ -43,7 +43,12 @@ using LayerReadResult = Result<LayerLines>;
 // tab-separated): a header naming x1, y1, x2 and y2 in any order and case, one line per
 // row; every other column (Ref, measures) becomes an attribute with the type its values
 // have. Its faults are reported as "FILE:LINE: reason".
-LayerReadResult readLayerLines(const std::string &path, const std::string &layerName = {});
+//
+// With StraightRuns::Kept every segment of a polyline stays a line of its own, as a
+// network of road-centre lines takes them (its pieces meet at their shared ends).
+enum class StraightRuns { Joined, Kept };
+LayerReadResult readLayerLines(const std::string &path, const std::string &layerName = {},
+                               StraightRuns runs = StraightRuns::Joined);
 
 // Whether a .txt map is the tab-separated exchange form (its first line holds a tab)
 // rather than the program's own records.

@@ -66,6 +66,24 @@ TEST_F(SegmentsTool, AGeoPackageKeepsTheSourceColumnsAndCrs)
     EXPECT_EQ(std::get<long long>(all->values[0]), 4);
 }
 
+// As road-centre lines, a polyline keeps every piece, even on a straight run: a street
+// that ends at its middle vertex meets both pieces there.
+TEST_F(SegmentsTool, RoadCentreLinesKeepEveryPieceOfAPolyline)
+{
+    test::writeFixtureLayer(m_folder / "streets.geojson", "GeoJSON", "streets", "Line String", 27700,
+                            {{"LINESTRING (0 0,10 0,20 0)", "Main"}, {"LINESTRING (10 0,10 10)", "Side"}});
+    const test::ToolRun run =
+        runTool({"segments", "streets.geojson", "--road-centre-lines", "-q", "-o", "out.csv"}, m_folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const LayerReadResult back = readLayerLines((m_folder / "out.csv").string());
+    ASSERT_TRUE(back.ok()) << back.error();
+    ASSERT_EQ(back->lines.size(), 3u);
+    const AttributeColumn *reached = back->attributes.find("T1024 Node Count");
+    ASSERT_NE(reached, nullptr);
+    for (const AttributeValue &v : reached->values)
+        EXPECT_EQ(std::get<long long>(v), 3);
+}
+
 TEST_F(SegmentsTool, RefusesWhatItCannotMeasureAndWritesNothing)
 {
     writeBytes(m_folder / "dot.txt", "1,0,0,10,0\r\n2,5,5,5,5\r\n");
