@@ -18,7 +18,7 @@
 
 namespace {
 
-const char *const Extensions[] = {".geojson", ".gpkg", ".dxf", ".mif", ".fgb", ".gml",
+const char *const Extensions[] = {".geojson", ".gpkg", ".dxf", ".mif", ".fgb",   ".gml",
                                   ".kml",     ".csv",  ".tsv", ".shp", ".sqlite"};
 
 void require(bool condition)
@@ -31,8 +31,8 @@ void require(bool condition)
 const std::filesystem::path &folder()
 {
     static const std::filesystem::path made = [] {
-        std::filesystem::path p = std::filesystem::temp_directory_path() /
-                                  ("vesk-layer-fuzz-" + std::to_string(::getpid()));
+        std::filesystem::path p =
+            std::filesystem::temp_directory_path() / ("vesk-layer-fuzz-" + std::to_string(::getpid()));
         std::filesystem::create_directories(p);
         return p;
     }();

@@ -27,6 +27,7 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --preset asan -j "$jobs"
 
 bash scripts/fuzz.sh 20
+bash scripts/fuzz.sh 20 layer_reader
 
 # Checks of the real program, started as a user would start it.
 cmake --preset release >/dev/null
