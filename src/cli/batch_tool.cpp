@@ -156,6 +156,10 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
 
     LayerLines source;
     const bool fromLayer = readsMapAsLayer(options);
+    if (options.toCrs && !fromLayer) {
+        std::fprintf(err, "vesk-cli: --to-crs is for GIS layers, which know their CRS\n");
+        return ExitBadInput;
+    }
     LineReadResult read = fromLayer              ? readMapLayer(options, source, err)
                           : options.input == "-" ? readLinesFrom(::fileno(in), "-")
                                                  : readLinesFile(options.input);
@@ -171,11 +175,17 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
         finding = std::make_unique<ProgressLine>(err, ::isatty(::fileno(err)) == 1, "junctions", "lines");
         findingReport = [&finding](std::size_t done, std::size_t total) { finding->update(done, total); };
     }
-    // Segments are cut where lines cross as read: their map is new, with no drawing to match.
+    // Segments are cut where lines cross as read: their map is new, with no drawing to
+    // match. So is a GIS or CAD layer's, unless the program's own float test is asked for.
     const bool segments = options.command == CliCommand::Segments;
+    const bool precise = segments || options.precise || (fromLayer && !options.floatTest);
     if (!(segments && options.roadCentreLines))
-        state.Junctions = options.precise || segments ? findJunctionsPrecise(*read, findingReport)
-                                                      : findJunctions(state.Lines, findingReport);
+        state.Junctions =
+            precise ? findJunctionsPrecise(*read, findingReport) : findJunctions(state.Lines, findingReport);
+    if (!options.quiet && fromLayer && !segments)
+        std::fprintf(err, "vesk-cli: %s: %s\n", options.input.c_str(),
+                     precise ? "junctions found in double precision on the coordinates as read"
+                             : "junctions found with the program's 32-bit float test (--float)");
     if (finding)
         finding->finish();
     if (options.unlinks) {
@@ -210,7 +220,7 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
                                         options.nodes
                                             ? junctionLayer(state.Junctions, *read, attributes, std::move(columns))
                                             : lineLayer(*read, attributes, std::move(columns)),
-                                        err);
+                                        attributes, err);
             };
         }
         return runMeasuresCommand(options, *read, state.Junctions, out, err, toLayer);
@@ -224,7 +234,7 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
     case CliCommand::Junctions:
         if (layerOutput.format)
             return writeLayerOutput(options, *layerOutput.format, junctionLayer(state.Junctions, *read, attributes, {}),
-                                    err);
+                                    attributes, err);
         return writeWhole(output, junctionRecords(state.Junctions), err);
     case CliCommand::Incidence:
         return writeIncidence(output, state.LineCount(), state.Junctions, err);
@@ -257,8 +267,15 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
 
     if (!options.quiet && !run.unconnected.empty()) {
         std::string notes;
-        for (int line : run.unconnected)
-            notes += "line " + std::to_string(line) + ": " + std::string(DisconnectedLine) + '\n';
+        for (int line : run.unconnected) {
+            notes += "line " + std::to_string(line);
+            // A layer's user finds the line by its feature.
+            const std::size_t at = static_cast<std::size_t>(line - 1);
+            if (fromLayer && !source.fromTable && at < source.rowOfLine.size()
+                && source.rowOfLine[at] < source.featureIds.size())
+                notes += " (feature " + std::to_string(source.featureIds[source.rowOfLine[at]]) + ")";
+            notes += ": " + std::string(DisconnectedLine) + '\n';
+        }
         std::fwrite(notes.data(), 1, notes.size(), err);
     }
     const std::vector<float> scores = storedScores(state, kind);
@@ -267,7 +284,7 @@ int runBatchTool(std::span<const std::string_view> arguments, std::FILE *in, std
         return writeLayerOutput(options, *layerOutput.format,
                                 axial ? lineLayer(*read, attributes, std::move(columns))
                                       : junctionLayer(state.Junctions, *read, attributes, std::move(columns)),
-                                err);
+                                attributes, err);
     }
     return writeWhole(output, scoreRecords(scores), err);
 }

@@ -33,7 +33,8 @@ std::optional<std::string> *valueOption(CliOptions &options, std::string_view na
         {"--unlinks", &CliOptions::unlinks}, {"--near", &CliOptions::near},
         {"--stubs", &CliOptions::stubs},     {"--snap", &CliOptions::snap},
         {"--tulip", &CliOptions::tulip},     {"--radius-type", &CliOptions::radiusType},
-        {"--weight", &CliOptions::weight},
+        {"--weight", &CliOptions::weight},   {"--out-layer", &CliOptions::outLayer},
+        {"--to-crs", &CliOptions::toCrs},
     };
     for (const auto &[option, member] : named)
         if (option == name)
@@ -72,6 +73,8 @@ CliParseResult parseCliArguments(std::span<const std::string_view> arguments)
             options.help = true;
         } else if (a == "--double") {
             options.precise = true;
+        } else if (a == "--float") {
+            options.floatTest = true;
         } else if (a == "-q" || a == "--quiet") {
             options.quiet = true;
         } else if (a == "--layer" || a == "--format" || a.starts_with("--layer=") || a.starts_with("--format=")) {
@@ -135,6 +138,8 @@ CliParseResult parseCliArguments(std::span<const std::string_view> arguments)
         failOnce("unknown command '" + std::string(words[0])
                  + "' (expected junctions, incidence, axial, nodes, measures, check or segments)");
     }
+    if (options.precise && options.floatTest)
+        failOnce("--double and --float ask for two different junction tests");
     if (!error.empty())
         return CliParseResult::failure(std::move(error));
     return options;
@@ -142,8 +147,9 @@ CliParseResult parseCliArguments(std::span<const std::string_view> arguments)
 
 std::string_view cliHelpText()
 {
-    return R"(Usage: vesk-cli COMMAND LINES [-o OUT] [--double] [--quiet]
-                [--layer NAME] [--format DRIVER] [--unlinks FILE]
+    return R"(Usage: vesk-cli COMMAND LINES [-o OUT] [--double | --float] [--quiet]
+                [--layer NAME] [--format DRIVER] [--out-layer NAME]
+                [--to-crs EPSG:CODE] [--unlinks FILE]
 
 Runs VESK's analyses on a saved axial map, without windows, and writes the same
 records as the program's own File, Save commands.
@@ -177,8 +183,9 @@ LINES, the axial map, in either form (CR LF or LF line ends, blank lines ignored
     are ignored), then one row per line, numbered in file order.
   - a GIS or CAD layer, read through GDAL by its extension: GeoPackage (.gpkg),
     Shapefile (.shp), GeoJSON (.geojson, .json), DXF (.dxf: LINE and polyline
-    entities), MapInfo (.mif, .tab), and others GDAL reads (.fgb, .gml, .kml,
-    .sqlite). Every segment of a polyline becomes one line; curves are made of
+    entities), MapInfo (.mif, .tab), OpenStreetMap (.osm, .pbf: its "lines"
+    layer, or --layer), and others GDAL reads (.fgb, .gml, .kml, .sqlite).
+    Every segment of a polyline becomes one line; curves are made of
     straight segments, Z is dropped; points, polygons and empty geometries are
     refused as "FILE: layer L, feature F: reason";
   - the CSV of lines other space syntax tools exchange, read with its other
@@ -210,16 +217,32 @@ Options:
               any other name the text records. A layer carries the map's CRS and
               its source attributes, then VESK's columns: "Access" for axial (one
               feature per line); junctions and nodes write points with "FirstLine",
-              "SecondLine" (and "Access" for nodes). The .csv layer is the exchange
-              form: Ref, x1, y1, x2, y2, then the columns. A DXF takes no columns.
+              "SecondLine" (and "Access" for nodes). From a layer, "SourceFID"
+              (junctions: "FirstFID", "SecondFID") names each item's source feature,
+              and a GeoPackage keeps the features' ids where each gave one line.
+              An undefined measure is empty (NULL); MapInfo, which has no empty
+              value, writes -1. The .csv layer is the exchange form: Ref, x1, y1,
+              x2, y2, then the columns, -1 where undefined. A DXF takes no columns.
               All of its files (a Shapefile's .shp, .dbf ...) are replaced or none.
+              An existing GeoPackage or SpatiaLite file keeps its other layers: only
+              the layer of the same name is replaced.
+  --out-layer NAME
+              the name of the layer written into OUT. Without it: the map's own
+              layer's name (with "_axial", "_measures" ... added when OUT is the
+              map's own file), or OUT's name for a map of text records.
+  --to-crs EPSG:CODE
+              project a layer's lines to this projected CRS before anything is
+              measured. A layer in degrees (a geographic CRS) is projected without
+              it, to the UTM zone of its middle, with a note.
   --double    find junctions with the segment test in double precision on the
               coordinates exactly as read. Without it, the coordinates are rounded
               to 32-bit floats as the program's drawing holds them and every step of
               the test is rounded to a float, exactly as the program does; this
               reproduces the program on maps drawn in it, but on maps with real
               coordinates it decides at random whether a line that ends exactly on
-              another meets it. Use --double for maps made in other tools.
+              another meets it. Use --double for maps made in other tools. A GIS or
+              CAD layer is tested in double precision without asking; a note says so.
+  --float     the program's 32-bit float test on a GIS or CAD layer as well.
   --quiet, -q no progress line and no notes on standard error.
   --radius LIST
               measures: the radii besides radius n, in steps, e.g. "n,3,5"
@@ -250,7 +273,7 @@ Options:
 Measures (per item, at radius n and at each radius R of --radius, whose columns
 get " R3" etc.; k = items reached within the radius counting the item itself,
 TD = the sum of their step depths, n_d = items first reached at d steps; a value
-that is undefined, e.g. k below 3 or an item alone, is written -1):
+that is undefined, e.g. k below 3 or an item alone, is written -1, empty in a GIS layer):
   Connectivity          the item's neighbours (n_1)
   Line Length           the line's length, in the map's units (lines only)
   Control               sum over the neighbours of 1 / their connectivity

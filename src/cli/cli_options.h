@@ -19,6 +19,9 @@ struct CliOptions {
     std::string layer; // --layer NAME: the layer of a GIS or CAD file to read
     std::string format; // --format DRIVER: the GDAL driver of the -o file
     bool precise = false; // --double
+    bool floatTest = false; // --float: the program's 32-bit float junction test on a layer too
+    std::optional<std::string> outLayer; // --out-layer NAME: the layer written into OUT
+    std::optional<std::string> toCrs; // --to-crs EPSG:CODE: the CRS a layer is projected to
     bool quiet = false; // --quiet
     bool help = false; // --help: print cliHelpText() and stop
     // measures: --radius LIST (as given; checked by the command), --choice (or

@@ -1,10 +1,12 @@
 #include "layer_io.h"
 
 #include "export/number_format.h"
+#include "io/map_projection.h"
 
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 
 namespace vesk {
 namespace {
@@ -37,6 +39,12 @@ LineReadResult readMapLayer(const CliOptions &options, LayerLines &layer, std::F
                                           options.roadCentreLines ? StraightRuns::Kept : StraightRuns::Joined);
     if (!read)
         return LineReadResult::failure(read.error());
+    // Lengths and junctions in degrees would mean nothing: such a map is projected.
+    const Result<std::string> projected = projectToMetres(*read, options.toCrs.value_or(""));
+    if (!projected)
+        return LineReadResult::failure(options.input + ": " + projected.error());
+    if (!projected->empty())
+        read->notes.push_back(options.input + ": " + *projected);
     if (!options.quiet) {
         for (const std::string &note : read->notes)
             std::fprintf(err, "vesk-cli: %s\n", note.c_str());
@@ -84,8 +92,54 @@ ResultColumn scoreColumn(std::span<const float> values)
     return column;
 }
 
-int writeLayerOutput(const CliOptions &options, const LayerFormat &format, const LayerOutput &layer, std::FILE *err)
+Result<std::string> outputLayerName(const CliOptions &options, const LayerFormat &format, const LayerLines *source)
 {
+    std::error_code error;
+    const bool ownFile = source != nullptr && options.output
+                         && std::filesystem::equivalent(options.input, *options.output, error) && !error;
+    if (options.outLayer) {
+        if (ownFile && *options.outLayer == source->layerName)
+            return Result<std::string>::failure("--out-layer " + *options.outLayer + " is the map's own layer in "
+                                                + *options.output + "; give the results another name");
+        return *options.outLayer;
+    }
+    if (source == nullptr || source->layerName.empty() || format.lineTable)
+        return std::string();
+    if (!ownFile)
+        return source->layerName;
+    const char *command = "results";
+    switch (options.command) {
+    case CliCommand::Junctions:
+        command = "junctions";
+        break;
+    case CliCommand::Axial:
+        command = "axial";
+        break;
+    case CliCommand::Nodes:
+        command = "nodes";
+        break;
+    case CliCommand::Measures:
+        command = options.nodes ? "junction_measures" : "measures";
+        break;
+    case CliCommand::Segments:
+        command = "segments";
+        break;
+    case CliCommand::Incidence:
+    case CliCommand::Check:
+        break;
+    }
+    return source->layerName + "_" + command;
+}
+
+int writeLayerOutput(const CliOptions &options, const LayerFormat &format, LayerOutput layer, const LayerLines *source,
+                     std::FILE *err)
+{
+    const Result<std::string> name = outputLayerName(options, format, source);
+    if (!name) {
+        std::fprintf(err, "vesk-cli: %s\n", name.error().c_str());
+        return 2;
+    }
+    layer.layerName = *name;
     const LayerWriteResult written = writeLayer(*options.output, format, layer);
     if (!written) {
         std::fprintf(err, "vesk-cli: cannot write %s: %s\n", options.output->c_str(), written.error().c_str());

@@ -40,8 +40,15 @@ OutputChoice chooseLayerOutput(const CliOptions &options);
 // Scores as the text exports hold them (seven significant digits), as a column.
 ResultColumn scoreColumn(std::span<const float> values);
 
-// Writes the layer to -o OUT; failures as "vesk-cli: cannot write OUT: reason" on err.
-// Returns the exit status (0 done, 3 not written).
-int writeLayerOutput(const CliOptions &options, const LayerFormat &format, const LayerOutput &layer, std::FILE *err);
+// The name of the layer written into OUT: --out-layer, else the map's own layer's name
+// (with "_measures" etc. added when OUT is the map's own file, whose layer stays), else
+// OUT's name. Fails when --out-layer names the map's own layer in its own file.
+Result<std::string> outputLayerName(const CliOptions &options, const LayerFormat &format, const LayerLines *source);
+
+// Writes the layer to -o OUT, named by outputLayerName(); failures as "vesk-cli: cannot
+// write OUT: reason" on err. Returns the exit status (0 done, 2 a bad name, 3 not
+// written).
+int writeLayerOutput(const CliOptions &options, const LayerFormat &format, LayerOutput layer, const LayerLines *source,
+                     std::FILE *err);
 
 } // namespace vesk

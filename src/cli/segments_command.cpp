@@ -206,6 +206,7 @@ int runSegmentsCommand(const CliOptions &options, std::span<const PreciseLine> l
         if (source) {
             segmentSource.attributes = source->attributes;
             segmentSource.featureIds = source->featureIds;
+            segmentSource.fromTable = source->fromTable;
             segmentSource.crsWkt = source->crsWkt;
             segmentSource.layerName = source->layerName;
             for (const int line : map.sourceLine)
@@ -213,7 +214,7 @@ int runSegmentsCommand(const CliOptions &options, std::span<const PreciseLine> l
             attributes = &segmentSource;
         }
         return writeLayerOutput(options, *output.format, lineLayer(map.segments, attributes, measureColumns(table)),
-                                err);
+                                source, err);
     }
     if (const std::string reason = writeResultText(options.output, measureRecords(map.segments, table), out);
         !reason.empty()) {

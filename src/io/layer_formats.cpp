@@ -74,7 +74,9 @@ std::optional<LayerFormat> layerFormatForDriver(const std::string &name)
 
 bool readsAsLayer(const std::string &path)
 {
-    return layerFormatForName(path).has_value() || lowerExtension(path) == "tsv";
+    // OpenStreetMap's files are read only, through GDAL's OSM driver.
+    const std::string extension = lowerExtension(path);
+    return layerFormatForName(path).has_value() || extension == "tsv" || extension == "osm" || extension == "pbf";
 }
 
 } // namespace vesk

@@ -402,6 +402,7 @@ LayerReadResult readLineTable(const std::string &path, char separator)
         out.featureIds.push_back(i < table.textLines.size() ? table.textLines[i] : static_cast<long long>(i + 1));
     }
     out.attributes.rowCount = out.lines.size();
+    out.fromTable = true;
     return out;
 }
 

@@ -15,6 +15,7 @@ struct LayerLines {
     std::vector<PreciseLine> lines; // world coordinates, as read (Z dropped)
     std::vector<std::size_t> rowOfLine; // per line: the row of `attributes` it came from
     std::vector<long long> featureIds; // per row: the source feature's id (GDAL's FID)
+    bool fromTable = false; // the exchange CSV: featureIds are its text lines, its Ref the id
     AttributeTable attributes; // the source's fields, one row per feature
     std::string crsWkt; // the layer's coordinate reference system; empty: none
     std::string layerName;

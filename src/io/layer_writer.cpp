@@ -1,5 +1,6 @@
 #include "layer_writer.h"
 
+#include "export/file_writer.h"
 #include "gdal_session.h"
 #include "staged_files.h"
 
@@ -9,20 +10,37 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
 namespace vesk {
 namespace {
 
-// The files a format may leave beside its main file.
-std::vector<std::string> companionsOf(const std::string &driver)
+// The files a format may leave beside its main file. MapInfo's two forms are sets of
+// their own: a new m.tab leaves an m.mif beside it alone, as GIS tools do.
+std::vector<std::string> companionsOf(const std::string &driver, const std::string &path)
 {
     if (driver == "ESRI Shapefile")
         return {"shp", "shx", "dbf", "prj", "cpg", "qix", "sbn", "sbx", "qpj", "shp.xml"};
+    if (driver == "MapInfo File" && lowerExtension(path) == "mif")
+        return {"mif", "mid"};
     if (driver == "MapInfo File")
-        return {"mif", "mid", "tab", "dat", "map", "id", "ind"};
+        return {"tab", "dat", "map", "id", "ind"};
     return {};
+}
+
+// MapInfo has no empty value: a null field reads back as 0, which is a value.
+bool holdsNulls(const std::string &driver)
+{
+    return driver != "MapInfo File";
+}
+
+// Formats that hold many layers in one file: a layer written into an existing one
+// replaces only its namesake, and the user's other layers stay.
+bool holdsLayers(const std::string &driver)
+{
+    return driver == "GPKG" || driver == "SQLite";
 }
 
 std::string stemOf(const std::string &path)
@@ -35,11 +53,33 @@ std::string stemOf(const std::string &path)
     return stem.empty() ? "lines" : stem;
 }
 
-OGRFieldType fieldTypeOf(AttributeKind kind)
+// Whole numbers take a 32-bit field where they fit, as the source's integers had: a
+// 64-bit one is a real number to MapInfo and text to KML.
+bool fitsInteger32(double value)
 {
-    switch (kind) {
+    return !(value < -2147483648.0 || value > 2147483647.0); // NaN (null) fits
+}
+
+OGRFieldType wholeFieldType(const AttributeColumn &column)
+{
+    for (const AttributeValue &value : column.values) {
+        if (const auto *whole = std::get_if<long long>(&value);
+            whole != nullptr && !fitsInteger32(static_cast<double>(*whole)))
+            return OFTInteger64;
+    }
+    return OFTInteger;
+}
+
+OGRFieldType wholeFieldType(const ResultColumn &column)
+{
+    return std::ranges::all_of(column.values, fitsInteger32) ? OFTInteger : OFTInteger64;
+}
+
+OGRFieldType fieldTypeOf(const AttributeColumn &column)
+{
+    switch (column.kind) {
     case AttributeKind::Integer:
-        return OFTInteger64;
+        return wholeFieldType(column);
     case AttributeKind::Real:
         return OFTReal;
     case AttributeKind::Text:
@@ -94,6 +134,9 @@ public:
 
 private:
     std::string write(const std::string &stagedPath);
+    // The dataset to write into: a new file, or a copy of the existing one that holds
+    // the user's other layers (its namesake layer taken out).
+    std::string openDataset(const std::string &stagedPath, const std::string &layerName, GDALDatasetUniquePtr &dataset);
     // Whether the staged file reads back with every feature written: a driver
     // that meets a full disk may close a truncated file without a word.
     std::string readBack(const std::string &stagedPath, const std::string &layerName) const;
@@ -103,7 +146,8 @@ private:
     const std::string &m_path;
     const LayerFormat &m_format;
     const LayerOutput &m_output;
-    GDALDataset *m_dataset = nullptr;
+    bool m_intoExisting = false; // the target holds layers and exists: written into
+    bool m_undefinedAsMinusOne = false; // a format without nulls got the field's -1
     OGRLayer *m_layer = nullptr;
     std::vector<FieldSource> m_sources;
     std::vector<std::string> m_lostColumns; // columns the format would not take
@@ -128,7 +172,7 @@ bool LayerWriter::addField(const std::string &name, OGRFieldType type, int width
             return true;
         }
         CPLErrorReset();
-        if (type != OFTInteger64)
+        if (type != OFTInteger64 && type != OFTInteger)
             break;
     }
     m_lostColumns.push_back(name);
@@ -143,8 +187,9 @@ std::string LayerWriter::writeFeatures()
     const bool geometry = !m_format.lineTable;
     // One feature, refilled for every item: every field is set (or set null) each time.
     OGRFeature feature(definition);
+    const bool keepIds = m_output.fids.size() == count && (m_format.driver == "GPKG" || m_format.driver == "SQLite");
     for (std::size_t i = 0; i < count; ++i) {
-        feature.SetFID(OGRNullFID);
+        feature.SetFID(keepIds ? m_output.fids[i] : OGRNullFID);
         if (geometry) {
             if (points) {
                 feature.SetGeometryDirectly(new OGRPoint(m_output.points[i].x, m_output.points[i].y));
@@ -171,7 +216,12 @@ std::string LayerWriter::writeFeatures()
                 setReal(feature, source, value);
             } else if (source.result != nullptr) {
                 const double value = i < source.result->values.size() ? source.result->values[i] : 0.0;
-                if (source.result->whole && !(std::fabs(value) < 9.2e18))
+                if (std::isnan(value) && (m_format.lineTable || !holdsNulls(m_format.driver))) {
+                    setReal(feature, source, -1.0); // the field's own undefined
+                    m_undefinedAsMinusOne = !m_format.lineTable;
+                } else if (std::isnan(value)) {
+                    feature.SetFieldNull(source.field);
+                } else if (source.result->whole && !(std::fabs(value) < 9.2e18))
                     feature.SetFieldNull(source.field); // no 64-bit integer holds it
                 else if (source.result->whole)
                     feature.SetField(source.field, static_cast<GIntBig>(value));
@@ -197,19 +247,46 @@ std::string LayerWriter::writeFeatures()
     return {};
 }
 
-std::string LayerWriter::write(const std::string &stagedPath)
+std::string LayerWriter::openDataset(const std::string &stagedPath, const std::string &layerName,
+                                     GDALDatasetUniquePtr &dataset)
 {
     GDALDriver *driver = GetGDALDriverManager()->GetDriverByName(m_format.driver.c_str());
     if (driver == nullptr)
         return "GDAL has no driver named " + m_format.driver;
+    CPLErrorReset();
+    if (m_intoExisting) {
+        std::error_code error;
+        std::filesystem::copy_file(followLinks(m_path), stagedPath, error);
+        if (error)
+            return error.message();
+        const char *drivers[] = {m_format.driver.c_str(), nullptr};
+        dataset.reset(GDALDataset::Open(stagedPath.c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE, drivers));
+        if (!dataset)
+            return "it exists and is not a " + m_format.driver + " file; it was left as it is";
+        for (int i = 0; i < dataset->GetLayerCount(); ++i) {
+            if (layerName == dataset->GetLayer(i)->GetName()) {
+                if (dataset->DeleteLayer(i) != OGRERR_NONE)
+                    return gdalReason("its layer " + layerName + " could not be replaced");
+                break;
+            }
+        }
+        return {};
+    }
     CPLStringList datasetOptions;
     for (const std::string &option : m_format.datasetOptions)
         datasetOptions.AddString(option.c_str());
-    CPLErrorReset();
-    GDALDatasetUniquePtr dataset(driver->Create(stagedPath.c_str(), 0, 0, 0, GDT_Unknown, datasetOptions.List()));
+    dataset.reset(driver->Create(stagedPath.c_str(), 0, 0, 0, GDT_Unknown, datasetOptions.List()));
     if (!dataset)
         return gdalReason("the " + m_format.driver + " file could not be created");
-    m_dataset = dataset.get();
+    return {};
+}
+
+std::string LayerWriter::write(const std::string &stagedPath)
+{
+    const std::string name = m_output.layerName.empty() ? stemOf(m_path) : m_output.layerName;
+    GDALDatasetUniquePtr dataset;
+    if (std::string failed = openDataset(stagedPath, name, dataset); !failed.empty())
+        return failed;
 
     std::unique_ptr<OGRSpatialReference> crs;
     if (!m_output.crsWkt.empty() && !m_format.lineTable) {
@@ -229,7 +306,6 @@ std::string LayerWriter::write(const std::string &stagedPath)
         layerOptions.AddString(option.c_str());
     const bool points = m_output.pointLayer;
     const OGRwkbGeometryType type = m_format.lineTable ? wkbNone : (points ? wkbPoint : wkbLineString);
-    const std::string name = m_output.layerName.empty() ? stemOf(m_path) : m_output.layerName;
     m_layer = dataset->CreateLayer(name.c_str(), crs.get(), type, layerOptions.List());
     if (m_layer == nullptr)
         return gdalReason("the layer could not be created");
@@ -256,12 +332,12 @@ std::string LayerWriter::write(const std::string &stagedPath)
     auto addCarried = [this](const AttributeColumn &column) {
         FieldSource source;
         source.column = &column;
-        return addField(column.name, fieldTypeOf(column.kind), column.width, source);
+        return addField(column.name, fieldTypeOf(column), column.width, source);
     };
     auto addResult = [this](const ResultColumn &column) {
         FieldSource source;
         source.result = &column;
-        return addField(column.name, column.whole ? OFTInteger64 : OFTReal, 0, source);
+        return addField(column.name, column.whole ? wholeFieldType(column) : OFTReal, 0, source);
     };
     if (m_format.lineTable) {
         // The exchange form: Ref first when there is one, then the coordinates.
@@ -302,6 +378,9 @@ std::string LayerWriter::write(const std::string &stagedPath)
             dataset->RollbackTransaction();
         return failed;
     }
+    if (m_undefinedAsMinusOne)
+        m_notes.push_back(m_path + ": " + m_format.driver
+                          + " holds no empty values; undefined measures were written as -1");
     if (transaction && dataset->CommitTransaction() != OGRERR_NONE)
         return gdalReason("the features could not be stored");
 
@@ -347,6 +426,15 @@ LayerWriteResult LayerWriter::run()
     StagedFiles staged;
     if (const Result<> opened = staged.open(m_path); !opened)
         return LayerWriteResult::failure(opened.error());
+    if (holdsLayers(m_format.driver)) {
+        const std::string target = followLinks(m_path);
+        std::error_code error;
+        m_intoExisting = std::filesystem::file_size(target, error) > 0 && !error;
+        // Changes another program has not yet folded into the file would be lost.
+        if (m_intoExisting && std::filesystem::file_size(target + "-wal", error) > 0 && !error)
+            return LayerWriteResult::failure("it is open in another program (" + target
+                                             + "-wal holds changes not yet in it); close it there first");
+    }
     if (std::string failed = write(staged.stagedPath()); !failed.empty()) {
         CPLSetThreadLocalConfigOption("OGR_SQLITE_SYNCHRONOUS", nullptr);
         // GDAL names the file it was writing: the user knows it by the target's name.
@@ -356,7 +444,7 @@ LayerWriteResult LayerWriter::run()
         return LayerWriteResult::failure(failed);
     }
     CPLSetThreadLocalConfigOption("OGR_SQLITE_SYNCHRONOUS", nullptr);
-    if (const Result<> committed = staged.commit(companionsOf(m_format.driver)); !committed)
+    if (const Result<> committed = staged.commit(companionsOf(m_format.driver, m_path)); !committed)
         return LayerWriteResult::failure(committed.error());
     return m_notes;
 }

@@ -12,7 +12,8 @@
 namespace vesk {
 
 // A numeric column of results, one value per item written: a score, a measure, a line
-// number. Any number of them can be written, under any names.
+// number. Any number of them can be written, under any names. NaN is an undefined value:
+// null in a GIS layer, -1 in the exchange CSV as the field's tools write it.
 struct ResultColumn {
     std::string name;
     std::vector<double> values;
@@ -32,6 +33,7 @@ struct LayerOutput {
     const AttributeTable *source = nullptr; // may be null: no source attributes
     std::vector<std::size_t> sourceRow; // per item, its row of source
     std::vector<ResultColumn> results;
+    std::vector<long long> fids; // per item, the feature id to keep where the format has ids; empty: new ones
     std::string crsWkt; // empty: no CRS
     std::string layerName; // empty: the file's name without extension
 };

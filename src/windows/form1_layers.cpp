@@ -7,6 +7,7 @@
 #include "io/layer_formats.h"
 #include "io/layer_writer.h"
 #include "io/measure_columns.h"
+#include "io/result_layers.h"
 #include "platform/picture_box.h"
 #include "windows/imported_map.h"
 #include "windows/main_layout.h"
@@ -129,6 +130,8 @@ LayerOutput Form1::groundLayer() const
     if (imported) {
         output.source = &imported->source.attributes;
         output.crsWkt = imported->source.crsWkt;
+        if (!imported->source.fromTable)
+            addSourceFeatureIds(output, imported->source.featureIds);
     }
     return output;
 }

@@ -10,6 +10,7 @@
 #include "io/layer_formats.h"
 #include "io/layer_writer.h"
 #include "io/measure_columns.h"
+#include "io/result_layers.h"
 #include "maps/measure_colour_map.h"
 #include "maps/result_drawing.h"
 #include "platform/file_messages.h"
@@ -207,6 +208,8 @@ void Form1::saveSegmentMeasures(ResultWindow &window, const QString &target)
                                           ? ground.sourceRow[static_cast<std::size_t>(line)]
                                           : std::numeric_limits<std::size_t>::max());
         layer.results = measureColumns(table);
+        if (m_importedMap && !m_importedMap->source.fromTable)
+            addSourceFeatureIds(layer, m_importedMap->source.featureIds);
         error = writeLayer(path, *format, layer).error();
     } else {
         error = writeFileReplacing(path, measureRecords(std::span<const PreciseLine>(m_segments->map.segments), table))

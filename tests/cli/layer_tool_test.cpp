@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -129,7 +130,7 @@ TEST_F(LayerTool, ResultsAreAttributesOfTheSourceLinesAndJunctionPoints)
 {
     const test::ToolRun axial = runTool({"axial", "roads.gpkg", "-o", "scored.gpkg"}, m_folder);
     ASSERT_EQ(axial.status, 0) << axial.err;
-    EXPECT_EQ(axial.err, "");
+    EXPECT_EQ(axial.err, "vesk-cli: roads.gpkg: junctions found in double precision on the coordinates as read\n");
     const test::ToolRun text = runTool({"axial", "roads.gpkg"}, m_folder);
     ASSERT_EQ(text.status, 0);
 
@@ -174,7 +175,8 @@ TEST_F(LayerTool, ResultsAreAttributesOfTheSourceLinesAndJunctionPoints)
     EXPECT_EQ(bent.status, 0);
     EXPECT_EQ(bent.out, "1,1,2,10,0\r\n2,1,3,5,0\r\n");
     EXPECT_EQ(bent.err, "vesk-cli: bent.gpkg: layer roads: 1 feature of more than one segment split into one line "
-                        "per segment\n");
+                        "per segment\nvesk-cli: bent.gpkg: junctions found in double precision on the coordinates "
+                        "as read\n");
 }
 
 // The measures of a map read as a layer go out in the exchange CSV with the
@@ -272,6 +274,12 @@ TEST_F(LayerTool, BadLayersAndRequestsStopWithExitTwoAndWriteNothing)
         // A table has no layers: a layer asked of it is an error, not ignored.
         {{"axial", "roads.csv", "--layer", "streets", "-o", "out.gpkg"},
          "roads.csv: a table of lines has no layers to choose from (--layer 'streets')\n"},
+        // The results never take the place of the map they came from.
+        {{"axial", "roads.gpkg", "-q", "--out-layer", "roads", "-o", "roads.gpkg"},
+         "vesk-cli: --out-layer roads is the map's own layer in roads.gpkg; give the results another name\n"},
+        {{"axial", "roads.gpkg", "--double", "--float"},
+         "vesk-cli: --double and --float ask for two different junction tests\nTry 'vesk-cli --help' for more "
+         "information.\n"},
     };
     for (const auto &c : cases) {
         const test::ToolRun run = runTool(c.arguments, m_folder);
@@ -279,6 +287,176 @@ TEST_F(LayerTool, BadLayersAndRequestsStopWithExitTwoAndWriteNothing)
         EXPECT_EQ(run.err, c.message);
         EXPECT_EQ(run.out, "");
         EXPECT_EQ(files(), before) << c.message;
+    }
+}
+
+// A GeoPackage is a user's whole project: a run into it, even into the map's own file,
+// adds or replaces the results' layer and leaves every other layer as it was. The
+// results keep the ids of the features they came from, so they join back after edits.
+TEST_F(LayerTool, ARunIntoAGeoPackageKeepsItsOtherLayersAndTheFeatureIds)
+{
+    test::addGeoPackageLayer(m_folder / "roads.gpkg", "parks", "Line String", {{"LINESTRING (0 0,1 1)", "Green"}});
+    {
+        // An edit in a GIS: the second street deleted, a fourth drawn; ids 1, 3, 4.
+        GDALDatasetUniquePtr project(
+            GDALDataset::Open((m_folder / "roads.gpkg").c_str(), GDAL_OF_VECTOR | GDAL_OF_UPDATE));
+        ASSERT_TRUE(project);
+        OGRLayer *roads = project->GetLayerByName("roads");
+        ASSERT_EQ(roads->DeleteFeature(2), OGRERR_NONE);
+        OGRFeature feature(roads->GetLayerDefn());
+        OGRGeometry *line = nullptr;
+        OGRGeometryFactory::createFromWkt("LINESTRING (529100 180900,529100 181100)", nullptr, &line);
+        feature.SetGeometryDirectly(line);
+        feature.SetField("Name", "Cross Rd");
+        ASSERT_EQ(roads->CreateFeature(&feature), OGRERR_NONE);
+    }
+    const auto layers = [&] {
+        std::map<std::string, std::vector<std::pair<long long, long long>>> found; // fid, SourceFID
+        GDALDatasetUniquePtr project(GDALDataset::Open((m_folder / "roads.gpkg").c_str(), GDAL_OF_VECTOR));
+        for (OGRLayer *layer : project->GetLayers()) {
+            auto &features = found[layer->GetName()];
+            const int id = layer->GetLayerDefn()->GetFieldIndex("SourceFID");
+            for (auto &feature : *layer)
+                features.emplace_back(feature->GetFID(), id < 0 ? -1 : feature->GetFieldAsInteger64(id));
+        }
+        return found;
+    };
+    for (int run = 0; run < 2; ++run) { // the second run replaces the first's results
+        const test::ToolRun measures = runTool({"measures", "roads.gpkg", "-q", "-o", "roads.gpkg"}, m_folder);
+        ASSERT_EQ(measures.status, 0) << measures.err;
+        const auto found = layers();
+        ASSERT_EQ(found.size(), 3u);
+        EXPECT_EQ(found.at("roads"), (std::vector<std::pair<long long, long long>>{{1, -1}, {3, -1}, {4, -1}}));
+        EXPECT_EQ(found.at("parks").size(), 1u);
+        EXPECT_EQ(found.at("roads_measures"), (std::vector<std::pair<long long, long long>>{{1, 1}, {3, 3}, {4, 4}}));
+    }
+    // Into another project, under the map's layer name or the one asked for.
+    test::writeFixtureLayer(m_folder / "other.gpkg", "GPKG", "roads", "Line String", 27700,
+                            {{"LINESTRING (0 0,5 5)", "old results"}});
+    test::addGeoPackageLayer(m_folder / "other.gpkg", "notes", "Line String", {{"LINESTRING (0 0,1 1)", "kept"}});
+    ASSERT_EQ(runTool({"axial", "roads.gpkg", "-q", "-o", "other.gpkg"}, m_folder).status, 0);
+    ASSERT_EQ(
+        runTool({"junctions", "roads.gpkg", "-q", "--out-layer", "crossings", "-o", "other.gpkg"}, m_folder).status, 0);
+    const LayerReadResult replaced = readLayerLines((m_folder / "other.gpkg").string(), "roads");
+    ASSERT_EQ(replaced.error(), "");
+    EXPECT_EQ(replaced->lines.size(), 3u);
+    EXPECT_EQ(readLayerLines((m_folder / "other.gpkg").string(), "notes")->lines.size(), 1u);
+    {
+        GDALDatasetUniquePtr other(GDALDataset::Open((m_folder / "other.gpkg").c_str(), GDAL_OF_VECTOR));
+        OGRLayer *crossings = other->GetLayerByName("crossings");
+        ASSERT_NE(crossings, nullptr);
+        std::vector<std::pair<long long, long long>> ends;
+        for (auto &feature : *crossings)
+            ends.emplace_back(feature->GetFieldAsInteger64("FirstFID"), feature->GetFieldAsInteger64("SecondFID"));
+        EXPECT_EQ(ends, (std::vector<std::pair<long long, long long>>{{1, 3}, {1, 4}}));
+    }
+
+    // A file another program holds open with changes not yet in it is not touched.
+    const std::string before = readBytes(m_folder / "other.gpkg");
+    test::writeBytes(m_folder / "other.gpkg-wal", "changes");
+    const test::ToolRun busy = runTool({"axial", "roads.gpkg", "-q", "-o", "other.gpkg"}, m_folder);
+    EXPECT_EQ(busy.status, 3);
+    EXPECT_NE(busy.err.find("is open in another program"), std::string::npos) << busy.err;
+    EXPECT_EQ(readBytes(m_folder / "other.gpkg"), before);
+}
+
+// An OpenStreetMap file is read through GDAL: its ways are the lines, in metres of
+// their UTM zone, and each result names its way.
+TEST_F(LayerTool, OpenStreetMapWaysAreLinesInMetres)
+{
+    test::writeBytes(m_folder / "town.osm", R"(<?xml version="1.0" encoding="UTF-8"?>
+<osm version="0.6" generator="hand">
+  <node id="1" lat="51.0" lon="-0.1"/>
+  <node id="2" lat="51.0" lon="-0.09"/>
+  <node id="3" lat="50.995" lon="-0.095"/>
+  <node id="4" lat="51.005" lon="-0.095"/>
+  <way id="70"><nd ref="1"/><nd ref="2"/><tag k="highway" v="residential"/><tag k="name" v="High St"/></way>
+  <way id="71"><nd ref="3"/><nd ref="4"/><tag k="highway" v="residential"/><tag k="name" v="Cross Rd"/></way>
+</osm>
+)");
+    const test::ToolRun run = runTool({"junctions", "town.osm", "-o", "town.gpkg"}, m_folder);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.err.find("projected to UTM zone 30N (EPSG:32630"), std::string::npos) << run.err;
+    GDALDatasetUniquePtr written(GDALDataset::Open((m_folder / "town.gpkg").c_str(), GDAL_OF_VECTOR));
+    ASSERT_TRUE(written);
+    OGRLayer *layer = written->GetLayer(0);
+    EXPECT_STREQ(layer->GetName(), "lines");
+    ASSERT_EQ(layer->GetFeatureCount(), 1);
+    for (auto &feature : *layer) {
+        EXPECT_EQ(feature->GetFieldAsInteger64("FirstFID"), 70);
+        EXPECT_EQ(feature->GetFieldAsInteger64("SecondFID"), 71);
+        const OGRPoint *point = feature->GetGeometryRef()->toPoint();
+        EXPECT_GT(point->getX(), 600000); // east of the zone's middle at 3 degrees west
+        EXPECT_GT(point->getY(), 5600000);
+    }
+}
+
+// MapInfo's two forms of one name are two files to GIS tools: writing one leaves the other.
+TEST_F(LayerTool, AMapInfoTableAndInterchangeFileOfOneNameAreKeptApart)
+{
+    ASSERT_EQ(runTool({"axial", "roads.gpkg", "-q", "-o", "m.mif"}, m_folder).status, 0);
+    ASSERT_EQ(runTool({"axial", "roads.gpkg", "-q", "-o", "m.tab"}, m_folder).status, 0);
+    for (const char *file : {"m.mif", "m.mid", "m.tab", "m.dat", "m.map", "m.id"})
+        EXPECT_TRUE(fs::exists(m_folder / file)) << file;
+    ASSERT_EQ(runTool({"axial", "roads.gpkg", "-q", "-o", "m.mif"}, m_folder).status, 0);
+    EXPECT_TRUE(fs::exists(m_folder / "m.tab"));
+}
+
+// What a GIS shows of the values: an undefined measure is no value at all (the exchange
+// CSV keeps the field's -1), whole numbers are integers in every format that has them,
+// and a float is its own short decimal, not the noise of its widening to a double.
+TEST_F(LayerTool, GisFieldsHoldNullsIntegersAndShortDecimals)
+{
+    // The Mews is alone: its integration is undefined.
+    test::writeFixtureLayer(m_folder / "apart.gpkg", "GPKG", "roads", "Line String", 27700,
+                            {{"LINESTRING (0 0,300 0)", "High St"},
+                             {"LINESTRING (100 -100,100 200)", "Cross Rd"},
+                             {"LINESTRING (200 -100,200 200)", "Back Rd"},
+                             {"LINESTRING (0 150,150 150)", "Low St"},
+                             {"LINESTRING (50 100,50 300)", "Lane"},
+                             {"LINESTRING (500 500,600 500)", "Mews"}});
+    // Its note names the feature as well as the line.
+    const test::ToolRun axial = runTool({"axial", "apart.gpkg"}, m_folder);
+    EXPECT_NE(axial.err.find("line 6 (feature 6): I think you have an axial line disconnected"), std::string::npos)
+        << axial.err;
+    // MapInfo has no empty value and keeps the field's -1, and says so.
+    for (const char *out : {"out.gpkg", "out.kml", "out.mif", "out.shp", "out.csv"}) {
+        SCOPED_TRACE(out);
+        const bool mapInfo = std::string(out) == "out.mif";
+        const test::ToolRun run = runTool({"measures", "apart.gpkg", "-o", out}, m_folder);
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.err.find("undefined measures were written as -1") != std::string::npos, mapInfo) << run.err;
+        GDALDatasetUniquePtr written(GDALDataset::Open((m_folder / out).c_str(), GDAL_OF_VECTOR));
+        ASSERT_TRUE(written);
+        OGRLayer *layer = written->GetLayer(0);
+        const bool table = std::string(out) == "out.csv"; // read as GDAL's plain CSV: text
+        OGRFeatureDefn *definition = layer->GetLayerDefn();
+        const int connectivity =
+            definition->GetFieldIndex(std::string(out) == "out.shp" ? "Connectivi" : "Connectivity");
+        const int integration = definition->GetFieldIndex(std::string(out) == "out.shp" ? "Integratio"
+                                                          : mapInfo                     ? "Integration__HH_"
+                                                                                        : "Integration [HH]");
+        ASSERT_GE(connectivity, 0);
+        ASSERT_GE(integration, 0);
+        if (!table) {
+            EXPECT_EQ(definition->GetFieldDefn(connectivity)->GetType(), OFTInteger);
+        }
+        std::vector<std::string> integrations;
+        for (auto &feature : *layer) {
+            integrations.push_back(feature->IsFieldSetAndNotNull(integration) ? feature->GetFieldAsString(integration)
+                                                                              : "null");
+        }
+        ASSERT_EQ(integrations.size(), 6u);
+        EXPECT_EQ(integrations[5], table || mapInfo ? "-1" : "null");
+        EXPECT_EQ(integrations[0], std::string(out) == "out.shp" ? "0.703987360000000" : "0.70398736");
+        if (std::string(out) != "out.shp") { // a DBF keeps its own width of digits
+            for (std::size_t i = 0; i < 5; ++i) {
+                const double value = std::stod(integrations[i]);
+                char text[32];
+                *std::to_chars(text, text + sizeof text, static_cast<float>(value)).ptr = '\0';
+                EXPECT_EQ(integrations[i], text);
+            }
+        }
     }
 }
 
@@ -291,13 +469,18 @@ TEST_F(LayerTool, OutputNamesAtTheLimitsGetPlainMessages)
     EXPECT_EQ(tooLong.status, 3);
     EXPECT_EQ(tooLong.err, "vesk-cli: cannot write " + longName + ": File name too long\n");
 
-    // A name that is all extension still makes a layer, named "lines".
-    const test::ToolRun hidden = runTool({"axial", "roads.gpkg", "-q", "-o", ".gpkg"}, m_folder);
-    ASSERT_EQ(hidden.status, 0) << hidden.err;
-    const LayerReadResult read = readLayerLines((m_folder / ".gpkg").string());
-    ASSERT_EQ(read.error(), "");
-    EXPECT_EQ(read->layerName, "lines");
-    EXPECT_EQ(read->lines.size(), 3u);
+    // A name that is all extension still makes a layer, named after the map's own
+    // layer, or "lines" for a map of text records.
+    std::ofstream(m_folder / "roads.txt") << "1,0,0,10,0\n2,5,-5,5,5\n";
+    for (const auto &[map, layer] : {std::pair{"roads.gpkg", "roads"}, std::pair{"roads.txt", "lines"}}) {
+        fs::remove(m_folder / ".gpkg");
+        const test::ToolRun hidden = runTool({"axial", map, "-q", "-o", ".gpkg"}, m_folder);
+        ASSERT_EQ(hidden.status, 0) << hidden.err;
+        const LayerReadResult read = readLayerLines((m_folder / ".gpkg").string());
+        ASSERT_EQ(read.error(), "");
+        EXPECT_EQ(read->layerName, layer);
+        EXPECT_EQ(read->lines.size(), map == std::string("roads.gpkg") ? 3u : 2u);
+    }
 }
 
 } // namespace

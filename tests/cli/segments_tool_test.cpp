@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 
 namespace vesk {
@@ -103,7 +104,8 @@ TEST_F(SegmentsTool, RefusesWhatItCannotMeasureAndWritesNothing)
         {{"segments", "cross.txt", "--snap", "1"}, "give --road-centre-lines as well"},
         {{"segments", "cross.txt", "--weight", "Width"}, "no attribute 'Width' to weight by"},
         {{"segments", "world.geojson", "--weight", "name"}, "the attribute 'Name' holds text"},
-        {{"segments", "world.geojson", "--radius", "n,400"}, "the map is in a geographic CRS (degrees)"},
+        {{"segments", "world.geojson", "--to-crs", "/etc/passwd"}, "--to-crs takes a code such as EPSG:27700"},
+        {{"segments", "world.geojson", "--to-crs", "EPSG:4258"}, "EPSG:4258 is not projected"},
         {{"segments", "dot.txt"}, "line 2 has no length"},
         {{"segments", "twice.txt", "--road-centre-lines"}, "lines 1 and 2 are the same segment"},
     };
@@ -115,9 +117,19 @@ TEST_F(SegmentsTool, RefusesWhatItCannotMeasureAndWritesNothing)
         EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
         EXPECT_FALSE(fs::exists(m_folder / "out.csv")) << c.message;
     }
-    // Steps and turns need no projection.
-    EXPECT_EQ(
-        runTool({"segments", "world.geojson", "--radius", "n,2", "--radius-type", "steps", "-q"}, m_folder).status, 0);
+    // A map in degrees is measured in metres of its UTM zone, and says so.
+    const test::ToolRun metric =
+        runTool({"segments", "world.geojson", "--radius", "n,400", "-o", "out.gpkg"}, m_folder);
+    EXPECT_EQ(metric.status, 0) << metric.err;
+    EXPECT_NE(metric.err.find("world.geojson: the map is in degrees; its lines were projected to UTM zone 31N "
+                              "(EPSG:32631, WGS 84 / UTM zone 31N) to measure in metres"),
+              std::string::npos)
+        << metric.err;
+    const LayerReadResult projected = readLayerLines((m_folder / "out.gpkg").string());
+    ASSERT_EQ(projected.error(), "");
+    EXPECT_TRUE(test::sameCrs(projected->crsWkt, test::crsOfEpsg(32631)));
+    // Three degrees west of the zone's middle (500 km east), at 51 degrees north.
+    EXPECT_NEAR(projected->lines[0].x1, 500000 - 3 * 111320 * std::cos(51 * 3.14159265358979 / 180), 1000);
 }
 
 } // namespace

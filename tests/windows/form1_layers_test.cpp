@@ -6,6 +6,7 @@
 #include "io/layer_reader.h"
 #include "layer_fixtures.h"
 #include "windows/result_window.h"
+#include "written_measures.h"
 
 #include <QCheckBox>
 #include <QFile>
@@ -292,8 +293,7 @@ TEST_F(Form1LayersTest, LinesWithMeasuresCarryEveryMeasureOnTheLayersUnitsAndAsk
         std::vector<double> values;
         if (found)
             for (const AttributeValue &v : found->values)
-                values.push_back(std::holds_alternative<long long>(v) ? static_cast<double>(std::get<long long>(v))
-                                                                      : std::get<double>(v));
+                values.push_back(test::numberOf(v));
         return values;
     };
     // Worked by hand. South Rd reaches West and East St in one step, North Rd in two
@@ -316,10 +316,14 @@ TEST_F(Form1LayersTest, LinesWithMeasuresCarryEveryMeasureOnTheLayersUnitsAndAsk
     ASSERT_NE(table.column("Choice [Norm]"), nullptr);
     for (const MeasureColumn &expected : table.columns) {
         SCOPED_TRACE(expected.name);
-        std::vector<double> want;
-        for (double v : expected.values)
-            want.push_back(expected.kind == MeasureColumn::Kind::Count ? v : static_cast<float>(v));
-        EXPECT_EQ(column(expected.name.c_str()), want);
+        // A float goes out as its shortest decimal, not as the double it widens to;
+        // an undefined value as null.
+        const std::vector<double> got = column(expected.name.c_str());
+        ASSERT_EQ(got.size(), expected.values.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            const double want = test::measureAsWritten(expected.values[i], expected.kind == MeasureColumn::Kind::Count);
+            EXPECT_TRUE(test::sameMeasure(got[i], want)) << "line " << i + 1 << ": " << got[i] << " for " << want;
+        }
     }
 
     // Saving over it asks first; No leaves the file alone.

@@ -9,6 +9,7 @@
 #include "export/measure_records.h"
 #include "io/layer_reader.h"
 #include "windows/result_window.h"
+#include "written_measures.h"
 
 #include <QAction>
 #include <QApplication>
@@ -367,12 +368,9 @@ TEST_F(Form1LongRunTest, LinesWithMeasuresOfALongMapRunUnderTheBarAndCancelWrite
         ASSERT_NE(column, nullptr);
         ASSERT_EQ(column->values.size(), expected.values.size());
         for (std::size_t i = 0; i < expected.values.size(); ++i) {
-            const AttributeValue &v = column->values[i];
-            const double got = std::holds_alternative<long long>(v) ? static_cast<double>(std::get<long long>(v))
-                                                                    : std::get<double>(v);
-            const double want = expected.kind == MeasureColumn::Kind::Count ? expected.values[i]
-                                                                            : static_cast<float>(expected.values[i]);
-            EXPECT_EQ(got, want) << "line " << i + 1;
+            const double got = test::numberOf(column->values[i]);
+            const double want = test::measureAsWritten(expected.values[i], expected.kind == MeasureColumn::Kind::Count);
+            EXPECT_TRUE(test::sameMeasure(got, want)) << "line " << i + 1 << ": " << got << " for " << want;
         }
     }
 }
