@@ -6,6 +6,7 @@
 #include "io/georeferenced_picture.h"
 #include "io/layer_formats.h"
 #include "io/layer_writer.h"
+#include "io/map_projection.h"
 #include "io/measure_columns.h"
 #include "io/result_layers.h"
 #include "platform/picture_box.h"
@@ -30,7 +31,7 @@ namespace {
 
 const QString LayerOpenFilter =
     QStringLiteral("GIS and CAD layers (*.gpkg, *.shp, *.geojson, *.dxf, *.mif, *.csv)|*.gpkg; *.shp; *.geojson; "
-                   "*.json; *.dxf; *.mif; *.tab; *.csv; *.tsv; *.fgb; *.gml; *.kml; *.sqlite");
+                   "*.json; *.dxf; *.mif; *.tab; *.csv; *.tsv; *.fgb; *.gml; *.kml; *.sqlite; *.osm; *.pbf");
 const QString LayerSaveFilter =
     QStringLiteral("GeoPackage (*.gpkg)|*.gpkg|Shapefile (*.shp)|*.shp|GeoJSON (*.geojson)|*.geojson|"
                    "DXF (*.dxf)|*.dxf|MapInfo (*.mif)|*.mif|CSV (*.csv)|*.csv");
@@ -70,10 +71,19 @@ void Form1::mnuImportLines_Click()
     if (!chosen)
         return;
     LayerReadResult read = readLayerLines(QFile::encodeName(*chosen).toStdString());
+    // Lengths and junctions in degrees would mean nothing: such a map comes in
+    // projected to its UTM zone, and the user is told.
     if (!read) {
         m_dialogs.fileError(this, title, QString::fromStdString(read.error()));
         return;
     }
+    const Result<std::string> projected = projectToMetres(*read, {});
+    if (!projected) {
+        m_dialogs.fileError(this, title, *chosen + QStringLiteral(": ") + QString::fromStdString(projected.error()));
+        return;
+    }
+    if (!projected->empty())
+        m_dialogs.message(this, title, QString::fromStdString(*projected));
     if (m_state.LineCount() > 0
         && !m_dialogs.askYesNo(this, title,
                                QStringLiteral("Replace the axial lines of the map with those of the file?"))) {

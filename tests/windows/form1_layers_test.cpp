@@ -208,6 +208,30 @@ TEST_F(Form1LayersTest, AnImportedMapIsAnalysedOnItsGroundAndItsMeasuresGoOutThe
 
 // A picture opened as the base map stays under imported lines when the user
 // says so; otherwise they go on a plain white map.
+// A layer in degrees comes in on metres of its UTM zone, and the user is told so.
+TEST_F(Form1LayersTest, AMapInDegreesIsImportedInMetres)
+{
+    writeFixtureLayer(
+        path("world.geojson"), "GeoJSON", "world", "Line String", 4326,
+        {{"LINESTRING (-0.1 51,-0.09 51)", "High St"}, {"LINESTRING (-0.095 50.995,-0.095 51.005)", "Cross Rd"}});
+    dialogs.chooseOpen(QString::fromStdString(path("world.geojson")));
+    form->mnuImportLines_Click();
+    ASSERT_EQ(dialogs.shown().size(), 2u);
+    EXPECT_TRUE(dialogs.shown()[1].text.startsWith("the map is in degrees; its lines were projected to UTM zone 30N"))
+        << dialogs.shown()[1].text.toStdString();
+    EXPECT_EQ(form->state().LineCount(), 2);
+    // Its measures go out on that ground: High St is about 700 m long.
+    form->Command3_Click();
+    dialogs.chooseSave(QString::fromStdString(path("measured.gpkg")));
+    form->mnuLinesMeasures_Click();
+    const LayerReadResult saved = readLayerLines(path("measured.gpkg"));
+    ASSERT_EQ(saved.error(), "");
+    EXPECT_TRUE(sameCrs(saved->crsWkt, crsOfEpsg(32630)));
+    const AttributeColumn *length = saved->attributes.find("Line Length");
+    ASSERT_NE(length, nullptr);
+    EXPECT_NEAR(numberOf(length->values[0]), 700, 5);
+}
+
 TEST_F(Form1LayersTest, AnImportKeepsTheBaseMapPictureWhenAsked)
 {
     QImage green(400, 300, QImage::Format_RGB32);
