@@ -258,8 +258,11 @@ bool LayerScanner::readFeature(const OGRFeature &feature)
         linear.reset(geometry->getLinearGeometry());
         if (!linear)
             return fail("a curve that cannot be made of straight segments");
+        // A curve type may hold only straight pieces (a MultiCurve of lines, as
+        // some layers declare every feature): only real arcs count as replaced.
+        if (geometry->hasCurveGeometry(TRUE))
+            ++m_linearised;
         geometry = linear.get();
-        ++m_linearised;
     }
     const std::size_t before = m_out.lines.size();
     if (!takeGeometry(*geometry))

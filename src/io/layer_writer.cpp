@@ -2,14 +2,18 @@
 
 #include "export/file_writer.h"
 #include "gdal_session.h"
+#include "short_field_names.h"
 #include "staged_files.h"
 
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <memory>
 #include <optional>
@@ -22,7 +26,7 @@ namespace {
 std::vector<std::string> companionsOf(const std::string &driver, const std::string &path)
 {
     if (driver == "ESRI Shapefile")
-        return {"shp", "shx", "dbf", "prj", "cpg", "qix", "sbn", "sbx", "qpj", "shp.xml"};
+        return {"shp", "shx", "dbf", "prj", "cpg", "qix", "sbn", "sbx", "qpj", "shp.xml", "names.csv"};
     if (driver == "MapInfo File" && lowerExtension(path) == "mif")
         return {"mif", "mid"};
     if (driver == "MapInfo File")
@@ -140,6 +144,9 @@ private:
     // Whether the staged file reads back with every feature written: a driver
     // that meets a full disk may close a truncated file without a word.
     std::string readBack(const std::string &stagedPath, const std::string &layerName) const;
+    // Short column name, full name: a file "NAME.names.csv" beside the Shapefile.
+    std::string writeFullNames(const std::string &stagedPath,
+                               const std::vector<std::pair<std::string, std::string>> &shortened);
     bool addField(const std::string &name, OGRFieldType type, int width, FieldSource source);
     std::string writeFeatures();
 
@@ -311,9 +318,29 @@ std::string LayerWriter::write(const std::string &stagedPath)
         return gdalReason("the layer could not be created");
 
     // Columns: the source's (less those a result replaces), then the results.
-    auto replacedByResult = [this](const std::string &name) {
-        return std::ranges::any_of(m_output.results,
-                                   [&](const ResultColumn &r) { return sameColumnName(r.name, name); });
+    // A Shapefile's measures get short names that read; the full ones go beside it.
+    const bool shortNames = m_format.driver == "ESRI Shapefile";
+    std::vector<std::string> fieldNames;
+    std::vector<std::pair<std::string, std::string>> shortened; // short, full
+    for (const ResultColumn &column : m_output.results) {
+        std::string field = shortNames ? shortFieldName(column.name) : std::string();
+        const bool taken = std::ranges::any_of(shortened, [&](const auto &pair) { return pair.first == field; });
+        if (field.empty() || field == column.name || taken) {
+            fieldNames.push_back(column.name);
+        } else {
+            shortened.emplace_back(field, column.name);
+            fieldNames.push_back(std::move(field));
+        }
+    }
+    // A result replaces a source column of its name as this or an earlier run stored
+    // it (a re-run, or results opened and saved again in a GIS), so none stacks up.
+    auto replacedByResult = [&](const std::string &name) {
+        for (std::size_t r = 0; r < m_output.results.size(); ++r) {
+            if (sameColumnName(m_output.results[r].name, name) || sameStoredName(m_output.results[r].name, name)
+                || sameStoredName(fieldNames[r], name))
+                return true;
+        }
+        return false;
     };
     std::vector<const AttributeColumn *> carried;
     if (m_output.source != nullptr) {
@@ -334,10 +361,11 @@ std::string LayerWriter::write(const std::string &stagedPath)
         source.column = &column;
         return addField(column.name, fieldTypeOf(column), column.width, source);
     };
-    auto addResult = [this](const ResultColumn &column) {
+    auto addResult = [&](const ResultColumn &column) {
         FieldSource source;
         source.result = &column;
-        return addField(column.name, column.whole ? wholeFieldType(column) : OFTReal, 0, source);
+        const std::string &name = fieldNames[static_cast<std::size_t>(&column - m_output.results.data())];
+        return addField(name, column.whole ? wholeFieldType(column) : OFTReal, 0, source);
     };
     if (m_format.lineTable) {
         // The exchange form: Ref first when there is one, then the coordinates.
@@ -361,6 +389,10 @@ std::string LayerWriter::write(const std::string &stagedPath)
         addCarried(*column);
     for (const ResultColumn *column : results)
         addResult(*column);
+    if (!shortened.empty()) {
+        if (std::string failed = writeFullNames(stagedPath, shortened); !failed.empty())
+            return failed;
+    }
     if (!m_lostColumns.empty() && m_sources.empty()) {
         m_notes.push_back(m_path + ": " + m_format.driver
                           + " holds no attribute columns; only the geometry was written");
@@ -389,6 +421,30 @@ std::string LayerWriter::write(const std::string &stagedPath)
     if (CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal)
         return gdalReason("the file could not be finished");
     return readBack(stagedPath, name);
+}
+
+std::string LayerWriter::writeFullNames(const std::string &stagedPath,
+                                        const std::vector<std::pair<std::string, std::string>> &shortened)
+{
+    const std::string names = stemOf(stagedPath) + ".names.csv";
+    const std::size_t slash = stagedPath.rfind('/');
+    const std::string file = (slash == std::string::npos ? std::string() : stagedPath.substr(0, slash + 1)) + names;
+    std::string text = "Short,Name\r\n";
+    std::string list;
+    for (const auto &[brief, full] : shortened) {
+        const bool quoted = full.find_first_of(",\"") != std::string::npos;
+        text += brief + "," + (quoted ? "\"" + full + "\"" : full) + "\r\n";
+        list += (list.empty() ? "" : ", ") + brief + " " + full;
+    }
+    std::FILE *out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr)
+        return std::strerror(errno);
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (std::fclose(out) != 0 || !written)
+        return "the file of full column names could not be written (is the disk full?)";
+    m_notes.push_back(m_path + ": a Shapefile's column names hold 10 characters; the full names are in " + names + ": "
+                      + list);
+    return {};
 }
 
 std::string LayerWriter::readBack(const std::string &stagedPath, const std::string &layerName) const

@@ -1,5 +1,6 @@
 #include "tool_runner.h"
 
+#include "io/layer_formats.h"
 #include "io/layer_reader.h"
 #include "io/line_reader.h"
 #include "layer_fixtures.h"
@@ -9,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -391,6 +393,29 @@ TEST_F(LayerTool, OpenStreetMapWaysAreLinesInMetres)
     }
 }
 
+// A re-run over its own output replaces VESK's columns, in every format, however the
+// format stored their names; a Shapefile gets short names that read, listed beside it.
+TEST_F(LayerTool, ARerunReplacesItsOwnColumnsWhateverTheFormatCalledThem)
+{
+    for (const char *out : {"m.shp", "m.mif", "m.gpkg", "m.kml"}) {
+        SCOPED_TRACE(out);
+        const std::string again = std::string("again.") + lowerExtension(out);
+        const test::ToolRun first = runTool({"measures", "roads.gpkg", "--radius", "n,3", "-o", out}, m_folder);
+        ASSERT_EQ(first.status, 0) << first.err;
+        const test::ToolRun second = runTool({"measures", out, "-q", "--radius", "n,3", "-o", again}, m_folder);
+        ASSERT_EQ(second.status, 0) << second.err;
+        const std::vector<std::string> before = test::readFixtureLayer(m_folder / out).fields;
+        std::vector<std::string> after = test::readFixtureLayer(m_folder / again).fields;
+        EXPECT_EQ(after, before);
+        if (std::string(out) == "m.shp") {
+            EXPECT_NE(std::ranges::find(before, "INThhR3"), before.end());
+            EXPECT_NE(first.err.find("the full names are in m.names.csv: CONN Connectivity,"), std::string::npos)
+                << first.err;
+            EXPECT_NE(readBytes(m_folder / "m.names.csv").find("INThhR3,Integration [HH] R3\r\n"), std::string::npos);
+        }
+    }
+}
+
 // MapInfo's two forms of one name are two files to GIS tools: writing one leaves the other.
 TEST_F(LayerTool, AMapInfoTableAndInterchangeFileOfOneNameAreKeptApart)
 {
@@ -431,9 +456,8 @@ TEST_F(LayerTool, GisFieldsHoldNullsIntegersAndShortDecimals)
         OGRLayer *layer = written->GetLayer(0);
         const bool table = std::string(out) == "out.csv"; // read as GDAL's plain CSV: text
         OGRFeatureDefn *definition = layer->GetLayerDefn();
-        const int connectivity =
-            definition->GetFieldIndex(std::string(out) == "out.shp" ? "Connectivi" : "Connectivity");
-        const int integration = definition->GetFieldIndex(std::string(out) == "out.shp" ? "Integratio"
+        const int connectivity = definition->GetFieldIndex(std::string(out) == "out.shp" ? "CONN" : "Connectivity");
+        const int integration = definition->GetFieldIndex(std::string(out) == "out.shp" ? "INThh"
                                                           : mapInfo                     ? "Integration__HH_"
                                                                                         : "Integration [HH]");
         ASSERT_GE(connectivity, 0);

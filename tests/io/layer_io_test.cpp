@@ -3,6 +3,7 @@
 #include "io/layer_formats.h"
 #include "io/layer_reader.h"
 #include "io/layer_writer.h"
+#include "io/short_field_names.h"
 
 #include <gdal_priv.h>
 #include <gtest/gtest.h>
@@ -282,11 +283,17 @@ TEST_F(LayerFiles, FeaturesBecomeLinesOrAreRefusedWithFileLayerAndFeature)
 
 TEST_F(LayerFiles, CurvesAreMadeOfStraightSegments)
 {
+    // The second and third are curve types of straight pieces only: not curves replaced.
     test::writeFixtureLayer(at("arc.gpkg"), "GPKG", "roads", "", 27700,
-                            {{"COMPOUNDCURVE (CIRCULARSTRING (0 0,1 1,2 0),(2 0,3 0))", "arc"}});
-    const LayerReadResult read = readLayerLines(at("arc.gpkg"));
+                            {{"COMPOUNDCURVE (CIRCULARSTRING (0 0,1 1,2 0),(2 0,3 0))", "arc"},
+                             {"MULTICURVE ((10 0,10 5))", "straight"},
+                             {"COMPOUNDCURVE ((20 0,20 5))", "straight"}});
+    LayerReadResult read = readLayerLines(at("arc.gpkg"));
     ASSERT_EQ(read.error(), "");
-    ASSERT_GT(read->lines.size(), 3u);
+    ASSERT_GT(read->lines.size(), 5u);
+    EXPECT_EQ(read->lines[read->lines.size() - 2], (PreciseLine{10, 0, 10, 5}));
+    EXPECT_EQ(read->lines.back(), (PreciseLine{20, 0, 20, 5}));
+    read->lines.resize(read->lines.size() - 2);
     EXPECT_EQ(read->lines.front().x1, 0);
     EXPECT_EQ(read->lines.back(), (PreciseLine{2, 0, 3, 0}));
     for (std::size_t i = 1; i < read->lines.size(); ++i) {
@@ -633,6 +640,38 @@ TEST_F(LayerFiles, FormatsFollowTheNameOrTheDriver)
     EXPECT_FALSE(layerFormatForDriver("NoSuchDriver"));
     EXPECT_TRUE(readsAsLayer("x.tsv"));
     EXPECT_FALSE(readsAsLayer("x.txt"));
+}
+
+} // namespace
+} // namespace vesk
+
+namespace vesk {
+namespace {
+
+TEST(ShortFieldNames, MeasuresReadInTenCharacters)
+{
+    const std::pair<const char *, const char *> cases[] = {
+        {"Integration [HH]", "INThh"},
+        {"Integration [HH] R3", "INThhR3"},
+        {"Control", "CTRL"},
+        {"Controllability", "CTRB"},
+        {"RA [Penn] R12", "RApnR12"},
+        {"T1024 Integration R1200 metric", "TINTR1200"},
+        {"T1024 Choice [Segment Length Wgt] R400 metric", "TCHwR400"},
+        {"T1024 Total Segment Length R400 metric", "TTWR400"},
+        {"T1024 Node Count R3 step", "TNCR3s"},
+        {"T8 Mean Depth R1.50", "TMDR1_50a"},
+        {"Angular Connectivity", "ACONN"},
+        {"Access", ""}, // short already
+        {"Name", ""}, // not a measure
+        {"T1024 Integration R123456 metric", ""}, // too long even so
+        {"Integration [HH] R3 furlongs", ""},
+    };
+    for (const auto &[name, expected] : cases)
+        EXPECT_EQ(shortFieldName(name), expected) << name;
+    EXPECT_TRUE(sameStoredName("Integration__HH_", "Integration [HH]"));
+    EXPECT_TRUE(sameStoredName("inthhr3", "INThhR3"));
+    EXPECT_FALSE(sameStoredName("Integration [HH] R3", "Integration [HH]"));
 }
 
 } // namespace
