@@ -27,6 +27,8 @@ std::vector<std::string> companionsOf(const std::string &driver, const std::stri
 {
     if (driver == "ESRI Shapefile")
         return {"shp", "shx", "dbf", "prj", "cpg", "qix", "sbn", "sbx", "qpj", "shp.xml", "names.csv"};
+    if (driver == "CSV")
+        return {"csvt"};
     if (driver == "MapInfo File" && lowerExtension(path) == "mif")
         return {"mif", "mid"};
     if (driver == "MapInfo File")
@@ -38,6 +40,24 @@ std::vector<std::string> companionsOf(const std::string &driver, const std::stri
 bool holdsNulls(const std::string &driver)
 {
     return driver != "MapInfo File";
+}
+
+// Writes a small file beside the staged one: its name without the extension, then
+// `suffix` (".csvt").
+std::string writeBeside(const std::string &stagedPath, const std::string &suffix, const std::string &text)
+{
+    const std::size_t slash = stagedPath.rfind('/');
+    const std::string folder = slash == std::string::npos ? std::string() : stagedPath.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? stagedPath : stagedPath.substr(slash + 1);
+    const std::size_t dot = name.rfind('.');
+    const std::string file = folder + (dot == std::string::npos || dot == 0 ? name : name.substr(0, dot)) + suffix;
+    std::FILE *out = std::fopen(file.c_str(), "wb");
+    if (out == nullptr)
+        return std::strerror(errno);
+    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
+    if (std::fclose(out) != 0 || !written)
+        return file.substr(folder.size()) + " could not be written (is the disk full?)";
+    return {};
 }
 
 // Formats that hold many layers in one file: a layer written into an existing one
@@ -110,6 +130,7 @@ struct FieldSource {
     const ResultColumn *result = nullptr; // a result column, or
     int coordinate = -1; // 0..3: x1,y1,x2,y2 (x,y)
     bool asText = false; // a real number written as its shortest text
+    OGRFieldType type = OFTString; // what the values are, whatever the field holds them as
 };
 
 void setReal(OGRFeature &feature, const FieldSource &source, double value)
@@ -145,6 +166,8 @@ private:
     // that meets a full disk may close a truncated file without a word.
     std::string readBack(const std::string &stagedPath, const std::string &layerName) const;
     // Short column name, full name: a file "NAME.names.csv" beside the Shapefile.
+    // The column types of the exchange CSV, as GIS programs read them: NAME.csvt.
+    std::string writeColumnTypes(const std::string &stagedPath) const;
     std::string writeFullNames(const std::string &stagedPath,
                                const std::vector<std::pair<std::string, std::string>> &shortened);
     bool addField(const std::string &name, OGRFieldType type, int width, FieldSource source);
@@ -166,6 +189,7 @@ bool LayerWriter::addField(const std::string &name, OGRFieldType type, int width
     // The exchange CSV gets every real number in its shortest exact form, as text.
     const bool exactText = m_format.lineTable && type == OFTReal;
     // A format without 64-bit integers (MapInfo) takes whole numbers as reals, exact to 2^53.
+    source.type = type;
     for (OGRFieldType tried : {exactText ? OFTString : type, OFTReal}) {
         OGRFieldDefn definition(name.c_str(), tried);
         if (tried == OFTString)
@@ -393,6 +417,10 @@ std::string LayerWriter::write(const std::string &stagedPath)
         if (std::string failed = writeFullNames(stagedPath, shortened); !failed.empty())
             return failed;
     }
+    if (m_format.lineTable) {
+        if (std::string failed = writeColumnTypes(stagedPath); !failed.empty())
+            return failed;
+    }
     if (!m_lostColumns.empty() && m_sources.empty()) {
         m_notes.push_back(m_path + ": " + m_format.driver
                           + " holds no attribute columns; only the geometry was written");
@@ -426,9 +454,7 @@ std::string LayerWriter::write(const std::string &stagedPath)
 std::string LayerWriter::writeFullNames(const std::string &stagedPath,
                                         const std::vector<std::pair<std::string, std::string>> &shortened)
 {
-    const std::string names = stemOf(stagedPath) + ".names.csv";
-    const std::size_t slash = stagedPath.rfind('/');
-    const std::string file = (slash == std::string::npos ? std::string() : stagedPath.substr(0, slash + 1)) + names;
+    const std::string names = stemOf(m_path) + ".names.csv";
     std::string text = "Short,Name\r\n";
     std::string list;
     for (const auto &[brief, full] : shortened) {
@@ -436,15 +462,35 @@ std::string LayerWriter::writeFullNames(const std::string &stagedPath,
         text += brief + "," + (quoted ? "\"" + full + "\"" : full) + "\r\n";
         list += (list.empty() ? "" : ", ") + brief + " " + full;
     }
-    std::FILE *out = std::fopen(file.c_str(), "wb");
-    if (out == nullptr)
-        return std::strerror(errno);
-    const bool written = std::fwrite(text.data(), 1, text.size(), out) == text.size();
-    if (std::fclose(out) != 0 || !written)
-        return "the file of full column names could not be written (is the disk full?)";
+    if (std::string failed = writeBeside(stagedPath, ".names.csv", text); !failed.empty())
+        return failed;
     m_notes.push_back(m_path + ": a Shapefile's column names hold 10 characters; the full names are in " + names + ": "
                       + list);
     return {};
+}
+
+std::string LayerWriter::writeColumnTypes(const std::string &stagedPath) const
+{
+    std::string types;
+    for (const FieldSource &source : m_sources) {
+        types += types.empty() ? "" : ",";
+        switch (source.type) {
+        case OFTInteger:
+            types += "Integer";
+            break;
+        case OFTInteger64:
+            types += "Integer64";
+            break;
+        case OFTReal:
+            types += "Real";
+            break;
+        default:
+            types += "String";
+            break;
+        }
+    }
+    types += "\r\n";
+    return writeBeside(stagedPath, ".csvt", types);
 }
 
 std::string LayerWriter::readBack(const std::string &stagedPath, const std::string &layerName) const

@@ -454,7 +454,7 @@ TEST_F(LayerTool, GisFieldsHoldNullsIntegersAndShortDecimals)
         GDALDatasetUniquePtr written(GDALDataset::Open((m_folder / out).c_str(), GDAL_OF_VECTOR));
         ASSERT_TRUE(written);
         OGRLayer *layer = written->GetLayer(0);
-        const bool table = std::string(out) == "out.csv"; // read as GDAL's plain CSV: text
+        const bool table = std::string(out) == "out.csv";
         OGRFeatureDefn *definition = layer->GetLayerDefn();
         const int connectivity = definition->GetFieldIndex(std::string(out) == "out.shp" ? "CONN" : "Connectivity");
         const int integration = definition->GetFieldIndex(std::string(out) == "out.shp" ? "INThh"
@@ -462,9 +462,9 @@ TEST_F(LayerTool, GisFieldsHoldNullsIntegersAndShortDecimals)
                                                                                         : "Integration [HH]");
         ASSERT_GE(connectivity, 0);
         ASSERT_GE(integration, 0);
-        if (!table) {
-            EXPECT_EQ(definition->GetFieldDefn(connectivity)->GetType(), OFTInteger);
-        }
+        // The exchange CSV tells its types in a .csvt beside it.
+        EXPECT_EQ(definition->GetFieldDefn(connectivity)->GetType(), OFTInteger);
+        EXPECT_EQ(definition->GetFieldDefn(integration)->GetType(), OFTReal);
         std::vector<std::string> integrations;
         for (auto &feature : *layer) {
             integrations.push_back(feature->IsFieldSetAndNotNull(integration) ? feature->GetFieldAsString(integration)
