@@ -11,6 +11,7 @@ packages=(
   xvfb xauth xdotool imagemagick librsvg2-bin poppler-utils
   fonts-liberation2 fonts-urw-base35
   clang libclang-rt-14-dev clang-format clang-tidy
+  python3-qgis qgis-providers
 )
 
 missing=()

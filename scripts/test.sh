@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds every target and runs every test: the unit and
 # window tests in the debug build (warnings as errors, every file formatted, the
-# core clean under clang-tidy) and again under the address and undefined-behaviour
-# sanitizers, a short run of the line reader's fuzz target, then the checks of the real
+# core clean under clang-tidy), the QGIS Processing provider in a headless QGIS, the
+# unit and window tests again under the address and undefined-behaviour sanitizers,
+# short runs of the line and layer readers' fuzz targets, then the checks of the real
 # program under Xvfb (release build).
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -18,6 +19,9 @@ cmake --preset ci >/dev/null
 cmake --build --preset ci -j "$jobs"
 bash scripts/style.sh build/ci
 ctest --preset ci -j "$jobs"
+# The QGIS Processing provider in a headless QGIS (Debian's Python, which has PyQGIS).
+QT_QPA_PLATFORM=offscreen /usr/bin/python3 -W ignore::ResourceWarning tests/qgis/test_provider.py \
+  build/ci/bin/vesk-cli "${VESK_PEERS_DIR:-../shared/peers}"
 
 # Any sanitizer report ends the test that made it, and so fails the run.
 cmake --preset asan >/dev/null
