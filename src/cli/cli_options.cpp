@@ -34,7 +34,7 @@ std::optional<std::string> *valueOption(CliOptions &options, std::string_view na
         {"--stubs", &CliOptions::stubs},     {"--snap", &CliOptions::snap},
         {"--tulip", &CliOptions::tulip},     {"--radius-type", &CliOptions::radiusType},
         {"--weight", &CliOptions::weight},   {"--out-layer", &CliOptions::outLayer},
-        {"--to-crs", &CliOptions::toCrs},
+        {"--to-crs", &CliOptions::toCrs},    {"--curve-step", &CliOptions::curveStep},
     };
     for (const auto &[option, member] : named)
         if (option == name)
@@ -230,6 +230,10 @@ Options:
               the name of the layer written into OUT. Without it: the map's own
               layer's name (with "_axial", "_measures" ... added when OUT is the
               map's own file), or OUT's name for a map of text records.
+  --curve-step DEG
+              an arc of a layer becomes straight lines that each turn at most DEG
+              degrees (more than 0, at most 90; default 4): a larger DEG gives
+              fewer, longer lines.
   --to-crs EPSG:CODE
               project a layer's lines to this projected CRS before anything is
               measured. A layer in degrees (a geographic CRS) is projected without

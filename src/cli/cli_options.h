@@ -22,6 +22,7 @@ struct CliOptions {
     bool floatTest = false; // --float: the program's 32-bit float junction test on a layer too
     std::optional<std::string> outLayer; // --out-layer NAME: the layer written into OUT
     std::optional<std::string> toCrs; // --to-crs EPSG:CODE: the CRS a layer is projected to
+    std::optional<std::string> curveStep; // --curve-step DEG: the turn of an arc per straight piece
     bool quiet = false; // --quiet
     bool help = false; // --help: print cliHelpText() and stop
     // measures: --radius LIST (as given; checked by the command), --choice (or

@@ -35,8 +35,16 @@ bool readsMapAsLayer(const CliOptions &options)
 LineReadResult readMapLayer(const CliOptions &options, LayerLines &layer, std::FILE *err)
 {
     // Road-centre lines keep every piece of a polyline: they meet at their shared ends.
-    LayerReadResult read = readLayerLines(options.input, options.layer,
-                                          options.roadCentreLines ? StraightRuns::Kept : StraightRuns::Joined);
+    double curveStep = 0;
+    if (options.curveStep) {
+        const char *first = options.curveStep->data(), *last = first + options.curveStep->size();
+        const auto [end, failed] = std::from_chars(first, last, curveStep);
+        if (failed != std::errc() || end != last || !(curveStep > 0 && curveStep <= 90))
+            return LineReadResult::failure("vesk-cli: --curve-step takes degrees, more than 0 and at most 90, not '"
+                                           + *options.curveStep + "'");
+    }
+    LayerReadResult read = readLayerLines(
+        options.input, options.layer, options.roadCentreLines ? StraightRuns::Kept : StraightRuns::Joined, curveStep);
     if (!read)
         return LineReadResult::failure(read.error());
     // Lengths and junctions in degrees would mean nothing: such a map is projected.

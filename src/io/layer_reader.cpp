@@ -117,12 +117,14 @@ std::string crsOf(const OGRLayer &layer)
 class LayerScanner
 {
 public:
-    LayerScanner(std::string path, OGRLayer &layer, bool drawing, std::string drawingLayer, StraightRuns runs)
+    LayerScanner(std::string path, OGRLayer &layer, bool drawing, std::string drawingLayer, StraightRuns runs,
+                 double curveStep)
         : m_path(std::move(path))
         , m_layer(layer)
         , m_drawing(drawing)
         , m_drawingLayer(std::move(drawingLayer))
         , m_runs(runs)
+        , m_curveStep(curveStep)
     {
     }
 
@@ -140,6 +142,7 @@ private:
     bool m_drawing; // a DXF: only LINE and polyline entities count
     std::string m_drawingLayer; // a DXF drawing layer to keep, or empty for all
     StraightRuns m_runs;
+    double m_curveStep = 0; // degrees of arc per straight piece; 0: GDAL's own (4)
     LayerLines m_out;
     std::string m_error; // the first fault, or empty
     std::vector<AttributeKind> m_kinds;
@@ -255,7 +258,7 @@ bool LayerScanner::readFeature(const OGRFeature &feature)
 
     std::unique_ptr<OGRGeometry> linear;
     if (geometry->hasCurveGeometry()) {
-        linear.reset(geometry->getLinearGeometry());
+        linear.reset(geometry->getLinearGeometry(m_curveStep));
         if (!linear)
             return fail("a curve that cannot be made of straight segments");
         // A curve type may hold only straight pieces (a MultiCurve of lines, as
@@ -501,7 +504,8 @@ bool isTabSeparatedLineTable(const std::string &path)
     return first.find('\t') != std::string::npos;
 }
 
-LayerReadResult readLayerLines(const std::string &path, const std::string &layerName, StraightRuns runs)
+LayerReadResult readLayerLines(const std::string &path, const std::string &layerName, StraightRuns runs,
+                               double curveStepDegrees)
 {
     ensureGdal();
     struct stat info {
@@ -552,7 +556,7 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
         if (chosen == nullptr)
             return LayerReadResult::failure(path + ": no layer of lines (layers: " + layerList(*dataset) + ")");
     }
-    LayerReadResult read = LayerScanner(path, *chosen, drawing, drawingLayer, runs).run();
+    LayerReadResult read = LayerScanner(path, *chosen, drawing, drawingLayer, runs, curveStepDegrees).run();
     if (read && drawing && !drawingLayer.empty() && read->lines.empty())
         return LayerReadResult::failure(path + ": no lines on the drawing layer '" + drawingLayer + "'");
     return read;

@@ -48,8 +48,11 @@ using LayerReadResult = Result<LayerLines>;
 // With StraightRuns::Kept every segment of a polyline stays a line of its own, as a
 // network of road-centre lines takes them (its pieces meet at their shared ends).
 enum class StraightRuns { Joined, Kept };
+//
+// An arc becomes straight pieces of at most curveStepDegrees of its turn each (0: GDAL's
+// 4 degrees); a larger step gives fewer, longer lines.
 LayerReadResult readLayerLines(const std::string &path, const std::string &layerName = {},
-                               StraightRuns runs = StraightRuns::Joined);
+                               StraightRuns runs = StraightRuns::Joined, double curveStepDegrees = 0);
 
 // Whether a .txt map is the tab-separated exchange form (its first line holds a tab)
 // rather than the program's own records.

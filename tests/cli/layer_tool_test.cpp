@@ -101,8 +101,9 @@ TEST_F(LayerTool, RealMapsGiveTheSameScoresFromAGeoPackageAndADrawing)
 
         const test::ToolRun expected = runTool({"axial", text.string(), "--double", "-q"}, m_folder);
         ASSERT_EQ(expected.status, 0);
+        // A layer gets the double precision test without asking for it.
         for (const char *file : {"map.gpkg", "map.dxf"}) {
-            const test::ToolRun run = runTool({"axial", file, "--double", "-q"}, m_folder);
+            const test::ToolRun run = runTool({"axial", file, "-q"}, m_folder);
             EXPECT_EQ(run.status, 0) << file << ": " << run.err;
             EXPECT_TRUE(run.out == expected.out) << file << " gives other scores";
         }
@@ -279,6 +280,8 @@ TEST_F(LayerTool, BadLayersAndRequestsStopWithExitTwoAndWriteNothing)
         // The results never take the place of the map they came from.
         {{"axial", "roads.gpkg", "-q", "--out-layer", "roads", "-o", "roads.gpkg"},
          "vesk-cli: --out-layer roads is the map's own layer in roads.gpkg; give the results another name\n"},
+        {{"axial", "roads.gpkg", "--curve-step", "0"},
+         "vesk-cli: --curve-step takes degrees, more than 0 and at most 90, not '0'\n"},
         {{"axial", "roads.gpkg", "--double", "--float"},
          "vesk-cli: --double and --float ask for two different junction tests\nTry 'vesk-cli --help' for more "
          "information.\n"},

@@ -303,6 +303,14 @@ TEST_F(LayerFiles, CurvesAreMadeOfStraightSegments)
     EXPECT_TRUE(test::sameCrs(read->crsWkt, test::crsOfEpsg(27700)));
     ASSERT_EQ(read->notes.size(), 2u);
     EXPECT_NE(read->notes[1].find("1 curve replaced by straight segments"), std::string::npos);
+
+    // Coarser steps: the half circle in a handful of lines, not some forty.
+    const LayerReadResult coarse = readLayerLines(at("arc.gpkg"), {}, StraightRuns::Joined, 45);
+    ASSERT_EQ(coarse.error(), "");
+    const std::size_t arcLines = coarse->lines.size() - 3;
+    EXPECT_GE(arcLines, 4u);
+    EXPECT_LE(arcLines, 8u);
+    EXPECT_GT(read->lines.size(), 40u);
 }
 
 TEST_F(LayerFiles, LayersAreChosenByGeometryOrName)
