@@ -5,6 +5,9 @@
 # reader, the default) or layer_reader (GIS and CAD layers through GDAL, the first
 # byte of an input choosing the format). New inputs go to a working corpus under
 # build/fuzz, never into the repository; a crashing input is kept there as crash-*.
+# FUZZ_SEED=N repeats the same mutations run after run (the test command's short runs);
+# without it every run explores anew. Leaks inside the libraries a target reads through
+# are suppressed by fuzz/TARGET.lsan where there is one.
 # Prints the number of executions at the end; exits non-zero on a finding.
 #
 #   bash scripts/fuzz.sh 900
@@ -50,12 +53,16 @@ fi
 
 log="$out/last-run.log"
 status=0
+suppressions="fuzz/$target.lsan"
+if [ -f "$suppressions" ]; then
+  export LSAN_OPTIONS="suppressions=$PWD/$suppressions${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+fi
 # -rss_limit_mb and -malloc_limit_mb turn unbounded allocation into a finding;
 # -timeout turns a hang into one; -max_len lets single inputs grow to 1 MiB.
 "$binary" "$out/corpus" "fuzz/corpus/$target" \
   -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 -malloc_limit_mb=512 \
   -max_len=1048576 -len_control=200 -artifact_prefix="$out/artifacts/" \
-  -print_final_stats=1 >"$log" 2>&1 || status=$?
+  -print_final_stats=1 ${FUZZ_SEED:+-seed="$FUZZ_SEED"} >"$log" 2>&1 || status=$?
 
 executions="$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || true)"
 echo "executions: ${executions:-unknown} in ${seconds} s (log: $log)"

@@ -31,7 +31,9 @@ UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1" \
   ctest --preset asan -j "$jobs"
 
 bash scripts/fuzz.sh 20
-bash scripts/fuzz.sh 20 layer_reader
+# GDAL's own faults on hostile files are found by long runs by hand; here the same
+# mutations each time, so a run passes or fails for the code, not for the dice.
+FUZZ_SEED=1 bash scripts/fuzz.sh 20 layer_reader
 
 # Checks of the real program, started as a user would start it.
 cmake --preset release >/dev/null

@@ -1,5 +1,6 @@
 #include "io/result_layers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -61,6 +62,11 @@ void addSourceFeatureIds(LayerOutput &layer, std::span<const long long> featureI
     if (oneLineEach) {
         for (const double id : ids.values)
             layer.fids.push_back(static_cast<long long>(id));
+        // Ids a GeoPackage can keep: distinct, and none of them "no id".
+        std::vector<long long> sorted = layer.fids;
+        std::ranges::sort(sorted);
+        if (std::ranges::adjacent_find(sorted) != sorted.end() || (!sorted.empty() && sorted.front() < 0))
+            layer.fids.clear();
     }
     layer.results.insert(layer.results.begin(), std::move(ids));
 }

@@ -3,6 +3,7 @@
 #include "io/layer_formats.h"
 #include "io/layer_reader.h"
 #include "io/layer_writer.h"
+#include "io/result_layers.h"
 #include "io/short_field_names.h"
 
 #include <gdal_priv.h>
@@ -680,6 +681,38 @@ TEST(ShortFieldNames, MeasuresReadInTenCharacters)
     EXPECT_TRUE(sameStoredName("Integration__HH_", "Integration [HH]"));
     EXPECT_TRUE(sameStoredName("inthhr3", "INThhR3"));
     EXPECT_FALSE(sameStoredName("Integration [HH] R3", "Integration [HH]"));
+}
+
+} // namespace
+} // namespace vesk
+
+namespace vesk {
+namespace {
+
+// A GeoPackage keeps the source's ids only where they can be its own: one line per
+// feature, every id distinct and a real one.
+TEST(SourceFeatureIds, AreKeptAsIdsOnlyWhereTheyCanBe)
+{
+    const struct {
+        std::vector<std::size_t> rows;
+        std::vector<long long> ids;
+        std::vector<long long> kept;
+    } cases[] = {
+        {{0, 1}, {5, 7}, {5, 7}}, {{0, 0}, {5, 7}, {}}, // a feature of two lines
+        {{0, 1}, {5, 5}, {}}, // ids a driver gave twice
+        {{0, 1}, {-1, 3}, {}}, // "no id"
+        {{0, 9}, {5, 7}, {}}, // a line of no feature
+    };
+    for (const auto &c : cases) {
+        LayerOutput layer;
+        layer.lines.resize(2);
+        layer.sourceRow = c.rows;
+        addSourceFeatureIds(layer, c.ids);
+        EXPECT_EQ(layer.fids, c.kept);
+        ASSERT_EQ(layer.results.size(), 1u);
+        EXPECT_EQ(layer.results[0].name, "SourceFID");
+        EXPECT_EQ(layer.results[0].values[0], static_cast<double>(c.ids[c.rows[0]]));
+    }
 }
 
 } // namespace
