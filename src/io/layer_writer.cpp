@@ -218,7 +218,7 @@ std::string LayerWriter::writeFeatures()
     const bool geometry = !m_format.lineTable;
     // One feature, refilled for every item: every field is set (or set null) each time.
     OGRFeature feature(definition);
-    const bool keepIds = m_output.fids.size() == count && (m_format.driver == "GPKG" || m_format.driver == "SQLite");
+    const bool keepIds = m_output.fids.size() == count && holdsLayers(m_format.driver);
     for (std::size_t i = 0; i < count; ++i) {
         feature.SetFID(keepIds ? m_output.fids[i] : OGRNullFID);
         if (geometry) {

@@ -2,6 +2,8 @@
 #include "geometry/junction_finder.h"
 #include "io/line_reader.h"
 
+#include "peer_maps.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,23 +16,8 @@
 namespace vesk {
 namespace {
 
-// The real maps beside the repository (../shared/peers), or where VESK_PEERS_DIR
-// points; they are not part of the repository, so the test is skipped without them.
-std::filesystem::path peersFolder()
-{
-    if (const char *set = std::getenv("VESK_PEERS_DIR"); set && *set)
-        return set;
-    return VESK_DEFAULT_PEERS_DIR;
-}
-
-std::vector<std::string> fields(const std::string &row)
-{
-    std::vector<std::string> out;
-    std::stringstream in(row);
-    for (std::string field; std::getline(in, field, ',');)
-        out.push_back(field);
-    return out;
-}
+using test::fields;
+using test::peersFolder;
 
 // depthmapX's measures of barnsbury-1100 (radius n and 3, choice): every column it
 // wrote, on every line matched by its coordinates, within a relative 1e-6. Its

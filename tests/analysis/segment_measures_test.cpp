@@ -5,6 +5,8 @@
 #include "mapgen/street_map_generator.h"
 #include "plain_segment_measures.h"
 
+#include "peer_maps.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -193,21 +195,8 @@ TEST(SegmentMeasures, TheSearchEqualsThePlainReferenceOnRandomMaps)
 
 // ---- depthmapX's segment analysis of a real map.
 
-std::filesystem::path peersFolder()
-{
-    if (const char *set = std::getenv("VESK_PEERS_DIR"); set && *set)
-        return set;
-    return VESK_DEFAULT_PEERS_DIR;
-}
-
-std::vector<std::string> fields(const std::string &row)
-{
-    std::vector<std::string> out;
-    std::stringstream in(row);
-    for (std::string field; std::getline(in, field, ',');)
-        out.push_back(field);
-    return out;
-}
+using test::fields;
+using test::peersFolder;
 
 // barnsbury-1100 cut into segments and analysed at tulip 1024, metric radii n, 400 and
 // 1200, with choice: the same segments, paired by their ends (both of a pair where two
