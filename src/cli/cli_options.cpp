@@ -29,12 +29,13 @@ std::optional<CliCommand> commandNamed(std::string_view name)
 std::optional<std::string> *valueOption(CliOptions &options, std::string_view name)
 {
     const std::pair<std::string_view, std::optional<std::string> CliOptions::*> named[] = {
-        {"--radius", &CliOptions::radii},    {"--summary", &CliOptions::summary},
-        {"--unlinks", &CliOptions::unlinks}, {"--near", &CliOptions::near},
-        {"--stubs", &CliOptions::stubs},     {"--snap", &CliOptions::snap},
-        {"--tulip", &CliOptions::tulip},     {"--radius-type", &CliOptions::radiusType},
-        {"--weight", &CliOptions::weight},   {"--out-layer", &CliOptions::outLayer},
-        {"--to-crs", &CliOptions::toCrs},    {"--curve-step", &CliOptions::curveStep},
+        {"--radius", &CliOptions::radii},       {"--summary", &CliOptions::summary},
+        {"--unlinks", &CliOptions::unlinks},    {"--near", &CliOptions::near},
+        {"--stubs", &CliOptions::stubs},        {"--snap", &CliOptions::snap},
+        {"--tulip", &CliOptions::tulip},        {"--radius-type", &CliOptions::radiusType},
+        {"--weight", &CliOptions::weight},      {"--out-layer", &CliOptions::outLayer},
+        {"--to-crs", &CliOptions::toCrs},       {"--curve-step", &CliOptions::curveStep},
+        {"--max-lines", &CliOptions::maxLines}, {"--read-seconds", &CliOptions::readSeconds},
     };
     for (const auto &[option, member] : named)
         if (option == name)
@@ -234,6 +235,13 @@ Options:
               an arc of a layer becomes straight lines that each turn at most DEG
               degrees (more than 0, at most 90; default 4): a larger DEG gives
               fewer, longer lines.
+  --max-lines N
+              the most lines a layer may give (default 20000000, about a gigabyte
+              as read); a DXF whose block references would draw more entities is
+              refused before any is drawn.
+  --read-seconds S
+              the longest the reading of a layer may take (default 600); a file
+              that takes longer is refused, exit 2.
   --to-crs EPSG:CODE
               project a layer's lines to this projected CRS before anything is
               measured. A layer in degrees (a geographic CRS) is projected without

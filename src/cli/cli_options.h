@@ -23,6 +23,8 @@ struct CliOptions {
     std::optional<std::string> outLayer; // --out-layer NAME: the layer written into OUT
     std::optional<std::string> toCrs; // --to-crs EPSG:CODE: the CRS a layer is projected to
     std::optional<std::string> curveStep; // --curve-step DEG: the turn of an arc per straight piece
+    std::optional<std::string> maxLines; // --max-lines N: the most lines a layer may give
+    std::optional<std::string> readSeconds; // --read-seconds S: the longest a layer's reading may take
     bool quiet = false; // --quiet
     bool help = false; // --help: print cliHelpText() and stop
     // measures: --radius LIST (as given; checked by the command), --choice (or

@@ -5,8 +5,13 @@
 
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdlib>
 #include <filesystem>
+#include <mutex>
+#include <thread>
 
 namespace vesk {
 namespace {
@@ -19,6 +24,53 @@ bool endsWithTxt(const std::string &path)
     for (char &c : extension)
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return extension == ".txt";
+}
+
+// Ends the program, exit 2, when a layer's reading outlasts its time: a file
+// may keep GDAL busy for good (a loop in a broken drawing), and nothing has
+// been written yet, so there is nothing to leave as it was.
+class ReadingDeadline
+{
+public:
+    ReadingDeadline(double seconds, std::string message, std::FILE *err)
+        : m_thread([this, seconds, message = std::move(message), err] {
+            std::unique_lock lock(m_mutex);
+            if (m_ended.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return m_done; }))
+                return;
+            std::fprintf(err, "%s\n", message.c_str());
+            std::fflush(err);
+            std::_Exit(2);
+        })
+    {
+    }
+    ReadingDeadline(const ReadingDeadline &) = delete;
+    ReadingDeadline &operator=(const ReadingDeadline &) = delete;
+    ~ReadingDeadline()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_ended.notify_one();
+        m_thread.join();
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_ended;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+// A whole number of at least 1 from an option's text.
+std::optional<double> positiveNumber(const std::string &text)
+{
+    double value = 0;
+    const char *first = text.data(), *last = first + text.size();
+    const auto [end, failed] = std::from_chars(first, last, value);
+    if (failed != std::errc() || end != last || !(value >= 1) || !std::isfinite(value))
+        return std::nullopt;
+    return value;
 }
 
 } // namespace
@@ -43,8 +95,31 @@ LineReadResult readMapLayer(const CliOptions &options, LayerLines &layer, std::F
             return LineReadResult::failure("vesk-cli: --curve-step takes degrees, more than 0 and at most 90, not '"
                                            + *options.curveStep + "'");
     }
-    LayerReadResult read = readLayerLines(
-        options.input, options.layer, options.roadCentreLines ? StraightRuns::Kept : StraightRuns::Joined, curveStep);
+    LayerReadLimits limits;
+    if (options.maxLines) {
+        const std::optional<double> most = positiveNumber(*options.maxLines);
+        if (!most || *most != std::floor(*most) || *most > 1e15)
+            return LineReadResult::failure("vesk-cli: --max-lines takes a whole number of at least 1, not '"
+                                           + *options.maxLines + "'");
+        limits.maxLines = static_cast<std::size_t>(*most);
+    }
+    limits.raise = " (--max-lines N raises the limit)";
+    double seconds = 600;
+    if (options.readSeconds) {
+        const std::optional<double> given = positiveNumber(*options.readSeconds);
+        if (!given || *given > 1e7)
+            return LineReadResult::failure("vesk-cli: --read-seconds takes seconds, at least 1, not '"
+                                           + *options.readSeconds + "'");
+        seconds = *given;
+    }
+    LayerReadResult read = [&] {
+        const ReadingDeadline deadline(seconds,
+                                       options.input + ": reading took more than " + formatShortest(seconds)
+                                           + " seconds and was stopped (--read-seconds S raises the limit)",
+                                       err);
+        return readLayerLines(options.input, options.layer,
+                              options.roadCentreLines ? StraightRuns::Kept : StraightRuns::Joined, curveStep, limits);
+    }();
     if (!read)
         return LineReadResult::failure(read.error());
     // Lengths and junctions in degrees would mean nothing: such a map is projected.

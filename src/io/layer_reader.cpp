@@ -1,5 +1,6 @@
 #include "layer_reader.h"
 
+#include "drawing_scan.h"
 #include "gdal_session.h"
 #include "layer_formats.h"
 #include "line_reader.h"
@@ -9,10 +10,12 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -118,15 +121,19 @@ class LayerScanner
 {
 public:
     LayerScanner(std::string path, OGRLayer &layer, bool drawing, std::string drawingLayer, StraightRuns runs,
-                 double curveStep)
+                 double curveStep, const LayerReadLimits &limits)
         : m_path(std::move(path))
         , m_layer(layer)
         , m_drawing(drawing)
         , m_drawingLayer(std::move(drawingLayer))
         , m_runs(runs)
         , m_curveStep(curveStep)
+        , m_limits(limits)
     {
     }
+
+    // Entities already taken out of the drawing before GDAL read it.
+    void addSkipped(std::size_t count) { m_skipped += count; }
 
     LayerReadResult run();
 
@@ -143,6 +150,7 @@ private:
     std::string m_drawingLayer; // a DXF drawing layer to keep, or empty for all
     StraightRuns m_runs;
     double m_curveStep = 0; // degrees of arc per straight piece; 0: GDAL's own (4)
+    const LayerReadLimits &m_limits;
     LayerLines m_out;
     std::string m_error; // the first fault, or empty
     std::vector<AttributeKind> m_kinds;
@@ -212,9 +220,17 @@ LayerReadResult LayerScanner::run()
                                         + gdalReason("the file could not be read"));
     };
     m_layer.ResetReading();
+    const GIntBig counted = m_limits.goOn ? m_layer.GetFeatureCount(FALSE) : 0;
+    const std::size_t total = counted > 0 ? static_cast<std::size_t>(counted) : 0;
+    std::size_t features = 0;
     CPLErrorReset();
     for (auto &feature : m_layer) {
         m_feature = feature->GetFID();
+        if (m_limits.goOn && ++features % 1024 == 0 && !m_limits.goOn(features, total))
+            return LayerReadResult::failure(LayerReadStopped);
+        if (m_out.lines.size() > m_limits.maxLines)
+            return LayerReadResult::failure(m_path + ": layer " + m_layer.GetName() + ": more than "
+                                            + std::to_string(m_limits.maxLines) + " lines" + m_limits.raise);
         if (CPLGetLastErrorType() == CE_Failure || CPLGetLastErrorType() == CE_Fatal)
             return readFault(("feature " + std::to_string(m_feature)).c_str());
         if (m_drawing && !isDrawingLine(*feature)) {
@@ -493,6 +509,38 @@ std::string layerList(GDALDataset &dataset)
     return list.empty() ? "none" : list;
 }
 
+// A drawing's text kept in GDAL's memory files while it is read.
+class DrawingText
+{
+public:
+    DrawingText() = default;
+    DrawingText(const DrawingText &) = delete;
+    DrawingText &operator=(const DrawingText &) = delete;
+    ~DrawingText()
+    {
+        if (!m_path.empty())
+            VSIUnlink(m_path.c_str());
+    }
+
+    void open(std::string text, std::size_t curves)
+    {
+        static std::atomic<unsigned> made{0};
+        m_text = std::move(text);
+        m_curves = curves;
+        m_path = "/vsimem/vesk-drawing-" + std::to_string(made++) + ".dxf";
+        VSIFCloseL(VSIFileFromMemBuffer(m_path.c_str(), reinterpret_cast<GByte *>(m_text.data()),
+                                        static_cast<vsi_l_offset>(m_text.size()), FALSE));
+    }
+
+    const std::string &path() const { return m_path; }
+    std::size_t curves() const { return m_curves; }
+
+private:
+    std::string m_text;
+    std::string m_path;
+    std::size_t m_curves = 0;
+};
+
 } // namespace
 
 bool isTabSeparatedLineTable(const std::string &path)
@@ -505,7 +553,7 @@ bool isTabSeparatedLineTable(const std::string &path)
 }
 
 LayerReadResult readLayerLines(const std::string &path, const std::string &layerName, StraightRuns runs,
-                               double curveStepDegrees)
+                               double curveStepDegrees, const LayerReadLimits &limits)
 {
     ensureGdal();
     struct stat info {
@@ -523,6 +571,7 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
     if (table)
         return readLineTable(path, extension == "csv" ? ',' : '\t');
     CPLErrorReset();
+    DrawingText drawingText; // outlives the dataset that may read it
     GDALDatasetUniquePtr dataset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
     if (!dataset) {
         if (::access(path.c_str(), R_OK) != 0)
@@ -534,6 +583,26 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
         if (const std::string mismatch = shapefileMismatch(path); !mismatch.empty())
             return LayerReadResult::failure(path + ": " + mismatch);
     const bool drawing = std::string(dataset->GetDriver()->GetDescription()) == "DXF";
+    if (drawing) {
+        const std::optional<std::string> bytes = bytesOf(path);
+        const std::optional<DrawingScan> scan = bytes ? scanDrawing(*bytes) : std::nullopt;
+        if (scan && scan->expandedEntities > static_cast<double>(limits.maxLines)) {
+            char count[32];
+            std::snprintf(count, sizeof count, "%.0f", scan->expandedEntities);
+            return LayerReadResult::failure(path + ": its block references would draw " + count
+                                            + " entities, more than " + std::to_string(limits.maxLines) + " lines"
+                                            + limits.raise);
+        }
+        // A drawing of release 12 or before marks no entity's kind: GDAL gives its
+        // circles and arcs as plain line strings, so they are taken out here.
+        if (scan && !scan->subclassMarkers && scan->curves > 0) {
+            dataset.reset();
+            drawingText.open(drawingWithoutCurves(*bytes), scan->curves);
+            dataset.reset(GDALDataset::Open(drawingText.path().c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+            if (!dataset)
+                return LayerReadResult::failure(path + ": " + gdalReason("not a map file that GDAL can read"));
+        }
+    }
     OGRLayer *chosen = nullptr;
     std::string drawingLayer;
     if (!layerName.empty()) {
@@ -556,7 +625,9 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
         if (chosen == nullptr)
             return LayerReadResult::failure(path + ": no layer of lines (layers: " + layerList(*dataset) + ")");
     }
-    LayerReadResult read = LayerScanner(path, *chosen, drawing, drawingLayer, runs, curveStepDegrees).run();
+    LayerScanner scanner(path, *chosen, drawing, drawingLayer, runs, curveStepDegrees, limits);
+    scanner.addSkipped(drawingText.curves());
+    LayerReadResult read = scanner.run();
     if (read && drawing && !drawingLayer.empty() && read->lines.empty())
         return LayerReadResult::failure(path + ": no lines on the drawing layer '" + drawingLayer + "'");
     return read;

@@ -5,6 +5,7 @@
 #include "state/result.h"
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,7 +35,8 @@ using LayerReadResult = Result<LayerLines>;
 // pieces, which would never meet as lines) and a MultiLineString one per segment of
 // each part. Curves
 // are linearised, Z and M dropped. In a DXF drawing only LINE and polyline entities are
-// lines: text, points, circles and the rest are skipped, counted in a note. Anything
+// lines: text, points, circles, arcs, ellipses and the rest are skipped, counted in a
+// note, in drawings of every release. Anything
 // else that is not a line (a point, a polygon, a missing or empty geometry, a coordinate
 // beyond the range of a 32-bit float) refuses the whole file with a message naming the
 // file, the layer, the feature and the reason. A layer without a CRS is read with an
@@ -51,8 +53,26 @@ enum class StraightRuns { Joined, Kept };
 //
 // An arc becomes straight pieces of at most curveStepDegrees of its turn each (0: GDAL's
 // 4 degrees); a larger step gives fewer, longer lines.
+//
+// How far a reading may go, and who may stop it.
+struct LayerReadLimits {
+    // 20 million lines take about a gigabyte as read; a drawing whose block
+    // references would draw more entities is refused before any is drawn.
+    static constexpr std::size_t DefaultMaxLines = 20'000'000;
+    std::size_t maxLines = DefaultMaxLines;
+    // How the reader raises maxLines, added to the refusal ("--max-lines N raises it").
+    std::string raise;
+    // Called now and then with the features read and the layer's count (0 when
+    // unknown); false stops the reading, which then fails with "stopped".
+    std::function<bool(std::size_t read, std::size_t total)> goOn;
+};
+
 LayerReadResult readLayerLines(const std::string &path, const std::string &layerName = {},
-                               StraightRuns runs = StraightRuns::Joined, double curveStepDegrees = 0);
+                               StraightRuns runs = StraightRuns::Joined, double curveStepDegrees = 0,
+                               const LayerReadLimits &limits = {});
+
+// What a reading stopped by LayerReadLimits::goOn fails with.
+inline constexpr const char *LayerReadStopped = "stopped";
 
 // Whether a .txt map is the tab-separated exchange form (its first line holds a tab)
 // rather than the program's own records.

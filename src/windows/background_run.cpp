@@ -6,10 +6,13 @@
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
+#include <QTimer>
 
 namespace vesk {
 
 namespace {
+
+constexpr int AbandonAfterMs = 1000;
 
 // What the user does with mouse, keys, pen or touch: none of it reaches a window
 // during a run but the Cancel button and Escape.
@@ -70,10 +73,23 @@ BackgroundRun::~BackgroundRun()
 
 bool BackgroundRun::run(const Work &work, const Show &show)
 {
+    return start(work, show, false);
+}
+
+bool BackgroundRun::runAbandonable(const Work &work, const Show &show)
+{
+    return start(work, show, true);
+}
+
+bool BackgroundRun::start(const Work &work, const Show &show, bool abandonable)
+{
     // Input is swallowed during a run, so none can start inside another.
     if (m_running)
         return false;
     m_running = true;
+    m_abandonable = abandonable;
+    auto worker = std::make_shared<Worker>();
+    m_worker = worker;
     m_show = show;
     m_failure = nullptr;
     m_stop = false;
@@ -89,7 +105,10 @@ bool BackgroundRun::run(const Work &work, const Show &show)
         m_cancel->show();
     }
 
-    const DepthProgress report = [this](std::size_t done, std::size_t total) {
+    const DepthProgress report = [this, worker](std::size_t done, std::size_t total) {
+        const std::lock_guard reaching(worker->mutex);
+        if (worker->abandoned)
+            return ProgressAnswer::Stop;
         {
             const std::lock_guard lock(m_mutex);
             m_done = done;
@@ -109,12 +128,20 @@ bool BackgroundRun::run(const Work &work, const Show &show)
         m_running = false;
     };
     try {
-        m_thread = std::thread([this, &work, report] {
+        // Work that may be given up is the thread's own copy.
+        m_thread = std::thread([this, work = abandonable ? work : Work(), &given = work, report, worker] {
+            const Work &todo = work ? work : given;
+            std::exception_ptr failure;
             try {
-                work(report);
+                todo(report);
             } catch (...) {
-                fail(std::current_exception());
+                failure = std::current_exception();
             }
+            const std::lock_guard reaching(worker->mutex);
+            if (worker->abandoned)
+                return;
+            if (failure)
+                fail(failure);
             m_workDone = true;
             QMetaObject::invokeMethod(this, &BackgroundRun::workEnded, Qt::QueuedConnection);
         });
@@ -129,6 +156,13 @@ bool BackgroundRun::run(const Work &work, const Show &show)
     // The loop also ends when the program quits: the work is stopped then.
     if (!m_workDone)
         m_stop = true;
+    if (abandonable) {
+        const std::lock_guard reaching(worker->mutex);
+        if (!m_workDone) {
+            worker->abandoned = true;
+            m_thread.detach();
+        }
+    }
     if (m_thread.joinable())
         m_thread.join();
     // The last report, which the loop may not have shown.
@@ -147,11 +181,24 @@ void BackgroundRun::cancel()
     m_stop = true;
     if (m_cancel)
         m_cancel->setEnabled(false);
+    if (m_abandonable) {
+        // Work that does not come back within a second is given up.
+        QTimer::singleShot(AbandonAfterMs, this, [this, worker = std::weak_ptr<Worker>(m_worker)] {
+            if (m_running && m_loop && m_worker == worker.lock() && !m_workDone)
+                m_loop->quit();
+        });
+    }
 }
 
 void BackgroundRun::stopAndWait()
 {
     cancel();
+    // Work that may be given up is not waited for: the run's loop ends now.
+    if (m_running && m_abandonable) {
+        if (m_loop)
+            m_loop->quit();
+        return;
+    }
     if (m_thread.joinable())
         m_thread.join();
 }

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 
@@ -51,6 +52,13 @@ public:
     // thread has ended.
     bool run(const Work &work, const Show &show);
 
+    // As run, for work that may not come back when asked to stop (a library's
+    // reading of a hostile file): once cancelled, or the program quits, it is
+    // given up if it has not returned within a second, and run returns false at
+    // once. Work given up goes on alone to its end, if any, touching nothing of
+    // this object's: it must own everything it uses, its result included.
+    bool runAbandonable(const Work &work, const Show &show);
+
     bool running() const { return m_running; }
     // Stops the run: its reports answer Stop from now on. No effect outside a run.
     void cancel();
@@ -62,6 +70,14 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What the worker shares with this object: once the work is given up, it
+    // no longer reaches this object.
+    struct Worker {
+        std::mutex mutex;
+        bool abandoned = false;
+    };
+
+    bool start(const Work &work, const Show &show, bool abandonable);
     // On the window's thread: shows the latest report; an exception stops the run.
     void showLatest();
     void workEnded();
@@ -72,6 +88,8 @@ private:
     QEventLoop *m_loop = nullptr;
     Show m_show;
     bool m_running = false;
+    bool m_abandonable = false;
+    std::shared_ptr<Worker> m_worker;
     std::exception_ptr m_failure; // the first exception of either thread
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_showPosted{false};

@@ -2,6 +2,7 @@
 
 #include "analysis/measure_table.h"
 #include "geometry/segment_map.h"
+#include "io/layer_reader.h"
 #include "maps/named_column.h"
 #include "platform/dialogs.h"
 #include "state/project_state.h"
@@ -195,6 +196,9 @@ private:
     // the Cancel button beside it; true when shown, the run then a long one.
     // A result window's bar is passed for measures it asked for; null is the
     // main window's.
+    // Reads a GIS or CAD layer off the window's thread with the progress bar and
+    // Cancel; nothing when the user cancelled (or memory ran out, said).
+    std::optional<LayerReadResult> readLayerInBackground(const std::string &path);
     bool startProgress(int items, QProgressBar *bar = nullptr);
     void showProgress(std::size_t done, std::size_t total, int items, QProgressBar *bar = nullptr);
     void endProgress(QProgressBar *bar = nullptr);

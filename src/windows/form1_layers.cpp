@@ -2,6 +2,7 @@
 
 #include "windows/form1.h"
 
+#include "analysis/depth_progress.h"
 #include "io/crs_units.h"
 #include "io/georeferenced_picture.h"
 #include "io/layer_formats.h"
@@ -10,6 +11,7 @@
 #include "io/measure_columns.h"
 #include "io/result_layers.h"
 #include "platform/picture_box.h"
+#include "windows/background_run.h"
 #include "windows/imported_map.h"
 #include "windows/main_layout.h"
 #include "windows/picture_store.h"
@@ -21,9 +23,11 @@
 #include <QLineEdit>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <memory>
 
 namespace vesk {
 
@@ -61,6 +65,36 @@ QString layerFileName(const QString &chosen)
 
 } // namespace
 
+std::optional<LayerReadResult> Form1::readLayerInBackground(const std::string &path)
+{
+    // The reading owns its result: a reading that GDAL never finishes (a
+    // broken drawing) is given up when the user cancels, and goes on alone.
+    auto result = std::make_shared<LayerReadResult>(LayerReadResult::failure(std::string()));
+    constexpr int Steps = 1000;
+    startProgress(Steps);
+    bool finished = false;
+    try {
+        finished = m_run->runAbandonable(
+            [result, path](const DepthProgress &report) {
+                LayerReadLimits limits;
+                limits.goOn = [&report](std::size_t read, std::size_t total) {
+                    return report(std::min(read, total), total) == ProgressAnswer::GoOn;
+                };
+                *result = readLayerLines(path, {}, StraightRuns::Joined, 0, limits);
+            },
+            [this](std::size_t done, std::size_t total) { showProgress(done, total, Steps); });
+    } catch (const std::bad_alloc &) {
+        endProgress();
+        m_dialogs.fileError(this, QStringLiteral("Importing Lines"),
+                            QStringLiteral("There is not enough memory to read this file."));
+        return std::nullopt;
+    }
+    endProgress();
+    if (!finished)
+        return std::nullopt;
+    return std::move(*result);
+}
+
 void Form1::mnuImportLines_Click()
 {
     const QString title = QStringLiteral("Importing Lines");
@@ -70,7 +104,10 @@ void Form1::mnuImportLines_Click()
     const std::optional<QString> chosen = m_dialogs.showOpen(this, m_ui.CommonDialog1);
     if (!chosen)
         return;
-    LayerReadResult read = readLayerLines(QFile::encodeName(*chosen).toStdString());
+    std::optional<LayerReadResult> reading = readLayerInBackground(QFile::encodeName(*chosen).toStdString());
+    if (!reading)
+        return;
+    LayerReadResult &read = *reading;
     // Lengths and junctions in degrees would mean nothing: such a map comes in
     // projected to its UTM zone, and the user is told.
     if (!read) {
