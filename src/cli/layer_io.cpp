@@ -114,8 +114,8 @@ LineReadResult readMapLayer(const CliOptions &options, LayerLines &layer, std::F
     }
     LayerReadResult read = [&] {
         const ReadingDeadline deadline(seconds,
-                                       options.input + ": reading took more than " + formatShortest(seconds)
-                                           + " seconds and was stopped (--read-seconds S raises the limit)",
+                                       options.input + ": reading was stopped after " + formatShortest(seconds)
+                                           + " s (--read-seconds S raises the limit)",
                                        err);
         return readLayerLines(options.input, options.layer,
                               options.roadCentreLines ? StraightRuns::Kept : StraightRuns::Joined, curveStep, limits);

@@ -134,6 +134,8 @@ public:
 
     // Entities already taken out of the drawing before GDAL read it.
     void addSkipped(std::size_t count) { m_skipped += count; }
+    // The features to expect, for the progress of a layer that cannot count them.
+    void expectFeatures(std::size_t count) { m_expected = count; }
 
     LayerReadResult run();
 
@@ -151,6 +153,7 @@ private:
     StraightRuns m_runs;
     double m_curveStep = 0; // degrees of arc per straight piece; 0: GDAL's own (4)
     const LayerReadLimits &m_limits;
+    std::size_t m_expected = 0;
     LayerLines m_out;
     std::string m_error; // the first fault, or empty
     std::vector<AttributeKind> m_kinds;
@@ -221,7 +224,7 @@ LayerReadResult LayerScanner::run()
     };
     m_layer.ResetReading();
     const GIntBig counted = m_limits.goOn ? m_layer.GetFeatureCount(FALSE) : 0;
-    const std::size_t total = counted > 0 ? static_cast<std::size_t>(counted) : 0;
+    const std::size_t total = counted > 0 ? static_cast<std::size_t>(counted) : m_expected;
     std::size_t features = 0;
     CPLErrorReset();
     for (auto &feature : m_layer) {
@@ -583,6 +586,7 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
         if (const std::string mismatch = shapefileMismatch(path); !mismatch.empty())
             return LayerReadResult::failure(path + ": " + mismatch);
     const bool drawing = std::string(dataset->GetDriver()->GetDescription()) == "DXF";
+    std::size_t expected = 0;
     if (drawing) {
         const std::optional<std::string> bytes = bytesOf(path);
         const std::optional<DrawingScan> scan = bytes ? scanDrawing(*bytes) : std::nullopt;
@@ -593,6 +597,8 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
                                             + " entities, more than " + std::to_string(limits.maxLines) + " lines"
                                             + limits.raise);
         }
+        if (scan)
+            expected = static_cast<std::size_t>(scan->expandedEntities);
         // A drawing of release 12 or before marks no entity's kind: GDAL gives its
         // circles and arcs as plain line strings, so they are taken out here.
         if (scan && !scan->subclassMarkers && scan->curves > 0) {
@@ -627,6 +633,7 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
     }
     LayerScanner scanner(path, *chosen, drawing, drawingLayer, runs, curveStepDegrees, limits);
     scanner.addSkipped(drawingText.curves());
+    scanner.expectFeatures(expected);
     LayerReadResult read = scanner.run();
     if (read && drawing && !drawingLayer.empty() && read->lines.empty())
         return LayerReadResult::failure(path + ": no lines on the drawing layer '" + drawingLayer + "'");

@@ -247,6 +247,17 @@ TEST_F(LayerTool, BadLayersAndRequestsStopWithExitTwoAndWriteNothing)
     test::writeBytes(m_folder / "junk.gpkg", "not a GeoPackage\n");
     test::writeBytes(m_folder / "lines.csv", "x1,y1,x2\n0,0,1\n");
     test::writeBytes(m_folder / "roads.csv", "x1,y1,x2,y2\n0,0,1,1\n");
+    // A drawing whose one block reference draws a line 4,000 x 4,000 times over.
+    std::string array;
+    for (const char *group :
+         {"0",  "SECTION", "2",  "HEADER", "9",  "$ACADVER", "1",  "AC1009",  "0",  "ENDSEC",   "0",  "SECTION",
+          "2",  "BLOCKS",  "0",  "BLOCK",  "8",  "0",        "2",  "B",       "70", "0",        "10", "0",
+          "20", "0",       "0",  "LINE",   "8",  "0",        "10", "0",       "20", "0",        "11", "1",
+          "21", "0",       "0",  "ENDBLK", "0",  "ENDSEC",   "0",  "SECTION", "2",  "ENTITIES", "0",  "INSERT",
+          "8",  "0",       "2",  "B",      "10", "0",        "20", "0",       "70", "4000",     "71", "4000",
+          "44", "2",       "45", "2",      "0",  "ENDSEC",   "0",  "EOF"})
+        array += std::string(group) + "\n";
+    test::writeBytes(m_folder / "array.dxf", array);
     const std::vector<std::string> before = files();
 
     const struct {
@@ -282,6 +293,16 @@ TEST_F(LayerTool, BadLayersAndRequestsStopWithExitTwoAndWriteNothing)
          "vesk-cli: --out-layer roads is the map's own layer in roads.gpkg; give the results another name\n"},
         {{"axial", "roads.gpkg", "--curve-step", "0"},
          "vesk-cli: --curve-step takes degrees, more than 0 and at most 90, not '0'\n"},
+        // Reading has a budget of lines and of time, both to be raised.
+        {{"axial", "array.dxf", "--max-lines", "1000000", "-o", "out.csv"},
+         "array.dxf: its block references would draw 16000000 entities, more than 1000000 lines (--max-lines N "
+         "raises the limit)\n"},
+        {{"axial", "roads.gpkg", "--max-lines", "0"},
+         "vesk-cli: --max-lines takes a whole number of at least 1, not '0'\n"},
+        {{"axial", "array.dxf", "--read-seconds", "1", "-o", "out.csv"},
+         "array.dxf: reading was stopped after 1 s (--read-seconds S raises the limit)\n"},
+        {{"axial", "roads.gpkg", "--read-seconds", "soon"},
+         "vesk-cli: --read-seconds takes seconds, at least 1, not 'soon'\n"},
         {{"axial", "roads.gpkg", "--double", "--float"},
          "vesk-cli: --double and --float ask for two different junction tests\nTry 'vesk-cli --help' for more "
          "information.\n"},

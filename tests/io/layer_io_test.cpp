@@ -357,6 +357,81 @@ TEST_F(LayerFiles, DrawingsGiveTheirLineAndPolylineEntities)
               at("plan.dxf") + ": no lines on the drawing layer 'TREES'");
 }
 
+// A drawing of release 12 marks no entity's kind, and GDAL gives its curves as
+// plain line strings: they are skipped all the same, in the drawing and in its
+// blocks. Block references draw their arrays, up to the line budget.
+TEST_F(LayerFiles, DrawingsWithoutSubclassMarkersSkipCurvesAndBlockArraysKeepToTheBudget)
+{
+    const auto pairs = [](std::initializer_list<std::pair<const char *, const char *>> groups) {
+        std::string text;
+        for (const auto &[code, value] : groups)
+            text += std::string(code) + "\n" + value + "\n";
+        return text;
+    };
+    const std::string header =
+        pairs({{"0", "SECTION"}, {"2", "HEADER"}, {"9", "$ACADVER"}, {"1", "AC1009"}, {"0", "ENDSEC"}});
+    const std::string line = pairs({{"0", "LINE"}, {"8", "0"}, {"10", "0"}, {"20", "0"}, {"11", "10"}, {"21", "0"}});
+    const std::string curves =
+        pairs({{"0", "CIRCLE"},  {"8", "0"},   {"10", "20"},         {"20", "20"}, {"40", "3"}, {"0", "ARC"},
+               {"8", "0"},       {"10", "30"}, {"20", "30"},         {"40", "2"},  {"50", "0"}, {"51", "90"},
+               {"0", "ELLIPSE"}, {"8", "0"},   {"10", "40"},         {"20", "40"}, {"11", "3"}, {"21", "0"},
+               {"40", "0.5"},    {"41", "0"},  {"42", "6.283185307"}});
+    const auto drawing = [&](const std::string &columns, const std::string &rows) {
+        return header
+               + pairs({{"0", "SECTION"},
+                        {"2", "BLOCKS"},
+                        {"0", "BLOCK"},
+                        {"8", "0"},
+                        {"2", "STREET"},
+                        {"70", "0"},
+                        {"10", "0"},
+                        {"20", "0"}})
+               + line + curves + pairs({{"0", "ENDBLK"}, {"0", "ENDSEC"}, {"0", "SECTION"}, {"2", "ENTITIES"}})
+               + pairs({{"0", "LINE"}, {"8", "0"}, {"10", "5"}, {"20", "-5"}, {"11", "5"}, {"21", "5"}}) + curves
+               + pairs({{"0", "INSERT"},
+                        {"8", "0"},
+                        {"2", "STREET"},
+                        {"10", "0"},
+                        {"20", "100"},
+                        {"70", columns.c_str()},
+                        {"71", rows.c_str()},
+                        {"44", "50"},
+                        {"45", "50"}})
+               + pairs({{"0", "ENDSEC"}, {"0", "EOF"}});
+    };
+
+    writeText("r12.dxf", drawing("2", "3"));
+    const LayerReadResult read = readLayerLines(at("r12.dxf"));
+    ASSERT_EQ(read.error(), "");
+    // The drawing's own line and the block's line six times over, nothing round.
+    ASSERT_EQ(read->lines.size(), 7u);
+    for (const PreciseLine &l : read->lines)
+        EXPECT_TRUE(l.x1 == l.x2 || l.y1 == l.y2) << l.x1 << "," << l.y1 << " " << l.x2 << "," << l.y2;
+    ASSERT_FALSE(read->notes.empty());
+    EXPECT_NE(read->notes.back().find("6 entities that are not LINE or polyline entities skipped"), std::string::npos)
+        << read->notes.back();
+
+    // An array of 30,000 x 30,000 would draw 900 million lines: refused at once.
+    writeText("array.dxf", drawing("30000", "30000"));
+    LayerReadLimits limits;
+    limits.raise = " (raise it)";
+    EXPECT_EQ(readLayerLines(at("array.dxf"), {}, StraightRuns::Joined, 0, limits).error(),
+              at("array.dxf")
+                  + ": its block references would draw 3600000004 entities, more than 20000000 lines (raise it)");
+    limits.maxLines = 6;
+    EXPECT_EQ(readLayerLines(at("r12.dxf"), {}, StraightRuns::Joined, 0, limits).error(),
+              at("r12.dxf") + ": its block references would draw 28 entities, more than 6 lines (raise it)");
+
+    // Any layer stops at the budget; a reading may also be stopped.
+    test::writeFixtureLayer(at("streets.gpkg"), "GPKG", "streets", "Line String", 0,
+                            {{"LINESTRING (0 0,1 0,1 1,0 1)", "a"}, {"LINESTRING (5 5,6 6)", "b"}});
+    limits.maxLines = 2;
+    EXPECT_EQ(readLayerLines(at("streets.gpkg"), {}, StraightRuns::Joined, 0, limits).error(),
+              at("streets.gpkg") + ": layer streets: more than 2 lines (raise it)");
+    limits.maxLines = 4;
+    EXPECT_EQ(readLayerLines(at("streets.gpkg"), {}, StraightRuns::Joined, 0, limits)->lines.size(), 4u);
+}
+
 TEST_F(LayerFiles, TheExchangeCsvGivesLinesAndItsOtherColumns)
 {
     writeText("lines.csv", "Ref,x1,y1,x2,y2,Integration [HH]\n0,0,0,10,0,1.5\n1,5,-5,5,5,2.25\n");

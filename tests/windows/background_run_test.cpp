@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <limits>
+#include <memory>
 #include <new>
 #include <thread>
 
@@ -97,6 +99,70 @@ TEST(BackgroundRunTest, AnExceptionOfEitherSideIsThrownToTheCaller)
     // The next run goes on as usual.
     CountingWork work(10);
     EXPECT_TRUE(run.run([&](const DepthProgress &r) { work(r); }, [](std::size_t, std::size_t) {}));
+}
+
+// A library call that never comes back (GDAL in a loop on a broken file) is
+// given up on Cancel: the run returns, the next run works, and the abandoned
+// work, let go at last, ends on its own without reaching the run.
+TEST(BackgroundRunTest, WorkThatDoesNotComeBackIsGivenUpOnCancel)
+{
+    QPushButton cancel;
+    BackgroundRun run(&cancel);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    auto answered = std::make_shared<std::atomic<int>>(-1);
+    bool clicked = false;
+    const bool finished = run.runAbandonable(
+        [release, ended, answered](const DepthProgress &report) {
+            report(1, 2);
+            while (!*release)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            *answered = static_cast<int>(report(2, 2));
+            *ended = true;
+        },
+        [&](std::size_t, std::size_t) {
+            if (!clicked) {
+                clicked = true;
+                QTest::mouseClick(&cancel, Qt::LeftButton);
+            }
+        });
+    EXPECT_FALSE(finished);
+    EXPECT_FALSE(run.running());
+    EXPECT_FALSE(*ended) << "the run waited for the work";
+
+    CountingWork work(10);
+    EXPECT_TRUE(run.run([&](const DepthProgress &r) { work(r); }, [](std::size_t, std::size_t) {}));
+
+    *release = true;
+    while (!*ended)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(*answered, static_cast<int>(ProgressAnswer::Stop));
+}
+
+// Work that does come back when told to stop is not given up: run returns
+// once it has, as run() does.
+TEST(BackgroundRunTest, AbandonableWorkThatStopsIsWaitedFor)
+{
+    QPushButton cancel;
+    BackgroundRun run(&cancel);
+    auto reached = std::make_shared<std::size_t>(0);
+    bool clicked = false;
+    EXPECT_FALSE(run.runAbandonable(
+        [reached](const DepthProgress &report) {
+            for (*reached = 1; *reached <= 1'000'000'000; ++*reached)
+                if (report(*reached, 1'000'000'000) == ProgressAnswer::Stop)
+                    return;
+        },
+        [&](std::size_t, std::size_t) {
+            if (!clicked) {
+                clicked = true;
+                QTest::mouseClick(&cancel, Qt::LeftButton);
+            }
+        }));
+    EXPECT_LT(*reached, 1'000'000'000u);
+    CountingWork work(10);
+    EXPECT_TRUE(run.runAbandonable([&](const DepthProgress &r) { work(r); }, [](std::size_t, std::size_t) {}));
+    EXPECT_EQ(work.reached, 11u);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -140,6 +141,37 @@ TEST_F(Form1LongRunTest, AFinishedRunStoresWhatThePipelineGives)
         EXPECT_TRUE(form->ui().*k.window);
         EXPECT_TRUE(dialogs.shown().empty());
     }
+}
+
+// A layer is read off the window's thread: the bar moves, and Cancel stops the
+// reading of a drawing whose block draws a million lines, leaving the map as it was.
+TEST_F(Form1LongRunTest, ImportLinesReadsWithTheBarAndCancelLeavesTheMap)
+{
+    QTemporaryDir folder;
+    const QString drawing = folder.filePath(QStringLiteral("array.dxf"));
+    {
+        QFile file(drawing);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        std::string text;
+        for (const char *group :
+             {"0",  "SECTION", "2",  "HEADER", "9",  "$ACADVER", "1",  "AC1009",  "0",  "ENDSEC",   "0",  "SECTION",
+              "2",  "BLOCKS",  "0",  "BLOCK",  "8",  "0",        "2",  "STREET",  "70", "0",        "10", "0",
+              "20", "0",       "0",  "LINE",   "8",  "0",        "10", "0",       "20", "0",        "11", "1",
+              "21", "0",       "0",  "ENDBLK", "0",  "ENDSEC",   "0",  "SECTION", "2",  "ENTITIES", "0",  "INSERT",
+              "8",  "0",       "2",  "STREET", "10", "0",        "20", "0",       "70", "1000",     "71", "1000",
+              "44", "2",       "45", "2",      "0",  "ENDSEC",   "0",  "EOF"})
+            text += std::string(group) + "\n";
+        file.write(text.c_str());
+    }
+    const ProjectState before = form->state();
+    form->ui().Check1->setChecked(true); // no menu messages
+    dialogs.chooseOpen(drawing);
+    QElapsedTimer clock;
+    clock.start();
+    runDoing(&Form1::mnuImportLines_Click, [this] { QTest::mouseClick(form->ui().Command12, Qt::LeftButton); });
+    EXPECT_LT(clock.elapsed(), 5000) << "a million lines take far longer to read";
+    expectSameValues(form->state(), before);
+    ASSERT_EQ(dialogs.shown().size(), 1u) << "the open dialog only";
 }
 
 TEST_F(Form1LongRunTest, CancelOrEscapeLeavesTheStateAsItWasAndOpensNoWindow)
