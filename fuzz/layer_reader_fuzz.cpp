@@ -52,7 +52,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         std::fclose(file);
     }
 
-    const vesk::LayerReadResult result = vesk::readLayerLines(path);
+    // A small budget keeps every input quick: a drawing's block arrays, or a
+    // file of many features, meet it rather than the time limit.
+    vesk::LayerReadLimits limits;
+    limits.maxLines = 100'000;
+    const vesk::LayerReadResult result = vesk::readLayerLines(path, {}, vesk::StraightRuns::Joined, 0, limits);
     if (result.ok()) {
         const vesk::LayerLines &layer = result.value();
         require(layer.rowOfLine.size() == layer.lines.size());

@@ -32,7 +32,7 @@ case "$target" in
     libraries=()
     ;;
   layer_reader)
-    sources=(src/io/layer_reader.cpp src/io/layer_formats.cpp src/io/gdal_session.cpp src/io/attribute_table.cpp
+    sources=(src/io/layer_reader.cpp src/io/drawing_scan.cpp src/io/layer_formats.cpp src/io/gdal_session.cpp src/io/attribute_table.cpp
       src/io/line_reader.cpp)
     # shellcheck disable=SC2207
     libraries=($(pkg-config --cflags --libs gdal))
