@@ -4,6 +4,7 @@
 #include <charconv>
 #include <functional>
 #include <map>
+#include <string>
 #include <vector>
 
 namespace vesk {
@@ -44,13 +45,19 @@ public:
             return false;
         code = trimmed(code);
         const auto [end, failed] = std::from_chars(code.data(), code.data() + code.size(), group.code);
-        if (failed != std::errc() || end != code.data() + code.size())
+        if (failed != std::errc() || end != code.data() + code.size()) {
+            m_brokenLine = m_line - 1;
+            m_brokenCode = code;
             return false;
+        }
         group.value = trimmed(group.value);
         return true;
     }
 
     std::size_t position() const { return m_at; }
+    // Where a code was not a number: its line (from 1), or 0; and its text.
+    std::size_t brokenLine() const { return m_brokenLine; }
+    std::string_view brokenCode() const { return m_brokenCode; }
 
 private:
     bool line(std::string_view &out)
@@ -60,11 +67,15 @@ private:
         const std::size_t end = std::min(m_text.find('\n', m_at), m_text.size());
         out = m_text.substr(m_at, end - m_at);
         m_at = end + 1;
+        ++m_line;
         return true;
     }
 
     std::string_view m_text;
     std::size_t m_at = 0;
+    std::size_t m_line = 0; // lines read
+    std::size_t m_brokenLine = 0;
+    std::string_view m_brokenCode;
 };
 
 bool isCurve(std::string_view type)
@@ -94,7 +105,8 @@ struct DrawingWalk {
     std::function<void(std::string_view type, std::size_t begin, std::size_t end)> end;
 };
 
-void walkDrawing(std::string_view text, const DrawingWalk &walk)
+// Returns the reader as it stopped, to tell where a code was broken.
+GroupReader walkDrawing(std::string_view text, const DrawingWalk &walk)
 {
     GroupReader reader(text);
     Group group;
@@ -148,6 +160,7 @@ void walkDrawing(std::string_view text, const DrawingWalk &walk)
             walk.group(group);
     }
     endEntity(std::min(reader.position(), text.size()));
+    return reader;
 }
 
 } // namespace
@@ -202,7 +215,9 @@ std::optional<DrawingScan> scanDrawing(std::string_view text)
             rows = positiveCount(group.value);
     };
     // A drawing broken part way is scanned as far as it reads.
-    walkDrawing(text, walk);
+    const GroupReader stopped = walkDrawing(text, walk);
+    scan.brokenLine = stopped.brokenLine();
+    scan.brokenCode = stopped.brokenCode();
     closeInsert();
 
     std::map<std::string, double> expanded;

@@ -19,6 +19,10 @@ struct DrawingScan {
     // columns and rows included (a reference to a block that refers to itself
     // counts nothing, as GDAL draws nothing for it).
     double expandedEntities = 0;
+    // The first line (from 1) where a group code is not a number, and its text;
+    // 0 when every code reads. GDAL takes such a code for 0 and reads on.
+    std::size_t brokenLine = 0;
+    std::string brokenCode;
 };
 
 // The scan of a text drawing, as far as its pairs of group code and value read;

@@ -590,6 +590,9 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
     if (drawing) {
         const std::optional<std::string> bytes = bytesOf(path);
         const std::optional<DrawingScan> scan = bytes ? scanDrawing(*bytes) : std::nullopt;
+        if (scan && scan->brokenLine > 0)
+            return LayerReadResult::failure(path + ": line " + std::to_string(scan->brokenLine) + ": the group code '"
+                                            + scan->brokenCode.substr(0, 40) + "' is not a number");
         if (scan && scan->expandedEntities > static_cast<double>(limits.maxLines)) {
             char count[32];
             std::snprintf(count, sizeof count, "%.0f", scan->expandedEntities);
