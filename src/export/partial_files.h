@@ -16,6 +16,9 @@ inline constexpr std::size_t PartialFilePathLimit = 4096;
 
 // Returns the slot to pass to forgetPartialFile, or -1 when the name was not taken.
 int registerPartialFile(const char *path);
+// A folder of files being made (and of folders of files, one level down): all of
+// it goes on an interrupt. Forgotten with forgetPartialFile.
+int registerPartialFolder(const char *path);
 void forgetPartialFile(int slot);
 
 // Installs handlers for SIGINT, SIGTERM and SIGHUP (each one that is not ignored,

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,6 +55,7 @@ void StagedFiles::removeFolder()
         return;
     std::error_code ignored;
     fs::remove_all(m_staging, ignored);
+    forgetPartialFile(std::exchange(m_interruptSlot, -1));
     m_staging.clear();
 }
 
@@ -134,8 +136,13 @@ Result<> StagedFiles::open(const std::string &target)
     // The owner's process number in the name lets a later run tell a staging
     // folder left by a killed run from one in use.
     std::string pattern = m_folder + "/.vesk-" + std::to_string(::getpid()) + "-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr)
-        return Result<>::failure(std::strerror(errno));
+    {
+        // An interrupt takes the folder away, once it is made and known.
+        const InterruptsHeld held;
+        if (::mkdtemp(pattern.data()) == nullptr)
+            return Result<>::failure(std::strerror(errno));
+        m_interruptSlot = registerPartialFolder(pattern.c_str());
+    }
     m_staging = pattern;
     m_name = name;
     m_staged = m_staging + '/' + name;

@@ -36,6 +36,7 @@ public:
 private:
     void removeFolder();
 
+    int m_interruptSlot = -1; // the staging folder's place among those an interrupt removes
     std::string m_folder; // the target's folder
     std::string m_stem; // the target's file name without its extension
     std::string m_name; // the target's file name

@@ -1,5 +1,6 @@
 #include "layer_fixtures.h"
 
+#include "export/partial_files.h"
 #include "io/layer_formats.h"
 #include "io/layer_reader.h"
 #include "io/layer_writer.h"
@@ -636,6 +637,44 @@ TEST_F(LayerFiles, AFileThatGdalCannotReadWholeIsRefused)
         const LayerReadResult read = readLayerLines(at(name));
         EXPECT_FALSE(read.ok()) << (read.ok() ? std::to_string(read->lines.size()) + " lines read" : "");
         EXPECT_TRUE(read.error().starts_with(at(name) + ": ")) << read.error();
+    }
+}
+
+// An interrupt while a layer is written takes its staging folder away with it,
+// and leaves the old file as it was.
+TEST_F(LayerFiles, AnInterruptedWriteLeavesNoStagingFolder)
+{
+    LayerOutput small;
+    small.lines = {{0, 0, 1, 1}};
+    ASSERT_EQ(writeLayer(at("roads.gpkg"), *layerFormatForName("x.gpkg"), small).error(), "");
+    const std::string old = bytesOf(m_folder / "roads.gpkg");
+    for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signal);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            removePartialFilesOnInterrupt();
+            LayerOutput large;
+            for (int i = 0; i < 2'000'000; ++i)
+                large.lines.push_back({i * 2.0, 0, i * 2.0 + 1, 50});
+            ::_exit(writeLayer(at("roads.gpkg"), *layerFormatForName("x.gpkg"), large).ok() ? 0 : 1);
+        }
+        // Once the staging folder holds the new file, the run is stopped.
+        bool staged = false;
+        for (int wait = 0; wait < 60'000 && !staged; ++wait) {
+            for (const std::string &name : leftovers())
+                staged = staged || fs::exists(m_folder / name / "roads.gpkg");
+            if (!staged)
+                ::usleep(1000);
+        }
+        EXPECT_TRUE(staged) << "the write never began";
+        ::kill(child, signal);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal, not by the program";
+        EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+        EXPECT_EQ(bytesOf(m_folder / "roads.gpkg"), old);
     }
 }
 
