@@ -50,11 +50,10 @@ bool removeTree(int parent, const char *name, int depth)
                     const char *entryName = entry->d_name;
                     if (std::strcmp(entryName, ".") == 0 || std::strcmp(entryName, "..") == 0)
                         continue;
-                    if (::unlinkat(folder, entryName, 0) == 0) {
+                    // A folder is emptied and removed, depth allowing.
+                    if (::unlinkat(folder, entryName, 0) == 0
+                        || (errno == EISDIR && depth > 0 && removeTree(folder, entryName, depth - 1)))
                         removed = true;
-                    } else if (errno == EISDIR && depth > 0 && removeTree(folder, entryName, depth - 1)) {
-                        removed = true;
-                    }
                 }
             }
         }

@@ -512,6 +512,20 @@ std::string layerList(GDALDataset &dataset)
     return list.empty() ? "none" : list;
 }
 
+// Whether GDAL would read the file as a text drawing: a .dxf, or a file that
+// opens as one (its first section named near its start), binary ones aside.
+bool looksLikeTextDrawing(const std::string &path, const std::string &extension)
+{
+    const std::optional<std::string> start = bytesOf(path, 4096);
+    if (!start || start->starts_with("AutoCAD Binary DXF"))
+        return false;
+    if (extension == "dxf")
+        return true;
+    return start->find("SECTION") != std::string::npos
+           && (start->find("HEADER") != std::string::npos || start->find("ENTITIES") != std::string::npos
+               || start->find("TABLES") != std::string::npos);
+}
+
 // A drawing's text kept in GDAL's memory files while it is read.
 class DrawingText
 {
@@ -573,6 +587,14 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
                                         + "')");
     if (table)
         return readLineTable(path, extension == "csv" ? ',' : '\t');
+    // GDAL's reader of text drawings never ends on a NUL byte inside one: such a
+    // drawing is refused before GDAL sees it.
+    if (!S_ISDIR(info.st_mode) && looksLikeTextDrawing(path, extension)) {
+        const std::optional<std::string> bytes = bytesOf(path);
+        if (const std::size_t nul = bytes ? bytes->find('\0') : std::string::npos; nul != std::string::npos)
+            return LayerReadResult::failure(path + ": byte " + std::to_string(nul + 1)
+                                            + " is a NUL, which a text drawing cannot hold");
+    }
     CPLErrorReset();
     DrawingText drawingText; // outlives the dataset that may read it
     GDALDatasetUniquePtr dataset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));

@@ -226,6 +226,14 @@ const HostileLayer hostileLayers[] = {
                                    "0", "INSERT",  "8",      "0",      "2",      "B",     "10",      "0", "20",
                                    "0", "70",      "30000",  "71",     "30000",  "0",     "ENDSEC",  "0", "EOF"})),
      refused("would draw 900000000 entities")},
+    // Found by fuzzing: GDAL's reading of this never ends.
+    {"DXF with a NUL byte in a handle",
+     [](const fs::path &folder) {
+         const std::string found = bytesOf(fs::path(VESK_FUZZ_CORPUS) / "nul-in-a-handle-hangs-gdal.dxf");
+         writeBytes(folder / "m.dxf", found.substr(1)); // the first byte chose the format
+         return (folder / "m.dxf").string();
+     },
+     refused("byte 1232 is a NUL, which a text drawing cannot hold")},
     // GDAL draws the block once and leaves out the reference to itself.
     {"DXF whose block draws itself",
      written("m.dxf",
