@@ -51,10 +51,34 @@ struct NearestLastQueued {
         return a.step.metres > b.step.metres || (a.step.metres == b.step.metres && a.order < b.order);
     }
 };
-void putInOrder(std::vector<Step> &cls)
+// Sorts by one 64-bit key per step (metres falling, then the order queued), as a
+// stable sort would, without its buffer.
+void putInOrder(std::vector<Step> &cls, std::vector<std::uint64_t> &keys, std::vector<Step> &sorted)
 {
-    std::stable_sort(cls.begin(), cls.end(), [](const Step &a, const Step &b) { return a.metres > b.metres; });
+    if (cls.size() < 2)
+        return;
+    keys.clear();
+    for (std::size_t i = 0; i < cls.size(); ++i) {
+        // Metres are never negative: their bits order as they do.
+        const auto bits = std::bit_cast<std::uint32_t>(cls[i].metres);
+        keys.push_back((static_cast<std::uint64_t>(~bits) << 32) | static_cast<std::uint32_t>(i));
+    }
+    std::sort(keys.begin(), keys.end());
+    sorted.clear();
+    for (const std::uint64_t key : keys)
+        sorted.push_back(cls[static_cast<std::uint32_t>(key)]);
+    cls.swap(sorted);
 }
+
+// The way to a state that its search will take first of those queued so far,
+// while it waits: a later way that comes after it, within no other radius, is
+// not queued at all.
+struct Waiting {
+    std::uint32_t search = 0; // the search it belongs to; another's is no record
+    std::uint32_t radii = 0;
+    int depth = 0;
+    float metres = 0;
+};
 
 // A way on from a state: the state entered, the classes of turn it costs and the
 // length of its segment.
@@ -85,6 +109,10 @@ struct Worker {
     std::vector<char> isTouched;
     std::vector<std::vector<Step>> classes;
     std::vector<Queued> joining; // steps that joined the class being worked through
+    std::vector<Waiting> waiting; // per state
+    std::uint32_t searches = 0;
+    std::vector<std::uint64_t> sortKeys;
+    std::vector<Step> sorted;
 };
 
 struct Totals {
@@ -145,6 +173,8 @@ public:
         w.isTouched.assign(m_map.size(), 0);
         w.classes.assign(static_cast<std::size_t>(m_classes), {});
         w.reachedInOrder.assign(m_radii.size(), {});
+        w.waiting.assign(states, Waiting{});
+        w.searches = 0;
     }
 
     // One search from `root`; its totals per radius go to `totals`.
@@ -179,6 +209,7 @@ private:
             return w.trail[static_cast<std::size_t>(state) * radiusCount + r];
         };
 
+        const std::uint32_t search = ++w.searches;
         Step first;
         first.state = stateOf(root, false);
         first.metres = static_cast<float>(0.5 * static_cast<double>(m_lengths[static_cast<std::size_t>(root)]));
@@ -200,7 +231,7 @@ private:
             }
             std::vector<Step> &here = w.classes[current];
             if (!inOrder) {
-                putInOrder(here);
+                putInOrder(here, w.sortKeys, w.sorted);
                 inOrder = true;
             }
             Step step;
@@ -269,6 +300,21 @@ private:
                     if (r >= radiusCount || (reached >> r) == 0)
                         continue;
                     const Step onward{way.next, leaving, step.steps + 1, step.metres + way.length, (reached >> r) << r};
+                    // A way that its state's waiting way comes before, in the same radii,
+                    // would be taken off the queue only to be dropped. Of two equal, the
+                    // later comes first.
+                    const int onwardDepth = depth + way.turnClasses;
+                    Waiting &waits = w.waiting[static_cast<std::size_t>(way.next)];
+                    if (waits.search == search) {
+                        const bool after =
+                            waits.depth < onwardDepth || (waits.depth == onwardDepth && waits.metres < onward.metres);
+                        if (after && (onward.radii & ~waits.radii) == 0)
+                            continue;
+                        if (!after && (waits.radii & ~onward.radii) == 0)
+                            waits = {search, onward.radii, onwardDepth, onward.metres};
+                    } else {
+                        waits = {search, onward.radii, onwardDepth, onward.metres};
+                    }
                     const std::size_t into = (current + classes + static_cast<std::size_t>(way.turnClasses)) % classes;
                     if (into == current) {
                         w.joining.push_back({onward, ++order});
