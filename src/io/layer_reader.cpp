@@ -539,10 +539,15 @@ public:
             VSIUnlink(m_path.c_str());
     }
 
+    // The text, its last line ended when a lone carriage return ends it.
     void open(std::string text, std::size_t curves)
     {
         static std::atomic<unsigned> made{0};
+        if (!m_path.empty())
+            VSIUnlink(m_path.c_str());
         m_text = std::move(text);
+        if (m_text.ends_with('\r'))
+            m_text += '\n';
         m_curves = curves;
         m_path = "/vsimem/vesk-drawing-" + std::to_string(made++) + ".dxf";
         VSIFCloseL(VSIFileFromMemBuffer(m_path.c_str(), reinterpret_cast<GByte *>(m_text.data()),
@@ -587,17 +592,23 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
                                         + "')");
     if (table)
         return readLineTable(path, extension == "csv" ? ',' : '\t');
-    // GDAL's reader of text drawings never ends on a NUL byte inside one: such a
-    // drawing is refused before GDAL sees it.
+    // GDAL's reader of text drawings never ends on a NUL byte inside one, nor on
+    // one whose last line ends in a lone carriage return: the first is refused
+    // before GDAL sees it, the second given a line end.
+    std::optional<std::string> drawingBytes;
     if (!S_ISDIR(info.st_mode) && looksLikeTextDrawing(path, extension)) {
-        const std::optional<std::string> bytes = bytesOf(path);
-        if (const std::size_t nul = bytes ? bytes->find('\0') : std::string::npos; nul != std::string::npos)
+        drawingBytes = bytesOf(path);
+        if (const std::size_t nul = drawingBytes ? drawingBytes->find('\0') : std::string::npos;
+            nul != std::string::npos)
             return LayerReadResult::failure(path + ": byte " + std::to_string(nul + 1)
                                             + " is a NUL, which a text drawing cannot hold");
     }
     CPLErrorReset();
     DrawingText drawingText; // outlives the dataset that may read it
-    GDALDatasetUniquePtr dataset(GDALDataset::Open(path.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
+    if (drawingBytes && drawingBytes->ends_with('\r'))
+        drawingText.open(*drawingBytes, 0);
+    const std::string opened = drawingText.path().empty() ? path : drawingText.path();
+    GDALDatasetUniquePtr dataset(GDALDataset::Open(opened.c_str(), GDAL_OF_VECTOR | GDAL_OF_READONLY));
     if (!dataset) {
         if (::access(path.c_str(), R_OK) != 0)
             return LayerReadResult::failure(path + ": " + std::strerror(errno));
@@ -610,7 +621,7 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
     const bool drawing = std::string(dataset->GetDriver()->GetDescription()) == "DXF";
     std::size_t expected = 0;
     if (drawing) {
-        const std::optional<std::string> bytes = bytesOf(path);
+        const std::optional<std::string> bytes = drawingBytes ? std::move(drawingBytes) : bytesOf(path);
         const std::optional<DrawingScan> scan = bytes ? scanDrawing(*bytes) : std::nullopt;
         if (scan && scan->brokenLine > 0)
             return LayerReadResult::failure(path + ": line " + std::to_string(scan->brokenLine) + ": the group code '"
@@ -662,6 +673,13 @@ LayerReadResult readLayerLines(const std::string &path, const std::string &layer
     LayerReadResult read = scanner.run();
     if (read && drawing && !drawingLayer.empty() && read->lines.empty())
         return LayerReadResult::failure(path + ": no lines on the drawing layer '" + drawingLayer + "'");
+    // GDAL names the copy it read; the user knows the file.
+    if (!read && !drawingText.path().empty()) {
+        std::string message = read.error();
+        for (std::size_t at = 0; (at = message.find(drawingText.path(), at)) != std::string::npos; at += path.size())
+            message.replace(at, drawingText.path().size(), path);
+        return LayerReadResult::failure(message);
+    }
     return read;
 }
 

@@ -234,6 +234,22 @@ const HostileLayer hostileLayers[] = {
          return (folder / "m.dxf").string();
      },
      refused("byte 1232 is a NUL, which a text drawing cannot hold")},
+    // Found by fuzzing too: GDAL's reading of a drawing whose last line ends in a
+    // lone carriage return never ends; with a line end it reads (and refuses this one).
+    {"DXF that ends in a carriage return",
+     [](const fs::path &folder) {
+         const std::string found =
+             bytesOf(fs::path(VESK_FUZZ_CORPUS) / "open-section-ends-in-a-carriage-return-hangs-gdal.dxf");
+         writeBytes(folder / "m.dxf", found.substr(1));
+         return (folder / "m.dxf").string();
+     },
+     refused("error at line 51 of ")},
+    {"DXF with one line that ends in a carriage return",
+     written("m.dxf", DxfHeader
+                          + dxfPairs({"0", "SECTION", "2", "ENTITIES", "0", "LINE", "8", "0", "10", "0", "20", "0",
+                                      "11", "1", "21", "1", "0"})
+                          + "ENDSEC\r"),
+     lines(1)},
     // GDAL draws the block once and leaves out the reference to itself.
     {"DXF whose block draws itself",
      written("m.dxf",
@@ -282,6 +298,8 @@ TEST_F(HostileLayersTest, EachIsReadWholeOrRefusedNamingTheFile)
             holds = refusal ? read.error().starts_with(path + ":") : read->lines.size() == c.outcome.lines;
             break;
         }
+        // GDAL's messages name the user's file, never a copy that it read instead.
+        holds = holds && read.error().find("/vsimem/") == std::string::npos;
         if (read.ok()) {
             for (const PreciseLine &l : read->lines)
                 holds =
