@@ -12,6 +12,7 @@
 #include <ogrsf_frmts.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -676,6 +677,47 @@ TEST_F(LayerFiles, AnInterruptedWriteLeavesNoStagingFolder)
         EXPECT_EQ(leftovers(), std::vector<std::string>{});
         EXPECT_EQ(bytesOf(m_folder / "roads.gpkg"), old);
     }
+}
+
+// An interrupt that comes as a Shapefile's files are moved over the old set waits
+// until every one is moved: the set is the old one or the new one, never a mix.
+TEST_F(LayerFiles, AnInterruptDuringTheMovesLeavesAWholeSet)
+{
+    LayerOutput old;
+    old.lines = {{0, 0, 1, 1}, {1, 1, 2, 0}};
+    ASSERT_EQ(writeLayer(at("roads.shp"), *layerFormatForName("x.shp"), old).error(), "");
+    std::size_t newSets = 0;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        SCOPED_TRACE(attempt);
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            removePartialFilesOnInterrupt();
+            LayerOutput large;
+            for (int i = 0; i < 20'000; ++i)
+                large.lines.push_back({i * 2.0, 0, i * 2.0 + 1, 50});
+            ::_exit(writeLayer(at("roads.shp"), *layerFormatForName("x.shp"), large).ok() ? 0 : 1);
+        }
+        // The old set is put aside in the staging folder's ".old" as the moves begin:
+        // the interrupt comes then, as near the moves as this can make it.
+        bool moving = false;
+        for (auto start = std::chrono::steady_clock::now();
+             !moving && std::chrono::steady_clock::now() - start < std::chrono::seconds(60);) {
+            for (const std::string &name : leftovers())
+                moving = moving || fs::exists(m_folder / name / ".old");
+        }
+        ::kill(child, SIGTERM);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(moving) << "the moves were never seen";
+        const LayerReadResult read = readLayerLines(at("roads.shp"));
+        ASSERT_EQ(read.error(), "") << "the set is not whole";
+        EXPECT_TRUE(read->lines.size() == 2 || read->lines.size() == 20'000) << read->lines.size();
+        newSets += read->lines.size() == 20'000 ? 1 : 0;
+        EXPECT_EQ(leftovers(), std::vector<std::string>{});
+        ASSERT_EQ(writeLayer(at("roads.shp"), *layerFormatForName("x.shp"), old).error(), "");
+    }
+    std::printf("interrupted as the moves began: %zu of 5 left the new set\n", newSets);
 }
 
 // A run killed while it wrote leaves its staging folder; the next write to that
