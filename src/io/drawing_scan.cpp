@@ -167,7 +167,7 @@ GroupReader walkDrawing(std::string_view text, const DrawingWalk &walk)
 
 std::optional<DrawingScan> scanDrawing(std::string_view text)
 {
-    if (text.starts_with("AutoCAD Binary DXF"))
+    if (text.starts_with(BinaryDrawingSentinel))
         return std::nullopt;
 
     DrawingScan scan;

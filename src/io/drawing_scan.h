@@ -25,6 +25,9 @@ struct DrawingScan {
     std::string brokenCode;
 };
 
+// How a binary drawing begins; a file that begins with less of it is text to GDAL.
+inline constexpr std::string_view BinaryDrawingSentinel{"AutoCAD Binary DXF\r\n\x1a\0", 22};
+
 // The scan of a text drawing, as far as its pairs of group code and value read;
 // nothing for a binary one.
 std::optional<DrawingScan> scanDrawing(std::string_view text);

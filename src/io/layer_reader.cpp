@@ -517,7 +517,7 @@ std::string layerList(GDALDataset &dataset)
 bool looksLikeTextDrawing(const std::string &path, const std::string &extension)
 {
     const std::optional<std::string> start = bytesOf(path, 4096);
-    if (!start || start->starts_with("AutoCAD Binary DXF"))
+    if (!start || start->starts_with(BinaryDrawingSentinel))
         return false;
     if (extension == "dxf")
         return true;

@@ -234,6 +234,15 @@ const HostileLayer hostileLayers[] = {
          return (folder / "m.dxf").string();
      },
      refused("byte 1232 is a NUL, which a text drawing cannot hold")},
+    // Found by fuzzing as well: GDAL takes a drawing that begins with only part of
+    // the binary sentinel for text, so it is checked as text.
+    {"DXF with half a binary sentinel and a NUL",
+     [](const fs::path &folder) {
+         const std::string found = bytesOf(fs::path(VESK_FUZZ_CORPUS) / "half-a-binary-sentinel-hangs-gdal.dxf");
+         writeBytes(folder / "m.dxf", found.substr(1));
+         return (folder / "m.dxf").string();
+     },
+     refused("is a NUL, which a text drawing cannot hold")},
     // Found by fuzzing too: GDAL's reading of a drawing whose last line ends in a
     // lone carriage return never ends; with a line end it reads (and refuses this one).
     {"DXF that ends in a carriage return",
