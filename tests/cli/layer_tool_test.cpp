@@ -248,16 +248,7 @@ TEST_F(LayerTool, BadLayersAndRequestsStopWithExitTwoAndWriteNothing)
     test::writeBytes(m_folder / "lines.csv", "x1,y1,x2\n0,0,1\n");
     test::writeBytes(m_folder / "roads.csv", "x1,y1,x2,y2\n0,0,1,1\n");
     // A drawing whose one block reference draws a line 4,000 x 4,000 times over.
-    std::string array;
-    for (const char *group :
-         {"0",  "SECTION", "2",  "HEADER", "9",  "$ACADVER", "1",  "AC1009",  "0",  "ENDSEC",   "0",  "SECTION",
-          "2",  "BLOCKS",  "0",  "BLOCK",  "8",  "0",        "2",  "B",       "70", "0",        "10", "0",
-          "20", "0",       "0",  "LINE",   "8",  "0",        "10", "0",       "20", "0",        "11", "1",
-          "21", "0",       "0",  "ENDBLK", "0",  "ENDSEC",   "0",  "SECTION", "2",  "ENTITIES", "0",  "INSERT",
-          "8",  "0",       "2",  "B",      "10", "0",        "20", "0",       "70", "4000",     "71", "4000",
-          "44", "2",       "45", "2",      "0",  "ENDSEC",   "0",  "EOF"})
-        array += std::string(group) + "\n";
-    test::writeBytes(m_folder / "array.dxf", array);
+    test::writeBytes(m_folder / "array.dxf", test::blockArrayDrawing(4000, 4000));
     const std::vector<std::string> before = files();
 
     const struct {

@@ -113,6 +113,19 @@ std::function<std::string(const fs::path &)> written(std::string name, std::stri
     };
 }
 
+// A good Shapefile whose .EXTENSION comes from a set of one line.
+std::function<std::string(const fs::path &)> shapefileWithMemberOf(std::string extension)
+{
+    return [extension = std::move(extension)](const fs::path &folder) {
+        const std::string path = goodMap(folder, "m.shp");
+        LayerOutput few;
+        few.lines = {{0, 0, 1, 1}};
+        EXPECT_EQ(writeLayer((folder / "few.shp").string(), *layerFormatForName("few.shp"), few).error(), "");
+        fs::copy_file(folder / ("few." + extension), folder / ("m." + extension), fs::copy_options::overwrite_existing);
+        return path;
+    };
+}
+
 const auto cutInHalf = [](std::string &bytes) { bytes.resize(bytes.size() / 2); };
 // Every 97th byte of the second half inverted.
 const auto flipped = [](std::string &bytes) {
@@ -146,26 +159,8 @@ const HostileLayer hostileLayers[] = {
                 bytes.replace(at, 5, "Pline 900000 ");
             }),
      refused()},
-    {"Shapefile with a table of another set",
-     [](const fs::path &folder) {
-         const std::string path = goodMap(folder, "m.shp");
-         LayerOutput few;
-         few.lines = {{0, 0, 1, 1}};
-         EXPECT_EQ(writeLayer((folder / "few.shp").string(), *layerFormatForName("few.shp"), few).error(), "");
-         fs::copy_file(folder / "few.dbf", folder / "m.dbf", fs::copy_options::overwrite_existing);
-         return path;
-     },
-     refused("not of one set")},
-    {"Shapefile with an index of another set",
-     [](const fs::path &folder) {
-         const std::string path = goodMap(folder, "m.shp");
-         LayerOutput few;
-         few.lines = {{0, 0, 1, 1}};
-         EXPECT_EQ(writeLayer((folder / "few.shp").string(), *layerFormatForName("few.shp"), few).error(), "");
-         fs::copy_file(folder / "few.shx", folder / "m.shx", fs::copy_options::overwrite_existing);
-         return path;
-     },
-     refused("not of one set")},
+    {"Shapefile with a table of another set", shapefileWithMemberOf("dbf"), refused("not of one set")},
+    {"Shapefile with an index of another set", shapefileWithMemberOf("shx"), refused("not of one set")},
     {"GeoPackage with flipped bytes", edited("m.gpkg", flipped), wholeOrRefused()},
     {"GeoPackage that is text", written("m.gpkg", "not a GeoPackage\n"), refused("not a map file")},
     {"empty GeoJSON", written("m.geojson", ""), refused()},
@@ -217,14 +212,7 @@ const HostileLayer hostileLayers[] = {
                                    "11", "3",       "21", "0",        "40", "0.5",  "41", "0",    "42", "6.283185307",
                                    "0",  "ENDSEC",  "0",  "EOF"})),
      lines(2)},
-    {"DXF whose block array draws 900 million lines",
-     written("m.dxf",
-             DxfHeader + dxfPairs({"0", "SECTION", "2",      "BLOCKS", "0",      "BLOCK", "8",       "0", "2",
-                                   "B", "70",      "0",      "10",     "0",      "20",    "0",       "0", "LINE",
-                                   "8", "0",       "10",     "0",      "20",     "0",     "11",      "1", "21",
-                                   "0", "0",       "ENDBLK", "0",      "ENDSEC", "0",     "SECTION", "2", "ENTITIES",
-                                   "0", "INSERT",  "8",      "0",      "2",      "B",     "10",      "0", "20",
-                                   "0", "70",      "30000",  "71",     "30000",  "0",     "ENDSEC",  "0", "EOF"})),
+    {"DXF whose block array draws 900 million lines", written("m.dxf", test::blockArrayDrawing(30000, 30000)),
      refused("would draw 900000000 entities")},
     // Found by fuzzing: GDAL's reading of this never ends.
     {"DXF with a NUL byte in a handle",

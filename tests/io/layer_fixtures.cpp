@@ -147,4 +147,46 @@ FixtureLayerSummary readFixtureLayer(const std::filesystem::path &path)
     return summary;
 }
 
+std::string blockArrayDrawing(int columns, int rows)
+{
+    const std::string across = std::to_string(columns), down = std::to_string(rows);
+    std::string text;
+    for (const char *group : {"0",  "SECTION",
+                              "2",  "HEADER",
+                              "9",  "$ACADVER",
+                              "1",  "AC1009",
+                              "0",  "ENDSEC",
+                              "0",  "SECTION",
+                              "2",  "BLOCKS",
+                              "0",  "BLOCK",
+                              "8",  "0",
+                              "2",  "STREET",
+                              "70", "0",
+                              "10", "0",
+                              "20", "0",
+                              "0",  "LINE",
+                              "8",  "0",
+                              "10", "0",
+                              "20", "0",
+                              "11", "1",
+                              "21", "0",
+                              "0",  "ENDBLK",
+                              "0",  "ENDSEC",
+                              "0",  "SECTION",
+                              "2",  "ENTITIES",
+                              "0",  "INSERT",
+                              "8",  "0",
+                              "2",  "STREET",
+                              "10", "0",
+                              "20", "0",
+                              "70", across.c_str(),
+                              "71", down.c_str(),
+                              "44", "2",
+                              "45", "2",
+                              "0",  "ENDSEC",
+                              "0",  "EOF"})
+        text += std::string(group) + "\n";
+    return text;
+}
+
 } // namespace vesk::test

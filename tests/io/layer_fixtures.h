@@ -37,6 +37,10 @@ struct FixtureLayerSummary {
 };
 FixtureLayerSummary readFixtureLayer(const std::filesystem::path &path);
 
+// A release-12 drawing whose one block reference draws a line of length 1
+// columns x rows times over, 2 apart.
+std::string blockArrayDrawing(int columns, int rows);
+
 // Whether two CRS texts describe the same system, as GDAL compares them.
 bool sameCrs(const std::string &a, const std::string &b);
 

@@ -8,6 +8,7 @@
 #include "analysis/axial_measures.h"
 #include "export/measure_records.h"
 #include "io/layer_reader.h"
+#include "layer_fixtures.h"
 #include "windows/result_window.h"
 #include "written_measures.h"
 
@@ -152,16 +153,7 @@ TEST_F(Form1LongRunTest, ImportLinesReadsWithTheBarAndCancelLeavesTheMap)
     {
         QFile file(drawing);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        std::string text;
-        for (const char *group :
-             {"0",  "SECTION", "2",  "HEADER", "9",  "$ACADVER", "1",  "AC1009",  "0",  "ENDSEC",   "0",  "SECTION",
-              "2",  "BLOCKS",  "0",  "BLOCK",  "8",  "0",        "2",  "STREET",  "70", "0",        "10", "0",
-              "20", "0",       "0",  "LINE",   "8",  "0",        "10", "0",       "20", "0",        "11", "1",
-              "21", "0",       "0",  "ENDBLK", "0",  "ENDSEC",   "0",  "SECTION", "2",  "ENTITIES", "0",  "INSERT",
-              "8",  "0",       "2",  "STREET", "10", "0",        "20", "0",       "70", "1000",     "71", "1000",
-              "44", "2",       "45", "2",      "0",  "ENDSEC",   "0",  "EOF"})
-            text += std::string(group) + "\n";
-        file.write(text.c_str());
+        file.write(blockArrayDrawing(1000, 1000).c_str());
     }
     const ProjectState before = form->state();
     form->ui().Check1->setChecked(true); // no menu messages
