@@ -126,6 +126,16 @@ std::function<std::string(const fs::path &)> shapefileWithMemberOf(std::string e
     };
 }
 
+// A file the layer fuzz target found, kept among its seeds: its first byte
+// chose the format.
+std::function<std::string(const fs::path &)> foundByFuzzing(std::string seed)
+{
+    return [seed = std::move(seed)](const fs::path &folder) {
+        writeBytes(folder / "m.dxf", bytesOf(fs::path(VESK_FUZZ_CORPUS) / seed).substr(1));
+        return (folder / "m.dxf").string();
+    };
+}
+
 const auto cutInHalf = [](std::string &bytes) { bytes.resize(bytes.size() / 2); };
 // Every 97th byte of the second half inverted.
 const auto flipped = [](std::string &bytes) {
@@ -200,7 +210,7 @@ const HostileLayer hostileLayers[] = {
      written("m.dxf",
              DxfHeader + dxfPairs({"0",  "SECTION", "2",  "ENTITIES", "0",  "LINE", "8", "0",      "10", "0",
                                    "20", "0",       "x1", "5",        "21", "5",    "0", "ENDSEC", "0",  "EOF"})),
-     refused()},
+     refused("line 23: the group code 'x1' is not a number")},
     {"DXF of release 12 with a circle, an arc and an ellipse",
      written("m.dxf",
              DxfHeader + dxfPairs({"0",  "SECTION", "2",  "ENTITIES", "0",  "LINE", "8",  "0",    "10", "0",
@@ -215,31 +225,15 @@ const HostileLayer hostileLayers[] = {
     {"DXF whose block array draws 900 million lines", written("m.dxf", test::blockArrayDrawing(30000, 30000)),
      refused("would draw 900000000 entities")},
     // Found by fuzzing: GDAL's reading of this never ends.
-    {"DXF with a NUL byte in a handle",
-     [](const fs::path &folder) {
-         const std::string found = bytesOf(fs::path(VESK_FUZZ_CORPUS) / "nul-in-a-handle-hangs-gdal.dxf");
-         writeBytes(folder / "m.dxf", found.substr(1)); // the first byte chose the format
-         return (folder / "m.dxf").string();
-     },
+    {"DXF with a NUL byte in a handle", foundByFuzzing("nul-in-a-handle-hangs-gdal.dxf"),
      refused("byte 1232 is a NUL, which a text drawing cannot hold")},
     // Found by fuzzing as well: GDAL takes a drawing that begins with only part of
     // the binary sentinel for text, so it is checked as text.
-    {"DXF with half a binary sentinel and a NUL",
-     [](const fs::path &folder) {
-         const std::string found = bytesOf(fs::path(VESK_FUZZ_CORPUS) / "half-a-binary-sentinel-hangs-gdal.dxf");
-         writeBytes(folder / "m.dxf", found.substr(1));
-         return (folder / "m.dxf").string();
-     },
+    {"DXF with half a binary sentinel and a NUL", foundByFuzzing("half-a-binary-sentinel-hangs-gdal.dxf"),
      refused("is a NUL, which a text drawing cannot hold")},
     // Found by fuzzing too: GDAL's reading of a drawing whose last line ends in a
     // lone carriage return never ends; with a line end it reads (and refuses this one).
-    {"DXF that ends in a carriage return",
-     [](const fs::path &folder) {
-         const std::string found =
-             bytesOf(fs::path(VESK_FUZZ_CORPUS) / "open-section-ends-in-a-carriage-return-hangs-gdal.dxf");
-         writeBytes(folder / "m.dxf", found.substr(1));
-         return (folder / "m.dxf").string();
-     },
+    {"DXF that ends in a carriage return", foundByFuzzing("open-section-ends-in-a-carriage-return-hangs-gdal.dxf"),
      refused("error at line 51 of ")},
     {"DXF with one line that ends in a carriage return",
      written("m.dxf", DxfHeader
