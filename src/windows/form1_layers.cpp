@@ -33,9 +33,9 @@ namespace vesk {
 
 namespace {
 
-const QString LayerOpenFilter =
-    QStringLiteral("GIS and CAD layers (*.gpkg, *.shp, *.geojson, *.dxf, *.mif, *.csv)|*.gpkg; *.shp; *.geojson; "
-                   "*.json; *.dxf; *.mif; *.tab; *.csv; *.tsv; *.fgb; *.gml; *.kml; *.sqlite; *.osm; *.pbf");
+const QString LayerOpenFilter = QStringLiteral(
+    "GIS and CAD layers (*.gpkg, *.shp, *.geojson, *.dxf, *.mif, *.csv, *.osm)|*.gpkg; *.shp; *.geojson; "
+    "*.json; *.dxf; *.mif; *.tab; *.csv; *.tsv; *.fgb; *.gml; *.kml; *.sqlite; *.osm; *.pbf");
 const QString LayerSaveFilter =
     QStringLiteral("GeoPackage (*.gpkg)|*.gpkg|Shapefile (*.shp)|*.shp|GeoJSON (*.geojson)|*.geojson|"
                    "DXF (*.dxf)|*.dxf|MapInfo (*.mif)|*.mif|CSV (*.csv)|*.csv");
@@ -98,8 +98,9 @@ std::optional<LayerReadResult> Form1::readLayerInBackground(const std::string &p
 void Form1::mnuImportLines_Click()
 {
     const QString title = QStringLiteral("Importing Lines");
-    menuMessage(title, QStringLiteral("This lets you bring in the lines of a GIS layer or a CAD drawing (GeoPackage, "
-                                      "Shapefile, GeoJSON, DXF, MapInfo or CSV), fitted into the map window."));
+    menuMessage(title, QStringLiteral(
+                           "This lets you bring in the lines of a GIS layer, a CAD drawing or an OpenStreetMap file "
+                           "(GeoPackage, Shapefile, GeoJSON, DXF, MapInfo, CSV or .osm), fitted into the map window."));
     m_ui.CommonDialog1.filter = LayerOpenFilter;
     const std::optional<QString> chosen = m_dialogs.showOpen(this, m_ui.CommonDialog1);
     if (!chosen)
