@@ -654,6 +654,10 @@ TEST_F(LayerFiles, AnInterruptedWriteLeavesNoStagingFolder)
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            // A run started in the background may inherit interrupts ignored, which
+            // the clean-up leaves ignored; this writer takes them as a user's would.
+            for (const int interrupt : {SIGINT, SIGTERM, SIGHUP})
+                std::signal(interrupt, SIG_DFL);
             removePartialFilesOnInterrupt();
             LayerOutput large;
             for (int i = 0; i < 2'000'000; ++i)
@@ -675,7 +679,7 @@ TEST_F(LayerFiles, AnInterruptedWriteLeavesNoStagingFolder)
         ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal, not by the program";
         EXPECT_EQ(WEXITSTATUS(status), 128 + signal);
         EXPECT_EQ(leftovers(), std::vector<std::string>{});
-        EXPECT_EQ(bytesOf(m_folder / "roads.gpkg"), old);
+        EXPECT_TRUE(bytesOf(m_folder / "roads.gpkg") == old) << "the old file changed";
     }
 }
 
@@ -694,6 +698,10 @@ TEST_F(LayerFiles, AnInterruptDuringTheMovesLeavesAWholeSet)
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            // A run started in the background may inherit interrupts ignored, which
+            // the clean-up leaves ignored; this writer takes them as a user's would.
+            for (const int interrupt : {SIGINT, SIGTERM, SIGHUP})
+                std::signal(interrupt, SIG_DFL);
             removePartialFilesOnInterrupt();
             LayerOutput large;
             for (int i = 0; i < 20'000; ++i)
