@@ -641,6 +641,24 @@ TEST_F(LayerFiles, AFileThatGdalCannotReadWholeIsRefused)
     }
 }
 
+// A process of its own that writes `lines` lines to `target`, with the program's
+// interrupt clean-up, and ends 0 when the write succeeded; -1 when none starts.
+pid_t startWriter(const std::string &target, int lines)
+{
+    const pid_t child = ::fork();
+    if (child != 0)
+        return child;
+    // A run started in the background may inherit interrupts ignored, which the
+    // clean-up leaves ignored; this writer takes them as a user's would.
+    for (const int interrupt : {SIGINT, SIGTERM, SIGHUP})
+        std::signal(interrupt, SIG_DFL);
+    removePartialFilesOnInterrupt();
+    LayerOutput large;
+    for (int i = 0; i < lines; ++i)
+        large.lines.push_back({i * 2.0, 0, i * 2.0 + 1, 50});
+    ::_exit(writeLayer(target, *layerFormatForName(target), large).ok() ? 0 : 1);
+}
+
 // An interrupt while a layer is written takes its staging folder away with it,
 // and leaves the old file as it was.
 TEST_F(LayerFiles, AnInterruptedWriteLeavesNoStagingFolder)
@@ -651,19 +669,8 @@ TEST_F(LayerFiles, AnInterruptedWriteLeavesNoStagingFolder)
     const std::string old = bytesOf(m_folder / "roads.gpkg");
     for (const int signal : {SIGTERM, SIGHUP, SIGINT}) {
         SCOPED_TRACE(signal);
-        const pid_t child = ::fork();
+        const pid_t child = startWriter(at("roads.gpkg"), 2'000'000);
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            // A run started in the background may inherit interrupts ignored, which
-            // the clean-up leaves ignored; this writer takes them as a user's would.
-            for (const int interrupt : {SIGINT, SIGTERM, SIGHUP})
-                std::signal(interrupt, SIG_DFL);
-            removePartialFilesOnInterrupt();
-            LayerOutput large;
-            for (int i = 0; i < 2'000'000; ++i)
-                large.lines.push_back({i * 2.0, 0, i * 2.0 + 1, 50});
-            ::_exit(writeLayer(at("roads.gpkg"), *layerFormatForName("x.gpkg"), large).ok() ? 0 : 1);
-        }
         // Once the staging folder holds the new file, the run is stopped.
         bool staged = false;
         for (int wait = 0; wait < 60'000 && !staged; ++wait) {
@@ -695,19 +702,8 @@ TEST_F(LayerFiles, AnInterruptDuringTheMovesLeavesAWholeSet)
     std::size_t interrupted = 0, finished = 0, newSets = 0;
     for (int attempt = 0; attempt < 5; ++attempt) {
         SCOPED_TRACE(attempt);
-        const pid_t child = ::fork();
+        const pid_t child = startWriter(at("roads.shp"), 20'000);
         ASSERT_GE(child, 0);
-        if (child == 0) {
-            // A run started in the background may inherit interrupts ignored, which
-            // the clean-up leaves ignored; this writer takes them as a user's would.
-            for (const int interrupt : {SIGINT, SIGTERM, SIGHUP})
-                std::signal(interrupt, SIG_DFL);
-            removePartialFilesOnInterrupt();
-            LayerOutput large;
-            for (int i = 0; i < 20'000; ++i)
-                large.lines.push_back({i * 2.0, 0, i * 2.0 + 1, 50});
-            ::_exit(writeLayer(at("roads.shp"), *layerFormatForName("x.shp"), large).ok() ? 0 : 1);
-        }
         // The old set is put aside in the staging folder's ".old" as the moves begin:
         // the interrupt comes then, as near the moves as this can make it.
         bool moving = false;
