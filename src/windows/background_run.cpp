@@ -128,12 +128,11 @@ bool BackgroundRun::start(const Work &work, const Show &show, bool abandonable)
         m_running = false;
     };
     try {
-        // Work that may be given up is the thread's own copy.
-        m_thread = std::thread([this, work = abandonable ? work : Work(), &given = work, report, worker] {
-            const Work &todo = work ? work : given;
+        // The thread keeps its own copy of the work, which work given up needs.
+        m_thread = std::thread([this, work, report, worker] {
             std::exception_ptr failure;
             try {
-                todo(report);
+                work(report);
             } catch (...) {
                 failure = std::current_exception();
             }
