@@ -315,7 +315,11 @@ private:
                     } else {
                         waits = {search, onward.radii, onwardDepth, onward.metres};
                     }
-                    const std::size_t into = (current + classes + static_cast<std::size_t>(way.turnClasses)) % classes;
+                    // A turn is at most a whole ring of classes (straight back), so the
+                    // class it joins wraps round at most once.
+                    std::size_t into = current + static_cast<std::size_t>(way.turnClasses);
+                    if (into >= classes)
+                        into -= classes;
                     if (into == current) {
                         w.joining.push_back({onward, ++order});
                         std::push_heap(w.joining.begin(), w.joining.end(), NearestLastQueued{});
