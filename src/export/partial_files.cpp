@@ -26,8 +26,6 @@ struct Slot {
 constexpr std::size_t SlotCount = 64;
 std::array<Slot, SlotCount> slots;
 
-constexpr int Interrupts[] = {SIGINT, SIGTERM, SIGHUP};
-
 static_assert(std::atomic<int>::is_always_lock_free, "the signal handler reads the slots");
 
 // Removes the folder `name` in `parent` and what it holds, `depth` levels of
@@ -75,15 +73,6 @@ extern "C" void removeAndEnd(int signal)
     ::_exit(128 + signal);
 }
 
-sigset_t interruptSet()
-{
-    sigset_t set;
-    sigemptyset(&set);
-    for (int signal : Interrupts)
-        sigaddset(&set, signal);
-    return set;
-}
-
 int registerPartial(const char *path, bool folder)
 {
     const std::size_t length = std::strlen(path);
@@ -121,7 +110,7 @@ void forgetPartialFile(int slot)
 
 void removePartialFilesOnInterrupt()
 {
-    for (int signal : Interrupts) {
+    for (int signal : InterruptSignals) {
         struct sigaction current {
         };
         if (::sigaction(signal, nullptr, &current) != 0 || current.sa_handler == SIG_IGN)
@@ -132,17 +121,6 @@ void removePartialFilesOnInterrupt()
         sigfillset(&action.sa_mask);
         ::sigaction(signal, &action, nullptr);
     }
-}
-
-InterruptsHeld::InterruptsHeld()
-{
-    const sigset_t set = interruptSet();
-    ::pthread_sigmask(SIG_BLOCK, &set, &m_previous);
-}
-
-InterruptsHeld::~InterruptsHeld()
-{
-    ::pthread_sigmask(SIG_SETMASK, &m_previous, nullptr);
 }
 
 } // namespace vesk

@@ -26,6 +26,9 @@ void forgetPartialFile(int slot);
 // with status 128 + the signal's number (130 for Ctrl+C), as a shell reports it.
 void removePartialFilesOnInterrupt();
 
+// The interrupts that remove the registered files.
+inline constexpr int InterruptSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 // Blocks those signals on the calling thread while it lives, so that a file is
 // never created without being registered, nor registered without being created.
 class InterruptsHeld

@@ -1,11 +1,10 @@
 #include "layer_formats.h"
 
-#include "gdal_session.h"
-
-#include <gdal_priv.h>
+#include "layer_reader.h"
 
 #include <algorithm>
 #include <cctype>
+#include <fstream>
 
 namespace vesk {
 
@@ -48,35 +47,20 @@ std::optional<LayerFormat> layerFormatForName(const std::string &path)
     return std::nullopt;
 }
 
-std::optional<LayerFormat> layerFormatForDriver(const std::string &name)
-{
-    ensureGdal();
-    GDALDriver *driver = GetGDALDriverManager()->GetDriverByName(name.c_str());
-    if (driver == nullptr || driver->GetMetadataItem(GDAL_DCAP_VECTOR) == nullptr
-        || driver->GetMetadataItem(GDAL_DCAP_CREATE) == nullptr)
-        return std::nullopt;
-    const std::string canonical = driver->GetDescription();
-    // Files only: a driver that names no file extension writes to a server or a
-    // database (a name would become a network address); GPSBabel runs another
-    // program; OpenFileGDB and MVT write a folder, which is not replaced whole.
-    const char *extensions = driver->GetMetadataItem(GDAL_DMD_EXTENSIONS);
-    if (extensions == nullptr || *extensions == '\0' || canonical == "GPSBabel" || canonical == "OpenFileGDB"
-        || canonical == "MVT")
-        return std::nullopt;
-    if (canonical == "CSV")
-        return LayerFormat{"CSV", {}, {"STRING_QUOTING=IF_NEEDED"}, true};
-    if (canonical == "ESRI Shapefile")
-        return LayerFormat{canonical, {}, {"ENCODING=UTF-8"}, false};
-    if (canonical == "FlatGeobuf")
-        return LayerFormat{canonical, {}, {"SPATIAL_INDEX=NO"}, false};
-    return LayerFormat{canonical, {}, {}, false};
-}
-
 bool readsAsLayer(const std::string &path)
 {
     // OpenStreetMap's files are read only, through GDAL's OSM driver.
     const std::string extension = lowerExtension(path);
     return layerFormatForName(path).has_value() || extension == "tsv" || extension == "osm" || extension == "pbf";
+}
+
+bool isTabSeparatedLineTable(const std::string &path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::string first;
+    if (!file || !std::getline(file, first))
+        return false;
+    return first.find('\t') != std::string::npos;
 }
 
 } // namespace vesk

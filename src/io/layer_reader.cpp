@@ -565,15 +565,6 @@ private:
 
 } // namespace
 
-bool isTabSeparatedLineTable(const std::string &path)
-{
-    std::ifstream file(path, std::ios::binary);
-    std::string first;
-    if (!file || !std::getline(file, first))
-        return false;
-    return first.find('\t') != std::string::npos;
-}
-
 LayerReadResult readLayerLines(const std::string &path, const std::string &layerName, StraightRuns runs,
                                double curveStepDegrees, const LayerReadLimits &limits)
 {

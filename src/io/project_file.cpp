@@ -161,15 +161,6 @@ std::string otherLayerOf(const std::string &path)
 
 } // namespace
 
-std::string ProjectFile::setting(const std::string &key, const std::string &fallback) const
-{
-    for (const auto &[k, v] : settings) {
-        if (k == key)
-            return v;
-    }
-    return fallback;
-}
-
 Result<> writeProjectFile(const std::string &path, const ProjectFile &project)
 {
     ensureGdal();

@@ -239,6 +239,40 @@ TEST_F(LayerTool, TheExchangeCsvOfMeasuresReadsBackWithEveryColumn)
     EXPECT_EQ(rows, 1100u);
 }
 
+// GDAL and the libraries it brings load only for a layer: a run on text alone
+// starts in a few milliseconds. Without its GDAL module beside it the tool still
+// reads and writes text, and says what a layer needs.
+TEST_F(LayerTool, OnlyLayersLoadGdalAndAMissingModuleIsNamed)
+{
+    test::writeBytes(m_folder / "cross.txt", "1,0,0,100,0\r\n2,50,-50,50,50\r\n");
+    const auto loaded = [&](const std::vector<std::string> &arguments) {
+        std::vector<std::string> withDebug{"LD_DEBUG=files", VESK_CLI_PATH};
+        withDebug.insert(withDebug.end(), arguments.begin(), arguments.end());
+        const test::ToolRun run = test::runProgram("/usr/bin/env", withDebug, m_folder);
+        EXPECT_EQ(run.status, 0) << run.err;
+        return run.err;
+    };
+    const std::string text = loaded({"axial", "cross.txt", "-o", "scores.txt"});
+    EXPECT_EQ(text.find("libgdal"), std::string::npos);
+    EXPECT_EQ(text.find("libvesk-gdal"), std::string::npos);
+    const std::string layer = loaded({"axial", "roads.gpkg", "-o", "scores.gpkg"});
+    EXPECT_NE(layer.find("libvesk-gdal.so"), std::string::npos);
+    EXPECT_NE(layer.find("libgdal"), std::string::npos);
+
+    const fs::path alone = m_folder / "alone";
+    fs::create_directory(alone);
+    fs::copy_file(VESK_CLI_PATH, alone / "vesk-cli");
+    const std::string tool = (alone / "vesk-cli").string();
+    EXPECT_EQ(test::runProgram(tool, {"axial", "cross.txt", "-o", "alone.txt"}, m_folder).status, 0);
+    EXPECT_EQ(readBytes(m_folder / "alone.txt"), readBytes(m_folder / "scores.txt"));
+    const test::ToolRun gis = test::runProgram(tool, {"axial", "roads.gpkg", "-o", "alone.gpkg"}, m_folder);
+    EXPECT_EQ(gis.status, 2);
+    EXPECT_NE(gis.err.find("roads.gpkg: GIS and CAD files need GDAL, which could not be loaded: "), std::string::npos)
+        << gis.err;
+    EXPECT_NE(gis.err.find("libvesk-gdal.so"), std::string::npos) << gis.err;
+    EXPECT_FALSE(fs::exists(m_folder / "alone.gpkg"));
+}
+
 TEST_F(LayerTool, BadLayersAndRequestsStopWithExitTwoAndWriteNothing)
 {
     test::writeFixtureLayer(m_folder / "stops.gpkg", "GPKG", "stops", "Point", 0, {{"POINT (1 1)", "stop"}});
