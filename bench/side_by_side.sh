@@ -146,24 +146,26 @@ echo "Least of $runs interleaved runs; $load busy processes beside them; $(nproc
 echo
 echo "| map | run | depthmapX (wall, CPU) | VESK (wall, CPU) | wall ratio | CPU ratio |"
 echo "|---|---|---|---|---|---|"
+# VESK writes its own CSV text (.txt), as depthmapX writes its own graph: neither run
+# pays for a GIS library.
 out="$work/out"
 status=0
 for map in "${maps[@]}"; do
   graph_of "$map"
   g="$work/$(basename "${map%.*}")"
   if [ "$segments" = 0 ]; then
-    row "axial, radius n and 3, choice" "$map" -- measures --double --radius n,3 --choice "$map" -o "$out.csv" -- \
+    row "axial, radius n and 3, choice" "$map" -- measures --double --radius n,3 --choice "$map" -o "$out.txt" -- \
       -m AXIAL -f "$g.axial.graph" -o "$out.graph" -xa n,3 -xac -xal -xar
-    row "axial, radius n" "$map" -- measures --double --radius n "$map" -o "$out.csv" -- \
+    row "axial, radius n" "$map" -- measures --double --radius n "$map" -o "$out.txt" -- \
       -m AXIAL -f "$g.axial.graph" -o "$out.graph" -xa n
   else
     kind=(--stubs "$stubs") label="segments, stubs $stubs %"
     [ "$rcl" = 1 ] && kind=(--road-centre-lines) label="road-centre lines"
     row "$label, $radius metric, choice" "$map" -- \
-      segments "${kind[@]}" --tulip 1024 --radius "$radius" --radius-type metric --choice "$map" -o "$out.csv" -- \
+      segments "${kind[@]}" --tulip 1024 --radius "$radius" --radius-type metric --choice "$map" -o "$out.txt" -- \
       -m SEGMENT -f "$g.segment.graph" -o "$out.graph" -st tulip -stb 1024 -sr "$radius" -srt metric -sic
     "$dmx" -m EXPORT -f "$out.graph" -o "$out.depthmapx.csv" -em shapegraph-map-csv >/dev/null
-    python3 "$repo/bench/compare_segments.py" "$out.csv" "$out.depthmapx.csv" >"$g.compared.txt" || status=1
+    python3 "$repo/bench/compare_segments.py" "$out.txt" "$out.depthmapx.csv" >"$g.compared.txt" || status=1
     compared+=("$g.compared.txt")
   fi
 done
