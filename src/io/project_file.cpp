@@ -7,10 +7,12 @@
 #include <gdal_priv.h>
 #include <ogrsf_frmts.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <variant>
 
 namespace vesk {
 
@@ -39,6 +41,62 @@ std::pair<double, double> onGround(const ProjectFile &project, double x, double 
         return {x, -y};
     const PreciseLine world = project.placement->toWorld(AxialLine{float(x), float(y), float(x), float(y)});
     return {world.x1, world.y1};
+}
+
+constexpr const char *SourceRowField = "SourceRow";
+constexpr const char *SourceIdField = "vesk_source_fid";
+
+// The table "source": one row per feature of the imported layer, its id first, then
+// its attributes with their own names and kinds.
+std::string writeSource(GDALDataset &dataset, const ProjectFile &project)
+{
+    // Its own key column is named so that a source field "fid" stays a field.
+    const char *options[] = {"FID=vesk_row", nullptr};
+    OGRLayer *source = dataset.CreateLayer("source", nullptr, wkbNone, const_cast<char **>(options));
+    if (source == nullptr)
+        return gdalReason("the project's layers could not be made");
+    OGRFieldDefn id(SourceIdField, OFTInteger64);
+    if (source->CreateField(&id) != OGRERR_NONE)
+        return gdalReason("the source's fields could not be made");
+    std::vector<const AttributeColumn *> columns;
+    for (const AttributeColumn &column : project.sourceAttributes.columns) {
+        if (sameColumnName(column.name, SourceIdField))
+            continue;
+        OGRFieldDefn field(column.name.c_str(), column.kind == AttributeKind::Integer ? OFTInteger64
+                                                : column.kind == AttributeKind::Real  ? OFTReal
+                                                                                      : OFTString);
+        field.SetWidth(column.width);
+        field.SetPrecision(column.precision);
+        // A field the GeoPackage cannot hold is left out, not the project.
+        if (source->CreateField(&field) != OGRERR_NONE) {
+            CPLErrorReset();
+            continue;
+        }
+        columns.push_back(&column);
+    }
+    const std::size_t rows = std::max(project.sourceAttributes.rowCount, project.sourceFeatureIds.size());
+    for (std::size_t r = 0; r < rows; ++r) {
+        OGRFeature feature(source->GetLayerDefn());
+        if (r < project.sourceFeatureIds.size())
+            feature.SetField(0, static_cast<GIntBig>(project.sourceFeatureIds[r]));
+        for (std::size_t c = 0; c < columns.size(); ++c) {
+            const int at = static_cast<int>(c + 1);
+            if (r >= columns[c]->values.size())
+                continue;
+            const AttributeValue &value = columns[c]->values[r];
+            if (const auto *whole = std::get_if<long long>(&value))
+                feature.SetField(at, static_cast<GIntBig>(*whole));
+            else if (const auto *real = std::get_if<double>(&value))
+                feature.SetField(at, *real);
+            else if (const auto *words = std::get_if<std::string>(&value))
+                feature.SetField(at, words->c_str());
+            else
+                feature.SetFieldNull(at);
+        }
+        if (source->CreateFeature(&feature) != OGRERR_NONE)
+            return gdalReason("source feature " + std::to_string(r + 1) + " could not be written");
+    }
+    return {};
 }
 
 std::string writeInto(const std::string &staged, const ProjectFile &project)
@@ -71,6 +129,12 @@ std::string writeInto(const std::string &staged, const ProjectFile &project)
         if (lines->CreateField(&field) != OGRERR_NONE)
             return gdalReason("the lines' fields could not be made");
     }
+    const bool withSource = project.sourceRowOfLine.size() == project.lines.size() && !project.lines.empty();
+    if (withSource) {
+        OGRFieldDefn row(SourceRowField, OFTInteger64);
+        if (lines->CreateField(&row) != OGRERR_NONE)
+            return gdalReason("the lines' fields could not be made");
+    }
     for (const char *name : {"x", "y"}) {
         OGRFieldDefn field(name, OFTReal);
         if (unlinks->CreateField(&field) != OGRERR_NONE)
@@ -90,6 +154,8 @@ std::string writeInto(const std::string &staged, const ProjectFile &project)
         feature.SetField("y1", double(l.y1));
         feature.SetField("x2", double(l.x2));
         feature.SetField("y2", double(l.y2));
+        if (withSource && project.sourceRowOfLine[i] != ProjectFile::NoSourceRow)
+            feature.SetField(SourceRowField, static_cast<GIntBig>(project.sourceRowOfLine[i]));
         auto *line = new OGRLineString;
         if (i < project.worldLines.size() && project.placement) {
             const PreciseLine &w = project.worldLines[i];
@@ -114,6 +180,10 @@ std::string writeInto(const std::string &staged, const ProjectFile &project)
         if (unlinks->CreateFeature(&feature) != OGRERR_NONE)
             return gdalReason("an unlink could not be written");
     }
+    if (withSource) {
+        if (std::string error = writeSource(*dataset, project); !error.empty())
+            return error;
+    }
     std::vector<std::pair<std::string, std::string>> all = project.settings;
     if (project.placement) {
         const MapPlacement &p = *project.placement;
@@ -124,6 +194,9 @@ std::string writeInto(const std::string &staged, const ProjectFile &project)
                                {"placement.offsetY", text(p.offsetY)},
                                {"crs", project.crsWkt}});
     }
+    if (withSource)
+        all.insert(all.end(), {{"source.layer", project.sourceLayerName},
+                               {"source.fromTable", project.sourceFromTable ? "1" : "0"}});
     for (const auto &[key, value] : all) {
         OGRFeature feature(settings->GetLayerDefn());
         feature.SetField("key", key.c_str());
@@ -153,7 +226,7 @@ std::string otherLayerOf(const std::string &path)
         return {};
     for (OGRLayer *layer : dataset->GetLayers()) {
         const std::string name = layer->GetName();
-        if (name != "lines" && name != "unlinks" && name != "settings")
+        if (name != "lines" && name != "unlinks" && name != "settings" && name != "source")
             return name;
     }
     return {};
@@ -225,7 +298,12 @@ Result<ProjectFile> readProjectFile(const std::string &path)
         if (field[k] < 0)
             return failure(std::string("the lines have no field ") + names[k]);
     }
+    const int rowField = lineFields->GetFieldIndex(SourceRowField);
     for (auto &feature : *lines) {
+        if (rowField >= 0)
+            project.sourceRowOfLine.push_back(feature->IsFieldSetAndNotNull(rowField)
+                                                  ? static_cast<std::size_t>(feature->GetFieldAsInteger64(rowField))
+                                                  : ProjectFile::NoSourceRow);
         float v[4];
         for (int k = 0; k < 4; ++k) {
             const double d = feature->GetFieldAsDouble(field[k]);
@@ -250,6 +328,51 @@ Result<ProjectFile> readProjectFile(const std::string &path)
         for (auto &feature : *unlinks)
             project.unlinks.push_back({feature->GetFieldAsDouble(xf), feature->GetFieldAsDouble(yf)});
     }
+    if (OGRLayer *source = dataset->GetLayerByName("source"); source && !project.sourceRowOfLine.empty()) {
+        const OGRFeatureDefn *fields = source->GetLayerDefn();
+        const int idField = fields->GetFieldIndex(SourceIdField);
+        for (int f = 0; f < fields->GetFieldCount(); ++f) {
+            if (f == idField)
+                continue;
+            const OGRFieldDefn *defn = fields->GetFieldDefn(f);
+            const OGRFieldType type = defn->GetType();
+            AttributeColumn column;
+            column.name = defn->GetNameRef();
+            column.kind = type == OFTInteger || type == OFTInteger64 ? AttributeKind::Integer
+                          : type == OFTReal                          ? AttributeKind::Real
+                                                                     : AttributeKind::Text;
+            column.width = defn->GetWidth();
+            column.precision = defn->GetPrecision();
+            project.sourceAttributes.columns.push_back(std::move(column));
+        }
+        for (auto &feature : *source) {
+            project.sourceFeatureIds.push_back(idField >= 0 ? feature->GetFieldAsInteger64(idField) : -1);
+            std::size_t c = 0;
+            for (int f = 0; f < fields->GetFieldCount(); ++f) {
+                if (f == idField)
+                    continue;
+                AttributeColumn &column = project.sourceAttributes.columns[c++];
+                if (!feature->IsFieldSetAndNotNull(f))
+                    column.values.emplace_back();
+                else if (column.kind == AttributeKind::Integer)
+                    column.values.emplace_back(static_cast<long long>(feature->GetFieldAsInteger64(f)));
+                else if (column.kind == AttributeKind::Real)
+                    column.values.emplace_back(feature->GetFieldAsDouble(f));
+                else
+                    column.values.emplace_back(std::string(feature->GetFieldAsString(f)));
+            }
+        }
+        project.sourceAttributes.rowCount = project.sourceFeatureIds.size();
+        // A row past the table is no row.
+        for (std::size_t &row : project.sourceRowOfLine)
+            if (row != ProjectFile::NoSourceRow && row >= project.sourceAttributes.rowCount)
+                row = ProjectFile::NoSourceRow;
+        project.sourceLayerName = project.setting("source.layer");
+        project.sourceFromTable = project.setting("source.fromTable") == "1";
+    } else {
+        project.sourceRowOfLine.clear();
+    }
+    std::erase_if(project.settings, [](const auto &s) { return s.first.starts_with("source."); });
     if (CPLGetLastErrorType() >= CE_Failure)
         return failure(gdalReason("the file is damaged"));
     return project;

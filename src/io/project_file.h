@@ -1,9 +1,12 @@
 #pragma once
 
+#include "io/attribute_table.h"
 #include "io/map_placement.h"
 #include "state/project_state.h"
 #include "state/result.h"
 
+#include <cstddef>
+#include <limits>
 #include <optional>
 #include <string>
 #include <utility>
@@ -26,6 +29,16 @@ struct ProjectFile {
     std::string crsWkt;
     std::vector<PreciseLine> worldLines;
     std::vector<std::pair<std::string, std::string>> settings;
+    // The imported layer's features, so that results written after a reopen still
+    // carry their source features' ids and attributes: one row per feature, its id,
+    // and per line of `lines` the row it came from (NoSourceRow for a line drawn
+    // since). Kept in a table "source" and a field "SourceRow" of the lines.
+    static constexpr std::size_t NoSourceRow = std::numeric_limits<std::size_t>::max();
+    AttributeTable sourceAttributes;
+    std::vector<long long> sourceFeatureIds; // per row
+    std::vector<std::size_t> sourceRowOfLine; // per line; empty: no source
+    bool sourceFromTable = false; // the exchange CSV: the ids are its text lines
+    std::string sourceLayerName;
 
     // The value of a setting, or fallback.
     std::string setting(const std::string &key, const std::string &fallback = {}) const;

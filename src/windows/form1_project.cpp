@@ -79,10 +79,17 @@ ProjectFile Form1::projectContent() const
     if (const ImportedMap *imported = m_importedMap.get()) {
         project.placement = imported->placement;
         project.crsWkt = imported->source.crsWkt;
+        const LayerLines &source = imported->source;
+        project.sourceAttributes = source.attributes;
+        project.sourceFeatureIds = source.featureIds;
+        project.sourceFromTable = source.fromTable;
+        project.sourceLayerName = source.layerName;
         for (const AxialLine &line : m_state.Lines) {
             const std::ptrdiff_t index = imported->importedIndexOf(line);
-            project.worldLines.push_back(index >= 0 ? imported->worldLines[static_cast<std::size_t>(index)]
-                                                    : imported->placement.toWorld(line));
+            const auto at = static_cast<std::size_t>(index);
+            project.worldLines.push_back(index >= 0 ? imported->worldLines[at] : imported->placement.toWorld(line));
+            project.sourceRowOfLine.push_back(index >= 0 && at < source.rowOfLine.size() ? source.rowOfLine[at]
+                                                                                         : ProjectFile::NoSourceRow);
         }
     }
     project.settings = {
@@ -168,7 +175,17 @@ bool Form1::openProject(const QString &path, const QString &title)
         imported->worldLines = project.worldLines;
         imported->mapLines = project.lines;
         imported->source.lines = project.worldLines;
-        imported->source.rowOfLine.assign(project.lines.size(), std::numeric_limits<std::size_t>::max());
+        // The source's features as the project kept them; a project without them
+        // (an older one) has lines of no feature.
+        if (project.sourceRowOfLine.size() == project.lines.size()) {
+            imported->source.rowOfLine = project.sourceRowOfLine;
+            imported->source.attributes = std::move(project.sourceAttributes);
+            imported->source.featureIds = std::move(project.sourceFeatureIds);
+            imported->source.fromTable = project.sourceFromTable;
+            imported->source.layerName = project.sourceLayerName;
+        } else {
+            imported->source.rowOfLine.assign(project.lines.size(), ProjectFile::NoSourceRow);
+        }
         imported->index();
         m_importedMap = std::move(imported);
     } else {

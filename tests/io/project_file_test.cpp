@@ -70,6 +70,56 @@ TEST_F(ProjectFileTest, ADrawingAndAnImportedMapComeBackExactly)
     }
 }
 
+// The imported layer's features come back with their ids, kinds and nulls, and the
+// row of every line; a line drawn since has none.
+TEST_F(ProjectFileTest, AnImportedLayersFeaturesComeBackWithTheirRows)
+{
+    ProjectFile project;
+    project.lines = {{300, 1500, 3000, 1500}, {1500, 600, 1500, 4500}, {300, 300, 900, 300}};
+    project.placement = MapPlacement{0.5, 530000, 185000, 150, 150};
+    project.crsWkt = BritishGrid;
+    for (const AxialLine &l : project.lines)
+        project.worldLines.push_back(project.placement->toWorld(l));
+    project.sourceAttributes.columns = {
+        {"Name", AttributeKind::Text, 20, 0, {std::string("High St"), std::monostate{}}},
+        {"Lanes", AttributeKind::Integer, 0, 0, {2LL, 9000000000LL}},
+        {"Width", AttributeKind::Real, 0, 0, {7.25, std::monostate{}}},
+        {"fid", AttributeKind::Integer, 0, 0, {7LL, 8LL}}, // a Shapefile's field, not the GeoPackage's key
+        {"vesk_source_fid", AttributeKind::Integer, 0, 0, {5LL, 6LL}}};
+    project.sourceAttributes.rowCount = 2;
+    project.sourceFeatureIds = {0, 41};
+    project.sourceRowOfLine = {1, 0, ProjectFile::NoSourceRow};
+    project.sourceLayerName = "roads";
+    project.settings = {{"snapToLines", "1"}};
+
+    ASSERT_EQ(writeProjectFile(path("source.gpkg"), project).error(), "");
+    const Result<ProjectFile> read = readProjectFile(path("source.gpkg"));
+    ASSERT_TRUE(read.ok()) << read.error();
+    EXPECT_EQ(read->sourceRowOfLine, project.sourceRowOfLine);
+    EXPECT_EQ(read->sourceFeatureIds, project.sourceFeatureIds);
+    EXPECT_EQ(read->sourceLayerName, "roads");
+    EXPECT_FALSE(read->sourceFromTable);
+    EXPECT_EQ(read->settings, project.settings);
+    // The column named as the ids' own field cannot be kept beside them.
+    ASSERT_EQ(read->sourceAttributes.columns.size(), 4u);
+    EXPECT_EQ(read->sourceAttributes.rowCount, 2u);
+    for (std::size_t c = 0; c < 4; ++c) {
+        const AttributeColumn &got = read->sourceAttributes.columns[c], &want = project.sourceAttributes.columns[c];
+        EXPECT_EQ(got.name, want.name);
+        EXPECT_EQ(got.kind, want.kind);
+        EXPECT_EQ(got.values, want.values) << got.name;
+    }
+
+    // A project of a drawing of its own has no source.
+    ProjectFile drawn;
+    drawn.lines = project.lines;
+    ASSERT_EQ(writeProjectFile(path("drawn.gpkg"), drawn).error(), "");
+    const Result<ProjectFile> plain = readProjectFile(path("drawn.gpkg"));
+    ASSERT_TRUE(plain.ok()) << plain.error();
+    EXPECT_TRUE(plain->sourceRowOfLine.empty());
+    EXPECT_TRUE(plain->sourceAttributes.columns.empty());
+}
+
 TEST_F(ProjectFileTest, AFileThatIsNoProjectOrCannotBeWrittenIsNamed)
 {
     std::ofstream(path("text.gpkg")) << "not a GeoPackage\n";

@@ -107,6 +107,41 @@ TEST_F(Form1LayersTest, AnImportedMapFillsTheWindowAndGoesBackOnItsCoordinatesWi
     EXPECT_EQ(saved->attributes.find("Access"), nullptr);
 }
 
+// A project keeps the imported layer's features: reopened in a new session, its
+// lines still go out with their source features' attributes and ids.
+TEST_F(Form1LayersTest, AReopenedProjectStillWritesTheSourceFeatures)
+{
+    dialogs.chooseOpen(QString::fromStdString(path("roads.gpkg")));
+    form->mnuImportLines_Click();
+    ASSERT_EQ(form->state().LineCount(), 3);
+    drawLines({{300, 300, 3000, 300}});
+    dialogs.chooseSave(QString::fromStdString(path("town")));
+    form->mnuSaveProjectAs_Click();
+
+    form.reset();
+    form = std::make_unique<Form1>(dialogs, Form1::Startup::NoSplash);
+    form->showAfterSplash();
+    dialogs.chooseOpen(QString::fromStdString(path("town.gpkg")));
+    form->mnuOpenProject_Click();
+    ASSERT_EQ(form->state().LineCount(), 4);
+    form->Command3_Click();
+    dialogs.clearShown();
+    dialogs.chooseSave(QString::fromStdString(path("reopened")));
+    form->mnuLinesMeasures_Click();
+    EXPECT_EQ(dialogs.shown().size(), 1u); // the save dialog alone
+
+    const LayerReadResult saved = readLayerLines(path("reopened.gpkg"));
+    ASSERT_EQ(saved.error(), "");
+    ASSERT_EQ(saved->lines.size(), 4u);
+    const AttributeColumn *names = saved->attributes.find("Name");
+    ASSERT_NE(names, nullptr);
+    EXPECT_EQ(names->values, (std::vector<AttributeValue>{std::string("High St"), std::string("Cross Rd"),
+                                                          std::string("Mews"), std::monostate{}}));
+    const AttributeColumn *ids = saved->attributes.find("SourceFID");
+    ASSERT_NE(ids, nullptr);
+    EXPECT_EQ(ids->values, (std::vector<AttributeValue>{1LL, 2LL, 3LL, std::monostate{}}));
+}
+
 // An imported map is worked out on its lines as read, in double precision: its
 // junctions and measures are those of the batch tool's --double on the file,
 // whatever the window's fit, and All Measures writes them on the map's ground,
