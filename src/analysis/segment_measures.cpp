@@ -39,24 +39,30 @@ struct Step {
 // Steps join a later class in any order and are put in order once, when the search
 // reaches that class: farthest first, so the nearest in metres is taken from the back,
 // and of equals the one queued last (a stable sort keeps the order they came in).
-// Steps that join the class being worked through wait in a heap beside it, taken when
-// they are as near as the nearest of the class: they were all queued after it.
-struct Queued {
-    Step step;
-    std::uint32_t order = 0;
-};
-struct NearestLastQueued {
-    bool operator()(const Queued &a, const Queued &b) const
-    {
-        return a.step.metres > b.step.metres || (a.step.metres == b.step.metres && a.order < b.order);
-    }
-};
-// Sorts by one 64-bit key per step (metres falling, then the order queued), as a
-// stable sort would, without its buffer.
+// Steps that join the class being worked through wait beside it in the same order,
+// each put in its place as it comes, and are taken when they are as near as the
+// nearest of the class: they were all queued after it.
+//
+// A short class is put in order by insertion, which is stable; a long one by one
+// 64-bit key per step (metres falling, then the order queued), as a stable sort
+// would, without its buffer.
+constexpr std::size_t ShortClass = 16;
+
 void putInOrder(std::vector<Step> &cls, std::vector<std::uint64_t> &keys, std::vector<Step> &sorted)
 {
     if (cls.size() < 2)
         return;
+    if (cls.size() <= ShortClass) {
+        Step *const first = cls.data();
+        for (std::size_t i = 1; i < cls.size(); ++i) {
+            const Step step = first[i];
+            std::size_t at = i;
+            for (; at > 0 && first[at - 1].metres < step.metres; --at)
+                first[at] = first[at - 1];
+            first[at] = step;
+        }
+        return;
+    }
     keys.clear();
     for (std::size_t i = 0; i < cls.size(); ++i) {
         // Metres are never negative: their bits order as they do.
@@ -68,6 +74,17 @@ void putInOrder(std::vector<Step> &cls, std::vector<std::uint64_t> &keys, std::v
     for (const std::uint64_t key : keys)
         sorted.push_back(cls[static_cast<std::uint32_t>(key)]);
     cls.swap(sorted);
+}
+
+// Puts a step that joins the class being worked through in its place among those
+// that joined it before: after every one nearer, so that of equals the newest is
+// taken first.
+void join(std::vector<Step> &joining, const Step &step)
+{
+    std::size_t at = joining.size();
+    while (at > 0 && joining[at - 1].metres < step.metres)
+        --at;
+    joining.insert(joining.begin() + static_cast<std::ptrdiff_t>(at), step);
 }
 
 // The way to a state that its search will take first of those queued so far,
@@ -98,17 +115,53 @@ struct Trail {
     bool counted = false; // on a route to the root
 };
 
+// Weighted routes summed over every search in whole multiples of one small unit
+// (a power of two that leaves room for the largest sum the weights allow), so
+// that a total is the same whichever worker ran which search and in what order:
+// sums of doubles would differ in their last digits from run to run.
+class RouteSum
+{
+public:
+    __extension__ typedef __int128 Wide;
+    __extension__ typedef unsigned __int128 Unsigned;
+
+    explicit RouteSum(const std::vector<double> &weights)
+    {
+        double all = 0;
+        for (const double w : weights)
+            all += std::fabs(w);
+        // No total passes all^2 (each ordered pair once): it stays below 2^120.
+        int exponent = 0;
+        std::frexp(all * all + 1.0, &exponent);
+        m_scale = std::ldexp(1.0, 120 - exponent);
+    }
+
+    Wide of(double value) const
+    {
+        const double scaled = std::fabs(value) * m_scale, high = std::floor(std::ldexp(scaled, -64));
+        const auto wide = static_cast<Wide>((static_cast<Unsigned>(static_cast<std::uint64_t>(high)) << 64)
+                                            | static_cast<std::uint64_t>(scaled - std::ldexp(high, 64)));
+        return value < 0 ? -wide : wide;
+    }
+
+    double value(Wide sum) const { return static_cast<double>(sum) / m_scale; }
+
+private:
+    double m_scale = 1;
+};
+
 // What one worker keeps between searches: the trails, reset only where a search went.
 struct Worker {
     std::vector<std::uint32_t> uncovered; // per state, the radii it is not yet reached in
     std::vector<Trail> trail; // per state and radius
-    std::vector<double> choice, weightedChoice; // per state and radius, summed over searches
+    std::vector<double> choice; // per state and radius, summed over searches
+    std::vector<RouteSum::Wide> weightedChoice; // likewise, in the units of the search's RouteSum
     std::vector<double> weightBelow; // per state and radius: the weights of routesBelow
     std::vector<int> touched;
     std::vector<std::vector<int>> reachedInOrder; // per radius, the states in the order reached
     std::vector<char> isTouched;
     std::vector<std::vector<Step>> classes;
-    std::vector<Queued> joining; // steps that joined the class being worked through
+    std::vector<Step> joining; // steps that joined the class being worked through, the next last
     std::vector<Waiting> waiting; // per state
     std::uint32_t searches = 0;
     std::vector<std::uint64_t> sortKeys;
@@ -128,6 +181,7 @@ public:
         , m_radii(std::move(radii))
         , m_classes(options.tulipBins / 2 + 1)
         , m_weighted(!options.weights.empty())
+        , m_routeSum(options.weights)
     {
         m_lengths.reserve(map.size());
         for (const PreciseLine &s : map.segments) {
@@ -160,6 +214,7 @@ public:
     }
 
     std::size_t radiusCount() const { return m_radii.size(); }
+    const RouteSum &routeSum() const { return m_routeSum; }
     const std::vector<float> &lengths() const { return m_lengths; }
 
     void prepare(Worker &w) const
@@ -168,7 +223,7 @@ public:
         w.uncovered.assign(states, m_allRadii);
         w.trail.assign(cells, Trail{});
         w.choice.assign(m_options.choice ? cells : 0, 0.0);
-        w.weightedChoice.assign(m_options.choice && m_weighted ? cells : 0, 0.0);
+        w.weightedChoice.assign(m_options.choice && m_weighted ? cells : 0, 0);
         w.weightBelow.assign(m_options.choice && m_weighted ? cells : 0, 0.0);
         w.isTouched.assign(m_map.size(), 0);
         w.classes.assign(static_cast<std::size_t>(m_classes), {});
@@ -205,106 +260,127 @@ private:
     {
         const std::size_t radiusCount = m_radii.size();
         const std::size_t classes = static_cast<std::size_t>(m_classes);
-        const auto cell = [&](int state, std::size_t r) -> Trail & {
-            return w.trail[static_cast<std::size_t>(state) * radiusCount + r];
-        };
+        // The worker's arrays through plain pointers: the search writes records of
+        // its own kinds, which would otherwise make the compiler load every
+        // array's place again after each write.
+        Trail *const trail = w.trail.data();
+        std::uint32_t *const uncovered = w.uncovered.data();
+        Waiting *const waiting = w.waiting.data();
+        char *const isTouched = w.isTouched.data();
+        double *const weightBelow = w.weightBelow.data();
+        std::vector<Step> *const bins = w.classes.data();
+        const WayOn *const ways = m_ways.data();
+        const std::uint32_t *const firstWay = m_firstWay.data();
+        const double *const limits = m_limits.data();
+        const bool choice = m_options.choice, weighted = m_weighted && choice;
 
         const std::uint32_t search = ++w.searches;
         Step first;
         first.state = stateOf(root, false);
         first.metres = static_cast<float>(0.5 * static_cast<double>(m_lengths[static_cast<std::size_t>(root)]));
         first.radii = m_allRadii;
-        w.classes[0].push_back(first);
-        w.isTouched[static_cast<std::size_t>(root)] = 1;
+        bins[0].push_back(first);
+        isTouched[root] = 1;
         w.touched.push_back(root);
 
         int depth = 0;
         std::size_t open = 1, current = 0;
-        std::uint32_t order = 0;
-        bool inOrder = false;
+        std::vector<Step> *here = &bins[0];
+        putInOrder(*here, w.sortKeys, w.sorted);
         while (open) {
-            while (w.classes[current].empty() && w.joining.empty()) {
-                ++depth;
-                if (++current == classes)
-                    current = 0;
-                inOrder = false;
-            }
-            std::vector<Step> &here = w.classes[current];
-            if (!inOrder) {
-                putInOrder(here, w.sortKeys, w.sorted);
-                inOrder = true;
+            if (here->empty() && w.joining.empty()) {
+                do {
+                    ++depth;
+                    if (++current == classes)
+                        current = 0;
+                } while (bins[current].empty());
+                here = &bins[current];
+                putInOrder(*here, w.sortKeys, w.sorted);
             }
             Step step;
-            if (!w.joining.empty() && (here.empty() || w.joining.front().step.metres <= here.back().metres)) {
-                std::pop_heap(w.joining.begin(), w.joining.end(), NearestLastQueued{});
-                step = w.joining.back().step;
+            if (!w.joining.empty() && (here->empty() || w.joining.back().metres <= here->back().metres)) {
+                step = w.joining.back();
                 w.joining.pop_back();
             } else {
-                step = here.back();
-                here.pop_back();
+                step = here->back();
+                here->pop_back();
             }
             --open;
+            // The step after this one is most likely the class's next: what it will
+            // read lies all over the map, so it is fetched while this one is worked.
+            if (!here->empty()) {
+                const int next = here->back().state;
+                __builtin_prefetch(uncovered + next);
+                __builtin_prefetch(trail + static_cast<std::size_t>(next) * radiusCount, 1);
+                __builtin_prefetch(ways + firstWay[next]);
+            }
 
             const int state = step.state;
-            const std::uint32_t reached = step.radii & w.uncovered[static_cast<std::size_t>(state)];
+            const std::uint32_t reached = step.radii & uncovered[state];
             if (!reached)
                 continue;
             int lowest = 0;
             if (step.previous != NoState) {
-                w.uncovered[static_cast<std::size_t>(state)] &= ~reached;
-                if (!w.isTouched[static_cast<std::size_t>(state / 2)]) {
-                    w.isTouched[static_cast<std::size_t>(state / 2)] = 1;
-                    w.touched.push_back(state / 2);
+                uncovered[state] &= ~reached;
+                const int segment = state / 2;
+                if (!isTouched[segment]) {
+                    isTouched[segment] = 1;
+                    w.touched.push_back(segment);
                 }
                 lowest = std::countr_zero(reached);
-                for (std::size_t r = static_cast<std::size_t>(lowest); r < radiusCount; ++r)
-                    if ((reached >> r) & 1u) {
-                        cell(state, r) = Trail{depth, step.previous};
-                        if (m_options.choice) {
+                Trail *const at = trail + static_cast<std::size_t>(state) * radiusCount;
+                Trail *const from = trail + static_cast<std::size_t>(step.previous) * radiusCount;
+                for (std::uint32_t left = reached >> lowest, r = static_cast<std::uint32_t>(lowest); left != 0;
+                     left >>= 1, ++r)
+                    if (left & 1u) {
+                        at[r] = Trail{depth, step.previous};
+                        from[r].leaf = false;
+                        if (choice) {
                             w.reachedInOrder[r].push_back(state);
-                            if (m_weighted)
-                                w.weightBelow[static_cast<std::size_t>(state) * radiusCount + r] = 0;
+                            if (weighted)
+                                weightBelow[static_cast<std::size_t>(state) * radiusCount + r] = 0;
                         }
-                        cell(step.previous, r).leaf = false;
                     }
             } else {
-                w.uncovered[static_cast<std::size_t>(state - 1)] &= ~reached;
-                w.uncovered[static_cast<std::size_t>(state)] &= ~reached;
+                uncovered[state - 1] &= ~reached;
+                uncovered[state] &= ~reached;
                 for (std::size_t r = 0; r < radiusCount; ++r)
-                    cell(state - 1, r) = cell(state, r) = Trail{};
+                    trail[static_cast<std::size_t>(state - 1) * radiusCount + r] =
+                        trail[static_cast<std::size_t>(state) * radiusCount + r] = Trail{};
             }
 
             // The first segment is left both ways, by its end first.
             const int fromState = step.previous == NoState ? state - 1 : state;
+            const double halfWayFrom = static_cast<double>(step.metres);
             for (int leaving = fromState; leaving <= state; ++leaving) {
-                const std::uint32_t end = m_firstWay[static_cast<std::size_t>(leaving) + 1];
-                for (std::uint32_t i = m_firstWay[static_cast<std::size_t>(leaving)]; i < end; ++i) {
-                    const WayOn &way = m_ways[i];
-                    if ((w.uncovered[static_cast<std::size_t>(way.next)] & reached) == 0)
+                const WayOn *const last = ways + firstWay[leaving + 1];
+                for (const WayOn *way = ways + firstWay[leaving]; way != last; ++way) {
+                    if ((uncovered[way->next] & reached) == 0)
                         continue;
                     // Leave the radii this way goes beyond; the limits end with one no
                     // way goes beyond.
                     std::size_t r = static_cast<std::size_t>(lowest);
                     if constexpr (Kind == SegmentRadiusKind::Angular) {
-                        while (static_cast<double>(depth + way.turnClasses) > m_limits[r])
+                        while (static_cast<double>(depth + way->turnClasses) > limits[r])
                             ++r;
                     } else if constexpr (Kind == SegmentRadiusKind::Metric) {
-                        while (static_cast<double>(step.metres) + static_cast<double>(way.length) * 0.5 > m_limits[r])
+                        while (halfWayFrom + static_cast<double>(way->length) * 0.5 > limits[r])
                             ++r;
                     } else {
                         // Every radius the walk has outgrown, so that each radius gives
                         // what it gives alone, whatever other radii run beside it.
-                        while (static_cast<double>(step.steps) >= m_limits[r])
+                        while (static_cast<double>(step.steps) >= limits[r])
                             ++r;
                     }
                     if (r >= radiusCount || (reached >> r) == 0)
                         continue;
-                    const Step onward{way.next, leaving, step.steps + 1, step.metres + way.length, (reached >> r) << r};
+                    const Step onward{way->next, leaving, step.steps + 1, step.metres + way->length,
+                                      (reached >> r) << r};
                     // A way that its state's waiting way comes before, in the same radii,
                     // would be taken off the queue only to be dropped. Of two equal, the
                     // later comes first.
-                    const int onwardDepth = depth + way.turnClasses;
-                    Waiting &waits = w.waiting[static_cast<std::size_t>(way.next)];
+                    const int onwardDepth = depth + way->turnClasses;
+                    Waiting &waits = waiting[way->next];
                     if (waits.search == search) {
                         const bool after =
                             waits.depth < onwardDepth || (waits.depth == onwardDepth && waits.metres < onward.metres);
@@ -317,14 +393,13 @@ private:
                     }
                     // A turn is at most a whole ring of classes (straight back), so the
                     // class it joins wraps round at most once.
-                    std::size_t into = current + static_cast<std::size_t>(way.turnClasses);
+                    std::size_t into = current + static_cast<std::size_t>(way->turnClasses);
                     if (into >= classes)
                         into -= classes;
                     if (into == current) {
-                        w.joining.push_back({onward, ++order});
-                        std::push_heap(w.joining.begin(), w.joining.end(), NearestLastQueued{});
+                        join(w.joining, onward);
                     } else {
-                        w.classes[into].push_back(onward);
+                        bins[into].push_back(onward);
                     }
                     ++open;
                 }
@@ -394,13 +469,13 @@ private:
             double routes = t.routesBelow, weight = m_weighted ? w.weightBelow[c] : 0.0;
             w.choice[c] += routes;
             if (m_weighted)
-                w.weightedChoice[c] += weight;
+                w.weightedChoice[c] += m_routeSum.of(weight);
             if (t.counted) {
                 routes += 1;
                 if (m_weighted) {
                     const double ends = m_options.weights[static_cast<std::size_t>(state / 2)] * rootWeight;
                     weight += ends;
-                    w.weightedChoice[c] += ends / 2.0;
+                    w.weightedChoice[c] += m_routeSum.of(ends / 2.0);
                 }
             }
             const std::size_t p = static_cast<std::size_t>(t.previous) * radiusCount + r;
@@ -409,7 +484,7 @@ private:
                 if (m_weighted)
                     w.weightBelow[p] += weight;
             } else if (m_weighted) {
-                w.weightedChoice[p] += weight / 2.0;
+                w.weightedChoice[p] += m_routeSum.of(weight / 2.0);
             }
         }
         order.clear();
@@ -420,6 +495,7 @@ private:
     std::vector<double> m_radii;
     int m_classes;
     bool m_weighted;
+    RouteSum m_routeSum;
     std::vector<float> m_lengths;
     std::vector<std::uint32_t> m_firstWay; // per state, its first way on in m_ways; one more at the end
     std::vector<WayOn> m_ways;
@@ -605,7 +681,8 @@ MeasureTable segmentMeasures(const SegmentMap &map, const SegmentMeasureOptions 
                     (*weightedIntegration)[s] = t.weight * t.weight / wDepth;
             }
             if (choice) {
-                double routes = 0, weightedRoutes = 0;
+                double routes = 0;
+                RouteSum::Wide weightedRoutes = 0;
                 for (const auto &w : workers)
                     if (w)
                         for (const bool forward : {true, false}) {
@@ -617,7 +694,7 @@ MeasureTable segmentMeasures(const SegmentMap &map, const SegmentMeasureOptions 
                         }
                 (*choice)[s] = routes;
                 if (weightedChoice)
-                    (*weightedChoice)[s] = weightedRoutes;
+                    (*weightedChoice)[s] = search.routeSum().value(weightedRoutes);
                 if (t.count > 1)
                     (*nach)[s] = std::log(routes + 1) / std::log(depth + 3);
             }

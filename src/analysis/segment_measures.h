@@ -22,7 +22,7 @@ struct SegmentMeasureOptions {
     std::vector<double> radii{SegmentRadiusN}; // whole numbers; SegmentRadiusN for n
     SegmentRadiusKind radiusKind = SegmentRadiusKind::Metric;
     bool choice = false;
-    std::vector<double> weights; // per segment; empty: no weighted measures
+    std::vector<double> weights; // per segment, finite; empty: no weighted measures
     std::string weightName; // the weights' attribute, named in their columns
     unsigned threads = 0; // 0: one per core
 };

@@ -180,6 +180,11 @@ int runSegmentsCommand(const CliOptions &options, std::span<const PreciseLine> l
                                                ? static_cast<double>(std::get<long long>(v))
                                            : std::holds_alternative<double>(v) ? std::get<double>(v)
                                                                                : 0.0);
+                if (!std::isfinite(measures.weights.back())) {
+                    std::fprintf(err, "%s: the attribute '%s' holds a value that is not a finite number (line %d)\n",
+                                 input.c_str(), column->name.c_str(), line + 1);
+                    return ExitBadInput;
+                }
             }
         }
     }

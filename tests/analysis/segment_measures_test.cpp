@@ -193,6 +193,29 @@ TEST(SegmentMeasures, TheSearchEqualsThePlainReferenceOnRandomMaps)
     }
 }
 
+// Weighted routes are summed whole, not as doubles in whichever order the workers
+// happened to take the searches: the same map gives the same digits on every run.
+TEST(SegmentMeasures, WeightedChoiceIsTheSameHoweverTheSearchesAreShared)
+{
+    const SegmentMap map = axialSegments(townLines(300, 7));
+    SegmentMeasureOptions options;
+    options.radii = {SegmentRadiusN, 20000};
+    options.choice = true;
+    options.weightName = "w";
+    for (std::size_t s = 0; s < map.size(); ++s)
+        options.weights.push_back(0.37 + 0.013 * static_cast<double>(s % 97));
+    std::vector<MeasureTable> runs;
+    for (const unsigned threads : {1u, 3u, 8u}) {
+        options.threads = threads;
+        runs.push_back(segmentMeasures(map, options));
+    }
+    for (const char *name : {"T1024 Choice [w Wgt]", "T1024 Choice [w Wgt] R20000 metric"}) {
+        SCOPED_TRACE(name);
+        for (std::size_t run = 1; run < runs.size(); ++run)
+            EXPECT_EQ(column(runs[run], name).values, column(runs[0], name).values) << "run " << run;
+    }
+}
+
 // ---- depthmapX's segment analysis of a real map.
 
 using test::fields;
