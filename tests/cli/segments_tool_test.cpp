@@ -89,6 +89,12 @@ TEST_F(SegmentsTool, RefusesWhatItCannotMeasureAndWritesNothing)
 {
     writeBytes(m_folder / "dot.txt", "1,0,0,10,0\r\n2,5,5,5,5\r\n");
     writeBytes(m_folder / "twice.txt", "1,0,0,10,0\r\n2,10,0,0,0\r\n");
+    // GDAL reads a NaN in GeoJSON as a number.
+    writeBytes(m_folder / "nan.geojson", R"({"type":"FeatureCollection","features":[)"
+                                         R"({"type":"Feature","properties":{"w":NaN},)"
+                                         R"("geometry":{"type":"LineString","coordinates":[[0,10],[20,10]]}},)"
+                                         R"({"type":"Feature","properties":{"w":2.5},)"
+                                         R"("geometry":{"type":"LineString","coordinates":[[10,0],[10,20]]}}]})");
     test::writeFixtureLayer(m_folder / "world.geojson", "GeoJSON", "world", "Line String", 4326,
                             {{"LINESTRING (0 51,0.1 51)", "a"}, {"LINESTRING (0.05 50.9,0.05 51.1)", "b"}});
     struct Case {
@@ -104,6 +110,8 @@ TEST_F(SegmentsTool, RefusesWhatItCannotMeasureAndWritesNothing)
         {{"segments", "cross.txt", "--snap", "1"}, "give --road-centre-lines as well"},
         {{"segments", "cross.txt", "--weight", "Width"}, "no attribute 'Width' to weight by"},
         {{"segments", "world.geojson", "--weight", "name"}, "the attribute 'Name' holds text"},
+        {{"segments", "nan.geojson", "--weight", "w", "--radius-type", "steps"},
+         "the attribute 'w' holds a value that is not a finite number (line 1)"},
         {{"segments", "world.geojson", "--to-crs", "/etc/passwd"}, "--to-crs takes a code such as EPSG:27700"},
         {{"segments", "world.geojson", "--to-crs", "EPSG:4258"}, "EPSG:4258 is not projected"},
         {{"segments", "dot.txt"}, "line 2 has no length"},
