@@ -6,6 +6,7 @@
 
 #include "analysis/accessibility.h"
 #include "analysis/accessibility_analysis.h"
+#include "analysis/batch_runner.h"
 #include "analysis/depth_engine.h"
 #include "matrix_depth_oracle.h"
 #include "plain_depth_engine.h"
@@ -20,7 +21,6 @@
 #include <benchmark/benchmark.h>
 
 #include <map>
-#include <thread>
 
 namespace vesk {
 namespace {
@@ -37,7 +37,7 @@ void setCounters(benchmark::State &state, const JunctionMap &map)
 {
     state.counters["lines"] = map.lineCount;
     state.counters["junctions"] = static_cast<double>(map.junctions.size());
-    state.counters["cores"] = std::thread::hardware_concurrency();
+    state.counters["cores"] = coresToRunOn();
 }
 
 void axialOn(benchmark::State &state, const JunctionMap &map)

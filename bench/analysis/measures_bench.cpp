@@ -6,6 +6,7 @@
 // one-path choice.
 
 #include "analysis/axial_measures.h"
+#include "analysis/batch_runner.h"
 #include "geometry/junction_finder.h"
 #include "io/line_reader.h"
 #include "random_junction_maps.h"
@@ -27,7 +28,6 @@
 #include <filesystem>
 #include <map>
 #include <random>
-#include <thread>
 
 namespace vesk {
 namespace {
@@ -143,7 +143,7 @@ void measure(benchmark::State &state, const Map &map, Run run)
         benchmark::DoNotOptimize(axialMeasures(map.lines, map.junctions, options));
     state.counters["lines"] = static_cast<double>(map.lines.size());
     state.counters["junctions"] = static_cast<double>(map.junctions.size());
-    state.counters["cores"] = std::thread::hardware_concurrency();
+    state.counters["cores"] = coresToRunOn();
 }
 
 void BM_MeasuresBarnsbury1100(benchmark::State &state)

@@ -3,6 +3,7 @@
 // generated towns of every family cut into segments; and road-centre lines (a town's
 // segments read back as a street network) up to a million segments at a local radius.
 
+#include "analysis/batch_runner.h"
 #include "analysis/segment_measures.h"
 #include "geometry/junction_finder.h"
 #include "geometry/segment_map.h"
@@ -16,7 +17,6 @@
 #include <filesystem>
 #include <map>
 #include <string>
-#include <thread>
 
 namespace vesk {
 namespace {
@@ -76,7 +76,7 @@ void run(benchmark::State &state, const SegmentMap &map, const SegmentMeasureOpt
             benchmark::DoNotOptimize(segmentMeasures(map, options));
     }
     state.counters["segments"] = static_cast<double>(map.size());
-    state.counters["cores"] = std::thread::hardware_concurrency();
+    state.counters["cores"] = coresToRunOn();
 }
 
 // depthmapX's check: tulip 1024, metric radii n, 400 and 1200, choice. Arg 1: the

@@ -8,7 +8,22 @@
 #include <thread>
 #include <vector>
 
+#if defined(__linux__)
+#include <sched.h>
+#endif
+
 namespace vesk {
+
+unsigned coresToRunOn()
+{
+#if defined(__linux__)
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return static_cast<unsigned>(CPU_COUNT(&allowed));
+#endif
+    return std::max(std::thread::hardware_concurrency(), 1u);
+}
 
 std::size_t BatchPlan::batchCount() const
 {
@@ -20,7 +35,7 @@ unsigned BatchPlan::workerCount() const
 {
     unsigned wanted = threads;
     if (wanted == 0)
-        wanted = batchCount() * batchSize < WorkForThreads ? 1u : std::thread::hardware_concurrency();
+        wanted = batchCount() * batchSize < WorkForThreads ? 1u : coresToRunOn();
     wanted = std::max(wanted, 1u);
     const std::size_t batches = std::max<std::size_t>(batchCount(), 1);
     return static_cast<unsigned>(std::min<std::size_t>(wanted, batches));

@@ -8,11 +8,16 @@
 
 namespace vesk {
 
+// The cores this process may run on, at least 1: a run held to some of them
+// (taskset, a container's cpuset) gains nothing from more threads, and each
+// thread costs its own working arrays.
+unsigned coresToRunOn();
+
 // How a run over sourceCount sources is cut into batches and shared among threads.
 struct BatchPlan {
     std::size_t sourceCount = 0;
     unsigned sourcesPerBatch = 64; // 1..64
-    unsigned threads = 0; // 0: one per core, for runs worth it
+    unsigned threads = 0; // 0: one per core it may run on, for runs worth it
     std::size_t batchSize = 0; // rough cost of one batch, in memory words touched
 
     // Below this many words in all, starting a thread costs more than it saves.

@@ -7,6 +7,11 @@
 #include <new>
 #include <stdexcept>
 #include <thread>
+#include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 namespace vesk {
 namespace {
@@ -110,6 +115,38 @@ TEST(BatchRunner, AReportThatGoesOnFinishesWithDoneEqualToTotal)
               BatchRunEnd::Finished);
     EXPECT_EQ(last, 6400u);
 }
+
+#if defined(__linux__)
+// A run without a thread count takes one thread per core it may run on: held to one
+// core or two (as by taskset), it starts no more.
+TEST(BatchRunner, ALargeRunTakesAThreadForEachCoreItMayRunOn)
+{
+    cpu_set_t allowed;
+    ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+    std::vector<int> cores;
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &allowed))
+            cores.push_back(c);
+    BatchPlan plan;
+    plan.sourceCount = 6400;
+    plan.batchSize = BatchPlan::WorkForThreads;
+    for (const std::size_t held : {std::size_t{1}, std::size_t{2}}) {
+        if (held > cores.size())
+            continue;
+        unsigned workers = 0;
+        // A thread of its own, whose cores are held without holding the test's.
+        std::thread([&] {
+            cpu_set_t some;
+            CPU_ZERO(&some);
+            for (std::size_t i = 0; i < held; ++i)
+                CPU_SET(cores[i], &some);
+            if (sched_setaffinity(0, sizeof some, &some) == 0)
+                workers = plan.workerCount();
+        }).join();
+        EXPECT_EQ(workers, held);
+    }
+}
+#endif
 
 } // namespace
 } // namespace vesk
