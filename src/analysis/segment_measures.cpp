@@ -39,10 +39,19 @@ struct Step {
 // Steps join a later class in any order and are put in order once, when the search
 // reaches that class: farthest first, so the nearest in metres is taken from the back,
 // and of equals the one queued last (a stable sort keeps the order they came in).
-// Steps that join the class being worked through wait beside it in the same order,
-// each put in its place as it comes, and are taken when they are as near as the
-// nearest of the class: they were all queued after it.
-//
+// Steps that join the class being worked through wait in a heap beside it, taken when
+// they are as near as the nearest of the class: they were all queued after it.
+struct Queued {
+    Step step;
+    std::uint32_t order = 0;
+};
+struct NearestLastQueued {
+    bool operator()(const Queued &a, const Queued &b) const
+    {
+        return a.step.metres > b.step.metres || (a.step.metres == b.step.metres && a.order < b.order);
+    }
+};
+
 // A short class is put in order by insertion, which is stable; a long one by one
 // 64-bit key per step (metres falling, then the order queued), as a stable sort
 // would, without its buffer.
@@ -74,17 +83,6 @@ void putInOrder(std::vector<Step> &cls, std::vector<std::uint64_t> &keys, std::v
     for (const std::uint64_t key : keys)
         sorted.push_back(cls[static_cast<std::uint32_t>(key)]);
     cls.swap(sorted);
-}
-
-// Puts a step that joins the class being worked through in its place among those
-// that joined it before: after every one nearer, so that of equals the newest is
-// taken first.
-void join(std::vector<Step> &joining, const Step &step)
-{
-    std::size_t at = joining.size();
-    while (at > 0 && joining[at - 1].metres < step.metres)
-        --at;
-    joining.insert(joining.begin() + static_cast<std::ptrdiff_t>(at), step);
 }
 
 // The way to a state that its search will take first of those queued so far,
@@ -161,7 +159,7 @@ struct Worker {
     std::vector<std::vector<int>> reachedInOrder; // per radius, the states in the order reached
     std::vector<char> isTouched;
     std::vector<std::vector<Step>> classes;
-    std::vector<Step> joining; // steps that joined the class being worked through, the next last
+    std::vector<Queued> joining; // steps that joined the class being worked through
     std::vector<Waiting> waiting; // per state
     std::uint32_t searches = 0;
     std::vector<std::uint64_t> sortKeys;
@@ -285,6 +283,7 @@ private:
 
         int depth = 0;
         std::size_t open = 1, current = 0;
+        std::uint32_t order = 0;
         std::vector<Step> *here = &bins[0];
         putInOrder(*here, w.sortKeys, w.sorted);
         while (open) {
@@ -298,8 +297,9 @@ private:
                 putInOrder(*here, w.sortKeys, w.sorted);
             }
             Step step;
-            if (!w.joining.empty() && (here->empty() || w.joining.back().metres <= here->back().metres)) {
-                step = w.joining.back();
+            if (!w.joining.empty() && (here->empty() || w.joining.front().step.metres <= here->back().metres)) {
+                std::pop_heap(w.joining.begin(), w.joining.end(), NearestLastQueued{});
+                step = w.joining.back().step;
                 w.joining.pop_back();
             } else {
                 step = here->back();
@@ -397,7 +397,8 @@ private:
                     if (into >= classes)
                         into -= classes;
                     if (into == current) {
-                        join(w.joining, onward);
+                        w.joining.push_back({onward, ++order});
+                        std::push_heap(w.joining.begin(), w.joining.end(), NearestLastQueued{});
                     } else {
                         bins[into].push_back(onward);
                     }
