@@ -108,9 +108,8 @@ struct WayOn {
 struct Trail {
     int depth = 0;
     int previous = NoState;
-    int routesBelow = 0; // routes of the states after it on the tree, gathered from the far ends inwards
+    int place = -1; // with choice, its place in the radius's order reached; none for the first segment
     bool leaf = true;
-    bool counted = false; // on a route to the root
 };
 
 // Weighted routes summed over every search in whole multiples of one small unit
@@ -154,9 +153,15 @@ struct Worker {
     std::vector<Trail> trail; // per state and radius
     std::vector<double> choice; // per state and radius, summed over searches
     std::vector<RouteSum::Wide> weightedChoice; // likewise, in the units of the search's RouteSum
-    std::vector<double> weightBelow; // per state and radius: the weights of routesBelow
     std::vector<int> touched;
-    std::vector<std::vector<int>> reachedInOrder; // per radius, the states in the order reached
+    // With choice, per radius: the states in the order reached, and the place in it
+    // of the state each was reached from (-1: the first segment).
+    std::vector<std::vector<int>> reachedInOrder, parentPlace;
+    // By place, for the radius being tallied: on a route to the root; the routes of
+    // the states after it on the tree, and their weights.
+    std::vector<char> counted;
+    std::vector<int> routesBelow;
+    std::vector<double> weightBelow;
     std::vector<char> isTouched;
     std::vector<std::vector<Step>> classes;
     std::vector<Queued> joining; // steps that joined the class being worked through
@@ -222,10 +227,10 @@ public:
         w.trail.assign(cells, Trail{});
         w.choice.assign(m_options.choice ? cells : 0, 0.0);
         w.weightedChoice.assign(m_options.choice && m_weighted ? cells : 0, 0);
-        w.weightBelow.assign(m_options.choice && m_weighted ? cells : 0, 0.0);
         w.isTouched.assign(m_map.size(), 0);
         w.classes.assign(static_cast<std::size_t>(m_classes), {});
         w.reachedInOrder.assign(m_radii.size(), {});
+        w.parentPlace.assign(m_radii.size(), {});
         w.waiting.assign(states, Waiting{});
         w.searches = 0;
     }
@@ -265,12 +270,11 @@ private:
         std::uint32_t *const uncovered = w.uncovered.data();
         Waiting *const waiting = w.waiting.data();
         char *const isTouched = w.isTouched.data();
-        double *const weightBelow = w.weightBelow.data();
         std::vector<Step> *const bins = w.classes.data();
         const WayOn *const ways = m_ways.data();
         const std::uint32_t *const firstWay = m_firstWay.data();
         const double *const limits = m_limits.data();
-        const bool choice = m_options.choice, weighted = m_weighted && choice;
+        const bool choice = m_options.choice;
 
         const std::uint32_t search = ++w.searches;
         Step first;
@@ -336,9 +340,9 @@ private:
                         at[r] = Trail{depth, step.previous};
                         from[r].leaf = false;
                         if (choice) {
+                            at[r].place = static_cast<int>(w.reachedInOrder[r].size());
                             w.reachedInOrder[r].push_back(state);
-                            if (weighted)
-                                weightBelow[static_cast<std::size_t>(state) * radiusCount + r] = 0;
+                            w.parentPlace[r].push_back(from[r].place);
                         }
                     }
             } else {
@@ -428,6 +432,9 @@ private:
             const auto cell = [&](int state) -> Trail & {
                 return w.trail[static_cast<std::size_t>(state) * radiusCount + r];
             };
+            const std::vector<int> &parentPlace = w.parentPlace[r];
+            if (m_options.choice)
+                w.counted.assign(parentPlace.size(), 0);
             for (const int s : w.touched) {
                 const bool forwardIn = ((w.uncovered[static_cast<std::size_t>(stateOf(s, true))] >> r) & 1u) == 0;
                 const bool backwardIn = ((w.uncovered[static_cast<std::size_t>(stateOf(s, false))] >> r) & 1u) == 0;
@@ -446,32 +453,38 @@ private:
                     continue;
                 // Each segment reached, by its nearer way, is the far end of one route back
                 // to the root; every state on the way is on a route.
-                for (int at = state; at / 2 != root && !cell(at).counted; at = cell(at).previous)
-                    cell(at).counted = true;
+                for (int at = cell(state).place; at >= 0 && !w.counted[static_cast<std::size_t>(at)];
+                     at = parentPlace[static_cast<std::size_t>(at)])
+                    w.counted[static_cast<std::size_t>(at)] = 1;
             }
             if (m_options.choice)
-                gatherRoutes(w, root, r, rootWeight);
+                gatherRoutes(w, r, rootWeight);
             totals[r] = t;
         }
     }
 
     // Choice of each state: the states on routes after it on the tree (each the far end
     // of a route that passes it). The order reached has every state after the one it was
-    // reached from, so going back through it gathers each subtree before its root. With
-    // weights, a route counts the weights of both ends, half to each end.
-    void gatherRoutes(Worker &w, int root, std::size_t r, double rootWeight) const
+    // reached from, so going back through it gathers each subtree before its root; what
+    // a state gathers is kept by its place in that order, so the walk back reads its
+    // records one after another. With weights, a route counts the weights of both ends,
+    // half to each end.
+    void gatherRoutes(Worker &w, std::size_t r, double rootWeight) const
     {
         const std::size_t radiusCount = m_radii.size();
         std::vector<int> &order = w.reachedInOrder[r];
-        for (auto it = order.rbegin(); it != order.rend(); ++it) {
-            const int state = *it;
-            Trail &t = w.trail[static_cast<std::size_t>(state) * radiusCount + r];
+        std::vector<int> &parentPlace = w.parentPlace[r];
+        w.routesBelow.assign(order.size(), 0);
+        if (m_weighted)
+            w.weightBelow.assign(order.size(), 0.0);
+        for (std::size_t place = order.size(); place-- > 0;) {
+            const int state = order[place];
             const std::size_t c = static_cast<std::size_t>(state) * radiusCount + r;
-            double routes = t.routesBelow, weight = m_weighted ? w.weightBelow[c] : 0.0;
+            double routes = w.routesBelow[place], weight = m_weighted ? w.weightBelow[place] : 0.0;
             w.choice[c] += routes;
             if (m_weighted)
                 w.weightedChoice[c] += m_routeSum.of(weight);
-            if (t.counted) {
+            if (w.counted[place]) {
                 routes += 1;
                 if (m_weighted) {
                     const double ends = m_options.weights[static_cast<std::size_t>(state / 2)] * rootWeight;
@@ -479,16 +492,17 @@ private:
                     w.weightedChoice[c] += m_routeSum.of(ends / 2.0);
                 }
             }
-            const std::size_t p = static_cast<std::size_t>(t.previous) * radiusCount + r;
-            if (t.previous / 2 != root) {
-                w.trail[p].routesBelow += static_cast<int>(routes);
+            if (const int up = parentPlace[place]; up >= 0) {
+                w.routesBelow[static_cast<std::size_t>(up)] += static_cast<int>(routes);
                 if (m_weighted)
-                    w.weightBelow[p] += weight;
+                    w.weightBelow[static_cast<std::size_t>(up)] += weight;
             } else if (m_weighted) {
-                w.weightedChoice[p] += m_routeSum.of(weight / 2.0);
+                const int first = w.trail[c].previous;
+                w.weightedChoice[static_cast<std::size_t>(first) * radiusCount + r] += m_routeSum.of(weight / 2.0);
             }
         }
         order.clear();
+        parentPlace.clear();
     }
 
     const SegmentMap &m_map;
