@@ -1,12 +1,10 @@
 #include "analysis/choice_search.h"
 
-#include <cmath>
+#include "analysis/fixed_point.h"
 
 namespace vesk {
 
 namespace {
-
-constexpr double Unit = 18446744073709551616.0; // 2^64: the fixed point's one
 
 } // namespace
 
@@ -29,18 +27,13 @@ ChoiceSearch::ChoiceSearch(const DepthGraph &graph, std::span<const int> radii)
 
 double ChoiceSearch::value(Wide total)
 {
-    return static_cast<double>(total) / Unit;
+    return static_cast<double>(total) / FixedPointOne;
 }
 
 void ChoiceSearch::add(std::uint32_t item, std::size_t slot, double share)
 {
-    // share * 2^64, truncated, built from its whole and fractional parts (both
-    // exact), since a double's conversion to 128 bits is a slow library call.
     // Shares are never negative.
-    const double whole = std::trunc(share);
-    const auto high = static_cast<std::uint64_t>(whole);
-    const auto low = static_cast<std::uint64_t>((share - whole) * Unit);
-    m_totals[std::size_t{item} * m_radii.size() + slot] += (static_cast<Wide>(high) << 64) | low;
+    m_totals[std::size_t{item} * m_radii.size() + slot] += toFixedPoint(share);
 }
 
 void ChoiceSearch::run(std::uint32_t source, std::vector<std::int64_t> &reached)

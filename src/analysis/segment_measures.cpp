@@ -1,6 +1,7 @@
 #include "segment_measures.h"
 
 #include "analysis/batch_runner.h"
+#include "analysis/fixed_point.h"
 
 #include <algorithm>
 #include <atomic>
@@ -120,31 +121,28 @@ class RouteSum
 {
 public:
     __extension__ typedef __int128 Wide;
-    __extension__ typedef unsigned __int128 Unsigned;
 
     explicit RouteSum(const std::vector<double> &weights)
     {
         double all = 0;
         for (const double w : weights)
             all += std::fabs(w);
-        // No total passes all^2 (each ordered pair once): it stays below 2^120.
+        // No total passes all^2 (each ordered pair once): in units, below 2^120.
         int exponent = 0;
         std::frexp(all * all + 1.0, &exponent);
-        m_scale = std::ldexp(1.0, 120 - exponent);
+        m_scale = std::ldexp(1.0, 56 - exponent);
     }
 
     Wide of(double value) const
     {
-        const double scaled = std::fabs(value) * m_scale, high = std::floor(std::ldexp(scaled, -64));
-        const auto wide = static_cast<Wide>((static_cast<Unsigned>(static_cast<std::uint64_t>(high)) << 64)
-                                            | static_cast<std::uint64_t>(scaled - std::ldexp(high, 64)));
-        return value < 0 ? -wide : wide;
+        const auto units = static_cast<Wide>(toFixedPoint(std::fabs(value) * m_scale));
+        return value < 0 ? -units : units;
     }
 
-    double value(Wide sum) const { return static_cast<double>(sum) / m_scale; }
+    double value(Wide sum) const { return static_cast<double>(sum) / FixedPointOne / m_scale; }
 
 private:
-    double m_scale = 1;
+    double m_scale = 1; // the fixed point's one, in weight squared
 };
 
 // What one worker keeps between searches: the trails, reset only where a search went.

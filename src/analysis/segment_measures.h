@@ -24,7 +24,7 @@ struct SegmentMeasureOptions {
     bool choice = false;
     std::vector<double> weights; // per segment, finite; empty: no weighted measures
     std::string weightName; // the weights' attribute, named in their columns
-    unsigned threads = 0; // 0: one per core
+    unsigned threads = 0; // 0: one per core it may run on
 };
 
 // Angular segment analysis by classes of turn ("tulip" analysis). From each segment a
