@@ -26,6 +26,41 @@ std::uint32_t draw(std::uint64_t &state)
     return static_cast<std::uint32_t>((state >> 32) & 0x0FFFFFFFu);
 }
 
+// Four steps of the generator at once: x -> a4 x + c4.
+constexpr std::uint64_t Multiplier2 = Multiplier * Multiplier, Increment2 = Multiplier * Increment + Increment;
+constexpr std::uint64_t Multiplier3 = Multiplier * Multiplier2, Increment3 = Multiplier * Increment2 + Increment;
+constexpr std::uint64_t Multiplier4 = Multiplier * Multiplier3, Increment4 = Multiplier * Increment3 + Increment;
+
+// The numbers of `count` draws, each reduced by `rank` to the count of places
+// left at its take. Four draws are made from four states one step apart, each
+// moved on four steps at a time, so a multiplication waits for the one four
+// draws back rather than the one before.
+template <typename Rank, typename Reduce>
+void drawRanks(std::uint64_t &state, std::size_t count, Rank *ranks, const Reduce &rank)
+{
+    std::size_t t = 0;
+    if (count >= 4) {
+        std::uint64_t s1 = Multiplier * state + Increment, s2 = Multiplier2 * state + Increment2;
+        std::uint64_t s3 = Multiplier3 * state + Increment3, s4 = Multiplier4 * state + Increment4;
+        for (;;) {
+            ranks[t] = static_cast<Rank>(rank(static_cast<std::uint32_t>((s1 >> 32) & 0x0FFFFFFFu), t));
+            ranks[t + 1] = static_cast<Rank>(rank(static_cast<std::uint32_t>((s2 >> 32) & 0x0FFFFFFFu), t + 1));
+            ranks[t + 2] = static_cast<Rank>(rank(static_cast<std::uint32_t>((s3 >> 32) & 0x0FFFFFFFu), t + 2));
+            ranks[t + 3] = static_cast<Rank>(rank(static_cast<std::uint32_t>((s4 >> 32) & 0x0FFFFFFFu), t + 3));
+            state = s4;
+            t += 4;
+            if (t + 4 > count)
+                break;
+            s1 = Multiplier4 * s1 + Increment4;
+            s2 = Multiplier4 * s2 + Increment4;
+            s3 = Multiplier4 * s3 + Increment4;
+            s4 = Multiplier4 * s4 + Increment4;
+        }
+    }
+    for (; t < count; ++t)
+        ranks[t] = static_cast<Rank>(rank(draw(state), t));
+}
+
 // The state after `steps` draws from `state`, by squaring the affine step.
 std::uint64_t skip(std::uint64_t state, std::uint64_t steps)
 {
@@ -40,7 +75,12 @@ std::uint64_t skip(std::uint64_t state, std::uint64_t steps)
     return state;
 }
 
-// The lines next to each line, in rising number, without repeats.
+// The lines next to each line, in rising number, without repeats. Each list is
+// padded to a whole number of groups with lines that are always seen (numbers
+// lineCount and up), so the search goes through a list a group at a time and
+// its loop ends after the same count of rounds for most lines.
+constexpr std::uint32_t NeighbourGroup = 4;
+
 struct Neighbours {
     std::vector<std::uint32_t> start, next;
 };
@@ -61,13 +101,16 @@ Neighbours neighboursOf(std::uint32_t lineCount, std::span<const Junction> junct
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
     Neighbours n;
     n.start.assign(std::size_t{lineCount} + 1, 0);
-    n.next.reserve(pairs.size());
-    for (const auto &[from, to] : pairs) {
-        ++n.start[from + 1];
-        n.next.push_back(to);
+    n.next.reserve(pairs.size() + std::size_t{lineCount} * (NeighbourGroup - 1));
+    std::size_t p = 0;
+    for (std::uint32_t v = 0; v < lineCount; ++v) {
+        n.start[v] = static_cast<std::uint32_t>(n.next.size());
+        for (; p < pairs.size() && pairs[p].first == v; ++p)
+            n.next.push_back(pairs[p].second);
+        for (std::uint32_t pad = lineCount; n.next.size() % NeighbourGroup != 0; ++pad)
+            n.next.push_back(pad);
     }
-    for (std::uint32_t v = 0; v < lineCount; ++v)
-        n.start[v + 1] += n.start[v];
+    n.start[lineCount] = static_cast<std::uint32_t>(n.next.size());
     return n;
 }
 
@@ -337,7 +380,7 @@ public:
         : m_shortLevel(std::min(shortLevel, MostShortLevel))
         , m_graph(graph)
         , m_remainders(remainders)
-        , m_seen(lineCount, 0)
+        , m_seen(std::size_t{lineCount} + NeighbourGroup, 0)
         , m_order(std::size_t{lineCount} + 1)
         , m_parentPlace(std::size_t{lineCount} + 1)
         , m_below(std::size_t{lineCount} + 1, 0)
@@ -360,6 +403,7 @@ public:
         }
         const std::uint8_t mark = m_mark;
         std::uint8_t *const seen = m_seen.data();
+        std::fill(seen + m_lineCount, seen + m_lineCount + NeighbourGroup, mark);
         seen[source] = mark;
         order[0] = source;
         parentPlace[0] = 0;
@@ -378,13 +422,14 @@ public:
             // the line it was reached from, and kept only when new.
             const auto reach = [start, next, order, parentPlace, seen, mark](std::size_t place, std::size_t at) {
                 const std::uint32_t v = order[place];
-                for (std::uint32_t e = start[v], end = start[v + 1]; e < end; ++e) {
-                    const std::uint32_t w = next[e];
-                    order[at] = w;
-                    parentPlace[at] = static_cast<std::uint32_t>(place);
-                    at += seen[w] != mark ? 1 : 0;
-                    seen[w] = mark;
-                }
+                for (std::uint32_t e = start[v], end = start[v + 1]; e < end; e += NeighbourGroup)
+                    for (std::uint32_t k = 0; k < NeighbourGroup; ++k) {
+                        const std::uint32_t w = next[e + k];
+                        order[at] = w;
+                        parentPlace[at] = static_cast<std::uint32_t>(place);
+                        at += seen[w] != mark ? 1 : 0;
+                        seen[w] = mark;
+                    }
                 return at;
             };
             // Every take of the level is worked out first, from the numbers drawn
@@ -393,9 +438,10 @@ public:
             std::uint32_t *const places = m_places.data();
             if (width <= m_shortLevel) {
                 m_ranks.resize(width);
-                for (std::size_t t = 0; t < width; ++t)
-                    m_ranks[t] = static_cast<std::uint16_t>(
-                        m_remainders.of(draw(random), static_cast<std::uint32_t>(width - t)));
+                const Remainders &remainders = m_remainders;
+                drawRanks(random, width, m_ranks.data(), [&remainders, width](std::uint32_t drawn, std::size_t t) {
+                    return remainders.of(drawn, static_cast<std::uint32_t>(width - t));
+                });
                 takeShortLevel(m_ranks.data(), width, places);
             } else {
                 m_remaining.reset(width);
@@ -475,7 +521,7 @@ std::vector<std::uint64_t> partSizes(const Neighbours &graph, std::uint32_t line
         part[root] = root;
         for (std::size_t head = 0; head < queue.size(); ++head)
             for (std::uint32_t e = graph.start[queue[head]]; e < graph.start[queue[head] + 1]; ++e)
-                if (part[graph.next[e]] == UINT32_MAX) {
+                if (graph.next[e] < lineCount && part[graph.next[e]] == UINT32_MAX) {
                     part[graph.next[e]] = root;
                     queue.push_back(graph.next[e]);
                 }
