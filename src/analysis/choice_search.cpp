@@ -2,21 +2,43 @@
 
 #include "analysis/fixed_point.h"
 
+#include <algorithm>
+#include <bit>
+#include <limits>
+
 namespace vesk {
 
 namespace {
 
+// The depth of the lines that pad the lists of neighbours: never new, never a level.
+constexpr std::int32_t PaddingDepth = std::numeric_limits<std::int32_t>::max();
+
+// value when keep, else 0, and a when pick, else b, by masks: the compiler would
+// otherwise branch on conditions that are coin tosses.
+inline double keptIf(bool keep, double value)
+{
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) & (std::uint64_t{0} - keep));
+}
+
+inline std::int32_t picked(bool pick, std::int32_t a, std::int32_t b)
+{
+    const std::int32_t mask = -static_cast<std::int32_t>(pick);
+    return (a & mask) | (b & ~mask);
+}
+
 } // namespace
 
-ChoiceSearch::ChoiceSearch(const DepthGraph &graph, std::span<const int> radii)
+ChoiceSearch::ChoiceSearch(const DepthGraph &graph, const NeighbourGroups &lines, std::span<const int> radii)
     : m_graph(graph)
+    , m_lines(lines)
     , m_radii(radii.begin(), radii.end())
-    , m_depth(graph.itemCount, -1)
-    , m_paths(graph.itemCount, 0.0)
-    , m_share(graph.itemCount, 0.0)
+    , m_depth(std::size_t{graph.itemCount} + NeighbourGroup, -1)
+    , m_paths(std::size_t{graph.itemCount} + NeighbourGroup, 0.0)
+    , m_share(std::size_t{graph.itemCount} + NeighbourGroup, 0.0)
     , m_totals(std::size_t{graph.itemCount} * radii.size(), 0)
 {
-    m_order.reserve(graph.itemCount);
+    m_order.reserve(std::size_t{graph.itemCount} + 1);
+    std::fill(m_depth.begin() + graph.itemCount, m_depth.end(), PaddingDepth);
     if (!graph.itemsAreLines) {
         m_lineLevel.assign(graph.lineCount, -1);
         m_linePaths.assign(graph.lineCount, 0.0);
@@ -69,34 +91,39 @@ void ChoiceSearch::run(std::uint32_t source, std::vector<std::int64_t> &reached)
 
 void ChoiceSearch::searchLines(std::uint32_t source)
 {
-    const std::uint32_t *const start = m_graph.neighbourStart.data();
-    const std::uint32_t *const next = m_graph.neighbours.data();
+    const std::uint32_t *const start = m_lines.start.data();
+    const std::uint32_t *const next = m_lines.next.data();
     std::int32_t *const depth = m_depth.data();
     double *const pathsTo = m_paths.data();
+    // Room for every line and one more: whether a neighbour is new is a coin toss,
+    // so each one met is written at the end of the order, and kept only when new.
+    m_order.resize(std::size_t{m_graph.itemCount} + 1);
+    std::uint32_t *const order = m_order.data();
     depth[source] = 0;
     pathsTo[source] = 1.0;
-    m_order.push_back(source);
-    for (std::size_t head = 0; head < m_order.size(); ++head) {
-        const std::uint32_t v = m_order[head];
+    order[0] = source;
+    std::size_t reached = 1;
+    for (std::size_t head = 0; head < reached; ++head) {
+        const std::uint32_t v = order[head];
         const std::int32_t d = depth[v] + 1;
         const double paths = pathsTo[v];
-        for (std::uint32_t e = start[v]; e < start[v + 1]; ++e) {
-            const std::uint32_t w = next[e];
-            if (depth[w] < 0) {
-                depth[w] = d;
-                pathsTo[w] = 0.0;
-                m_order.push_back(w);
+        for (std::uint32_t e = start[v]; e < start[v + 1]; e += NeighbourGroup)
+            for (std::uint32_t k = 0; k < NeighbourGroup; ++k) {
+                const std::uint32_t w = next[e + k];
+                const bool fresh = depth[w] < 0;
+                order[reached] = w;
+                reached += fresh ? 1 : 0;
+                depth[w] = picked(fresh, d, depth[w]);
+                pathsTo[w] = keptIf(!fresh, pathsTo[w]) + keptIf(depth[w] == d, paths);
             }
-            // Without a branch: whether w lies one level on is a coin toss.
-            pathsTo[w] += depth[w] == d ? paths : 0.0;
-        }
     }
+    m_order.resize(reached);
 }
 
 void ChoiceSearch::shareLines(std::uint32_t radius, std::size_t slot)
 {
-    const std::uint32_t *const start = m_graph.neighbourStart.data();
-    const std::uint32_t *const next = m_graph.neighbours.data();
+    const std::uint32_t *const start = m_lines.start.data();
+    const std::uint32_t *const next = m_lines.next.data();
     const std::int32_t *const depth = m_depth.data();
     const double *const pathsTo = m_paths.data();
     double *const perPath = m_share.data();
@@ -106,17 +133,18 @@ void ChoiceSearch::shareLines(std::uint32_t radius, std::size_t slot)
         --end;
     // Backwards through the levels, each item gathers what its successors pass on
     // per path to them, (1 + their share) / their paths: reading the successors
-    // costs less than adding into the predecessors.
+    // costs less than adding into the predecessors. Whether an item passes anything
+    // on is a coin toss, so a share of nothing is added too.
     for (std::size_t i = end; i-- > 1;) {
         const std::uint32_t w = m_order[i];
         const std::int32_t below = depth[w] + 1;
         double gathered = 0.0;
         if (static_cast<std::uint32_t>(below) <= radius)
-            for (std::uint32_t e = start[w]; e < start[w + 1]; ++e)
-                gathered += depth[next[e]] == below ? perPath[next[e]] : 0.0;
+            for (std::uint32_t e = start[w]; e < start[w + 1]; e += NeighbourGroup)
+                for (std::uint32_t k = 0; k < NeighbourGroup; ++k)
+                    gathered += keptIf(depth[next[e + k]] == below, perPath[next[e + k]]);
         const double share = pathsTo[w] * gathered;
-        if (share != 0.0)
-            add(w, slot, share);
+        add(w, slot, share);
         perPath[w] = (1.0 + share) / pathsTo[w];
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "analysis/depth_graph.h"
+#include "analysis/neighbour_groups.h"
 
 #include <cstdint>
 #include <span>
@@ -27,8 +28,9 @@ class ChoiceSearch
 public:
     __extension__ typedef unsigned __int128 Wide;
 
-    // radii: the step limits, 0 for radius n.
-    ChoiceSearch(const DepthGraph &graph, std::span<const int> radii);
+    // radii: the step limits, 0 for radius n. lines: the graph's neighbours in
+    // groups, for the axial analysis (the junction analysis reads the graph alone).
+    ChoiceSearch(const DepthGraph &graph, const NeighbourGroups &lines, std::span<const int> radii);
 
     // Searches from one item (search numbering): adds its shares to the totals and
     // leaves in reached[d - 1] how many items it reaches first at d steps.
@@ -48,6 +50,7 @@ private:
     void add(std::uint32_t item, std::size_t slot, double share);
 
     const DepthGraph &m_graph;
+    const NeighbourGroups &m_lines;
     std::vector<int> m_radii;
     std::vector<std::int32_t> m_depth; // by item; -1 not reached
     std::vector<double> m_paths; // shortest paths from the source, by item

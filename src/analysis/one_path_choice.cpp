@@ -2,6 +2,7 @@
 
 #include "analysis/batch_runner.h"
 #include "analysis/line_index.h"
+#include "analysis/neighbour_groups.h"
 
 #include <algorithm>
 #include <bit>
@@ -75,17 +76,8 @@ std::uint64_t skip(std::uint64_t state, std::uint64_t steps)
     return state;
 }
 
-// The lines next to each line, in rising number, without repeats. Each list is
-// padded to a whole number of groups with lines that are always seen (numbers
-// lineCount and up), so the search goes through a list a group at a time and
-// its loop ends after the same count of rounds for most lines.
-constexpr std::uint32_t NeighbourGroup = 4;
-
-struct Neighbours {
-    std::vector<std::uint32_t> start, next;
-};
-
-Neighbours neighboursOf(std::uint32_t lineCount, std::span<const Junction> junctions)
+// The lines next to each line, in rising number, without repeats, in groups.
+NeighbourGroups neighboursOf(std::uint32_t lineCount, std::span<const Junction> junctions)
 {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
     pairs.reserve(junctions.size() * 2);
@@ -99,19 +91,15 @@ Neighbours neighboursOf(std::uint32_t lineCount, std::span<const Junction> junct
     }
     std::sort(pairs.begin(), pairs.end());
     pairs.erase(std::unique(pairs.begin(), pairs.end()), pairs.end());
-    Neighbours n;
-    n.start.assign(std::size_t{lineCount} + 1, 0);
-    n.next.reserve(pairs.size() + std::size_t{lineCount} * (NeighbourGroup - 1));
-    std::size_t p = 0;
-    for (std::uint32_t v = 0; v < lineCount; ++v) {
-        n.start[v] = static_cast<std::uint32_t>(n.next.size());
-        for (; p < pairs.size() && pairs[p].first == v; ++p)
-            n.next.push_back(pairs[p].second);
-        for (std::uint32_t pad = lineCount; n.next.size() % NeighbourGroup != 0; ++pad)
-            n.next.push_back(pad);
+    std::vector<std::uint32_t> start(std::size_t{lineCount} + 1, 0), next;
+    next.reserve(pairs.size());
+    for (const auto &[from, to] : pairs) {
+        ++start[from + 1];
+        next.push_back(to);
     }
-    n.start[lineCount] = static_cast<std::uint32_t>(n.next.size());
-    return n;
+    for (std::uint32_t v = 0; v < lineCount; ++v)
+        start[v + 1] += start[v];
+    return groupNeighbours(lineCount, start, next);
 }
 
 // place[b][r]: the place of the r-th set bit of byte b.
@@ -375,7 +363,7 @@ constexpr std::size_t FetchAhead = 16;
 class OnePathSearch
 {
 public:
-    OnePathSearch(const Neighbours &graph, const Remainders &remainders, std::uint32_t lineCount, std::size_t slots,
+    OnePathSearch(const NeighbourGroups &graph, const Remainders &remainders, std::uint32_t lineCount, std::size_t slots,
                   std::size_t shortLevel)
         : m_shortLevel(std::min(shortLevel, MostShortLevel))
         , m_graph(graph)
@@ -492,7 +480,7 @@ public:
 private:
     std::size_t m_shortLevel;
 
-    const Neighbours &m_graph;
+    const NeighbourGroups &m_graph;
     const Remainders &m_remainders;
     std::vector<std::uint16_t> m_ranks; // of a short level, take by take
     std::vector<std::uint32_t> m_places; // of the level, take by take
@@ -508,7 +496,7 @@ private:
 };
 
 // The size of each line's connected part, itself included.
-std::vector<std::uint64_t> partSizes(const Neighbours &graph, std::uint32_t lineCount)
+std::vector<std::uint64_t> partSizes(const NeighbourGroups &graph, std::uint32_t lineCount)
 {
     std::vector<std::uint64_t> size(lineCount, 0);
     std::vector<std::uint32_t> part(lineCount, UINT32_MAX), queue;
@@ -538,7 +526,7 @@ std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction>
                                         std::size_t shortLevel)
 {
     const auto n = static_cast<std::uint32_t>(std::max(lineCount, 0));
-    const Neighbours graph = neighboursOf(n, junctions);
+    const NeighbourGroups graph = neighboursOf(n, junctions);
     // Each search draws one number per line it takes: every line of its part.
     const std::vector<std::uint64_t> sizes = partSizes(graph, n);
     std::vector<std::uint64_t> drawsBefore(std::size_t{n} + 1, 0);
