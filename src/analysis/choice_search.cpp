@@ -184,8 +184,8 @@ void ChoiceSearch::searchItems(std::uint32_t source)
                 const bool fresh = lineLevel[line] < 0;
                 lineOrder[lines] = line;
                 lines += fresh ? 1 : 0;
-                lineLevel[line] = fresh ? d : lineLevel[line];
-                linePaths[line] = (fresh ? 0.0 : linePaths[line]) + (lineLevel[line] == d ? pathsToK : 0.0);
+                lineLevel[line] = picked(fresh, d, lineLevel[line]);
+                linePaths[line] = keptIf(!fresh, linePaths[line]) + keptIf(lineLevel[line] == d, pathsToK);
             }
         }
         for (std::size_t l = linesBegin; l < lines; ++l) {
@@ -196,8 +196,8 @@ void ChoiceSearch::searchItems(std::uint32_t source)
                 const bool fresh = depth[k] < 0;
                 order[items] = k;
                 items += fresh ? 1 : 0;
-                depth[k] = fresh ? d + 1 : depth[k];
-                paths[k] = (fresh ? 0.0 : paths[k]) + (depth[k] == d + 1 ? pathsOn : 0.0);
+                depth[k] = picked(fresh, d + 1, depth[k]);
+                paths[k] = keptIf(!fresh, paths[k]) + keptIf(depth[k] == d + 1, pathsOn);
             }
         }
         levelBegin = levelEnd;
@@ -230,17 +230,16 @@ void ChoiceSearch::shareItems(std::uint32_t radius, std::size_t slot)
         double gathered = 0.0;
         for (std::uint32_t e = itemLineStart[w]; e < itemLineStart[w + 1]; ++e) {
             const std::uint32_t line = itemLines[e];
-            gathered += lineLevel[line] == d ? lineShare[line] : 0.0;
+            gathered += keptIf(lineLevel[line] == d, lineShare[line]);
         }
         const double share = paths[w] * gathered;
-        if (share != 0.0)
-            add(w, slot, share);
+        add(w, slot, share);
         if (d == 1)
             continue;
         const double perPath = (1.0 + share) / paths[w];
         for (std::uint32_t e = itemLineStart[w]; e < itemLineStart[w + 1]; ++e) {
             const std::uint32_t line = itemLines[e];
-            lineShare[line] += lineLevel[line] == d - 1 ? perPath : 0.0;
+            lineShare[line] += keptIf(lineLevel[line] == d - 1, perPath);
         }
     }
 }
