@@ -149,7 +149,7 @@ private:
 struct Worker {
     std::vector<std::uint32_t> uncovered; // per state, the radii it is not yet reached in
     std::vector<Trail> trail; // per state and radius
-    std::vector<double> choice; // per state and radius, summed over searches
+    std::vector<std::int64_t> choice; // per state and radius, summed over searches
     std::vector<RouteSum::Wide> weightedChoice; // likewise, in the units of the search's RouteSum
     std::vector<int> touched;
     // With choice, per radius: the states in the order reached, and the place in it
@@ -223,7 +223,7 @@ public:
         const std::size_t states = m_map.size() * 2, cells = states * m_radii.size();
         w.uncovered.assign(states, m_allRadii);
         w.trail.assign(cells, Trail{});
-        w.choice.assign(m_options.choice ? cells : 0, 0.0);
+        w.choice.assign(m_options.choice ? cells : 0, 0);
         w.weightedChoice.assign(m_options.choice && m_weighted ? cells : 0, 0);
         w.isTouched.assign(m_map.size(), 0);
         w.classes.assign(static_cast<std::size_t>(m_classes), {});
@@ -450,9 +450,9 @@ private:
                 if (!m_options.choice || !cell(state).leaf || s == root)
                     continue;
                 // Each segment reached, by its nearer way, is the far end of one route back
-                // to the root; every state on the way is on a route.
-                for (int at = cell(state).place; at >= 0 && !w.counted[static_cast<std::size_t>(at)];
-                     at = parentPlace[static_cast<std::size_t>(at)])
+                // to the root; every state on the way is on a route, which the walk back
+                // through the order passes up from each state to the one it came from.
+                if (const int at = cell(state).place; at >= 0)
                     w.counted[static_cast<std::size_t>(at)] = 1;
             }
             if (m_options.choice)
@@ -473,28 +473,43 @@ private:
         std::vector<int> &order = w.reachedInOrder[r];
         std::vector<int> &parentPlace = w.parentPlace[r];
         w.routesBelow.assign(order.size(), 0);
-        if (m_weighted)
-            w.weightBelow.assign(order.size(), 0.0);
+        if (!m_weighted) {
+            std::int64_t *const choice = w.choice.data();
+            int *const routesBelow = w.routesBelow.data();
+            char *const onRoute = w.counted.data();
+            for (std::size_t place = order.size(); place-- > 0;) {
+                const int routes = routesBelow[place];
+                choice[static_cast<std::size_t>(order[place]) * radiusCount + r] += routes;
+                // Every state after this one has been walked: whether it is on a route is known.
+                if (const int up = parentPlace[place]; up >= 0) {
+                    onRoute[up] |= onRoute[place];
+                    routesBelow[up] += routes + onRoute[place];
+                }
+            }
+            order.clear();
+            parentPlace.clear();
+            return;
+        }
+        w.weightBelow.assign(order.size(), 0.0);
         for (std::size_t place = order.size(); place-- > 0;) {
             const int state = order[place];
             const std::size_t c = static_cast<std::size_t>(state) * radiusCount + r;
-            double routes = w.routesBelow[place], weight = m_weighted ? w.weightBelow[place] : 0.0;
-            w.choice[c] += routes;
-            if (m_weighted)
-                w.weightedChoice[c] += m_routeSum.of(weight);
+            double routes = w.routesBelow[place], weight = w.weightBelow[place];
+            w.choice[c] += w.routesBelow[place];
+            w.weightedChoice[c] += m_routeSum.of(weight);
+            // Every state after this one has been walked: whether it is on a route is known.
+            if (const int up = parentPlace[place]; up >= 0)
+                w.counted[static_cast<std::size_t>(up)] |= w.counted[place];
             if (w.counted[place]) {
                 routes += 1;
-                if (m_weighted) {
-                    const double ends = m_options.weights[static_cast<std::size_t>(state / 2)] * rootWeight;
-                    weight += ends;
-                    w.weightedChoice[c] += m_routeSum.of(ends / 2.0);
-                }
+                const double ends = m_options.weights[static_cast<std::size_t>(state / 2)] * rootWeight;
+                weight += ends;
+                w.weightedChoice[c] += m_routeSum.of(ends / 2.0);
             }
             if (const int up = parentPlace[place]; up >= 0) {
                 w.routesBelow[static_cast<std::size_t>(up)] += static_cast<int>(routes);
-                if (m_weighted)
-                    w.weightBelow[static_cast<std::size_t>(up)] += weight;
-            } else if (m_weighted) {
+                w.weightBelow[static_cast<std::size_t>(up)] += weight;
+            } else {
                 const int first = w.trail[c].previous;
                 w.weightedChoice[static_cast<std::size_t>(first) * radiusCount + r] += m_routeSum.of(weight / 2.0);
             }
@@ -694,7 +709,7 @@ MeasureTable segmentMeasures(const SegmentMap &map, const SegmentMeasureOptions 
                     (*weightedIntegration)[s] = t.weight * t.weight / wDepth;
             }
             if (choice) {
-                double routes = 0;
+                std::int64_t routes = 0;
                 RouteSum::Wide weightedRoutes = 0;
                 for (const auto &w : workers)
                     if (w)
@@ -705,11 +720,11 @@ MeasureTable segmentMeasures(const SegmentMap &map, const SegmentMeasureOptions 
                             if (weighted)
                                 weightedRoutes += w->weightedChoice[c];
                         }
-                (*choice)[s] = routes;
+                (*choice)[s] = static_cast<double>(routes);
                 if (weightedChoice)
                     (*weightedChoice)[s] = search.routeSum().value(weightedRoutes);
                 if (t.count > 1)
-                    (*nach)[s] = std::log(routes + 1) / std::log(depth + 3);
+                    (*nach)[s] = std::log(static_cast<double>(routes) + 1) / std::log(depth + 3);
             }
         }
     }
