@@ -363,8 +363,8 @@ constexpr std::size_t FetchAhead = 16;
 class OnePathSearch
 {
 public:
-    OnePathSearch(const NeighbourGroups &graph, const Remainders &remainders, std::uint32_t lineCount, std::size_t slots,
-                  std::size_t shortLevel)
+    OnePathSearch(const NeighbourGroups &graph, const Remainders &remainders, std::uint32_t lineCount,
+                  std::size_t slots, std::size_t shortLevel)
         : m_shortLevel(std::min(shortLevel, MostShortLevel))
         , m_graph(graph)
         , m_remainders(remainders)
