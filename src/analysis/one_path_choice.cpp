@@ -21,10 +21,15 @@ constexpr std::uint64_t Multiplier = 0x71A7FA85u;
 constexpr std::uint64_t Increment = 0xF5E958B9u;
 constexpr std::uint64_t Seed = 1;
 
+std::uint32_t numberOf(std::uint64_t state)
+{
+    return static_cast<std::uint32_t>((state >> 32) & 0x0FFFFFFFu);
+}
+
 std::uint32_t draw(std::uint64_t &state)
 {
     state = Multiplier * state + Increment;
-    return static_cast<std::uint32_t>((state >> 32) & 0x0FFFFFFFu);
+    return numberOf(state);
 }
 
 // Four steps of the generator at once: x -> a4 x + c4.
@@ -32,22 +37,20 @@ constexpr std::uint64_t Multiplier2 = Multiplier * Multiplier, Increment2 = Mult
 constexpr std::uint64_t Multiplier3 = Multiplier * Multiplier2, Increment3 = Multiplier * Increment2 + Increment;
 constexpr std::uint64_t Multiplier4 = Multiplier * Multiplier3, Increment4 = Multiplier * Increment3 + Increment;
 
-// The numbers of `count` draws, each reduced by `rank` to the count of places
-// left at its take. Four draws are made from four states one step apart, each
-// moved on four steps at a time, so a multiplication waits for the one four
-// draws back rather than the one before.
-template <typename Rank, typename Reduce>
-void drawRanks(std::uint64_t &state, std::size_t count, Rank *ranks, const Reduce &rank)
+// The numbers of `count` draws, each passed to `keep` with its take. Four draws
+// are made from four states one step apart, each moved on four steps at a time,
+// so a multiplication waits for the one four draws back rather than the one before.
+template <typename Keep> void drawFour(std::uint64_t &state, std::size_t count, const Keep &keep)
 {
     std::size_t t = 0;
     if (count >= 4) {
         std::uint64_t s1 = Multiplier * state + Increment, s2 = Multiplier2 * state + Increment2;
         std::uint64_t s3 = Multiplier3 * state + Increment3, s4 = Multiplier4 * state + Increment4;
         for (;;) {
-            ranks[t] = static_cast<Rank>(rank(static_cast<std::uint32_t>((s1 >> 32) & 0x0FFFFFFFu), t));
-            ranks[t + 1] = static_cast<Rank>(rank(static_cast<std::uint32_t>((s2 >> 32) & 0x0FFFFFFFu), t + 1));
-            ranks[t + 2] = static_cast<Rank>(rank(static_cast<std::uint32_t>((s3 >> 32) & 0x0FFFFFFFu), t + 2));
-            ranks[t + 3] = static_cast<Rank>(rank(static_cast<std::uint32_t>((s4 >> 32) & 0x0FFFFFFFu), t + 3));
+            keep(t, numberOf(s1));
+            keep(t + 1, numberOf(s2));
+            keep(t + 2, numberOf(s3));
+            keep(t + 3, numberOf(s4));
             state = s4;
             t += 4;
             if (t + 4 > count)
@@ -59,7 +62,7 @@ void drawRanks(std::uint64_t &state, std::size_t count, Rank *ranks, const Reduc
         }
     }
     for (; t < count; ++t)
-        ranks[t] = static_cast<Rank>(rank(draw(state), t));
+        keep(t, draw(state));
 }
 
 // The state after `steps` draws from `state`, by squaring the affine step.
@@ -426,9 +429,10 @@ public:
             std::uint32_t *const places = m_places.data();
             if (width <= m_shortLevel) {
                 m_ranks.resize(width);
+                std::uint16_t *const ranks = m_ranks.data();
                 const Remainders &remainders = m_remainders;
-                drawRanks(random, width, m_ranks.data(), [&remainders, width](std::uint32_t drawn, std::size_t t) {
-                    return remainders.of(drawn, static_cast<std::uint32_t>(width - t));
+                drawFour(random, width, [ranks, &remainders, width](std::size_t t, std::uint32_t drawn) {
+                    ranks[t] = static_cast<std::uint16_t>(remainders.of(drawn, static_cast<std::uint32_t>(width - t)));
                 });
                 takeShortLevel(m_ranks.data(), width, places);
             } else {

@@ -157,7 +157,7 @@ struct Worker {
     std::vector<std::vector<int>> reachedInOrder, parentPlace;
     // By place, for the radius being tallied: on a route to the root; the routes of
     // the states after it on the tree, and their weights.
-    std::vector<char> counted;
+    std::vector<char> onRoute;
     std::vector<int> routesBelow;
     std::vector<double> weightBelow;
     std::vector<char> isTouched;
@@ -430,9 +430,8 @@ private:
             const auto cell = [&](int state) -> Trail & {
                 return w.trail[static_cast<std::size_t>(state) * radiusCount + r];
             };
-            const std::vector<int> &parentPlace = w.parentPlace[r];
             if (m_options.choice)
-                w.counted.assign(parentPlace.size(), 0);
+                w.onRoute.assign(w.reachedInOrder[r].size(), 0);
             for (const int s : w.touched) {
                 const bool forwardIn = ((w.uncovered[static_cast<std::size_t>(stateOf(s, true))] >> r) & 1u) == 0;
                 const bool backwardIn = ((w.uncovered[static_cast<std::size_t>(stateOf(s, false))] >> r) & 1u) == 0;
@@ -453,7 +452,7 @@ private:
                 // to the root; every state on the way is on a route, which the walk back
                 // through the order passes up from each state to the one it came from.
                 if (const int at = cell(state).place; at >= 0)
-                    w.counted[static_cast<std::size_t>(at)] = 1;
+                    w.onRoute[static_cast<std::size_t>(at)] = 1;
             }
             if (m_options.choice)
                 gatherRoutes(w, r, rootWeight);
@@ -473,10 +472,11 @@ private:
         std::vector<int> &order = w.reachedInOrder[r];
         std::vector<int> &parentPlace = w.parentPlace[r];
         w.routesBelow.assign(order.size(), 0);
+        // Without weights the walk back is one short loop over three lists.
         if (!m_weighted) {
             std::int64_t *const choice = w.choice.data();
             int *const routesBelow = w.routesBelow.data();
-            char *const onRoute = w.counted.data();
+            char *const onRoute = w.onRoute.data();
             for (std::size_t place = order.size(); place-- > 0;) {
                 const int routes = routesBelow[place];
                 choice[static_cast<std::size_t>(order[place]) * radiusCount + r] += routes;
@@ -494,20 +494,19 @@ private:
         for (std::size_t place = order.size(); place-- > 0;) {
             const int state = order[place];
             const std::size_t c = static_cast<std::size_t>(state) * radiusCount + r;
-            double routes = w.routesBelow[place], weight = w.weightBelow[place];
-            w.choice[c] += w.routesBelow[place];
+            int routes = w.routesBelow[place];
+            double weight = w.weightBelow[place];
+            w.choice[c] += routes;
             w.weightedChoice[c] += m_routeSum.of(weight);
-            // Every state after this one has been walked: whether it is on a route is known.
-            if (const int up = parentPlace[place]; up >= 0)
-                w.counted[static_cast<std::size_t>(up)] |= w.counted[place];
-            if (w.counted[place]) {
+            if (w.onRoute[place]) {
                 routes += 1;
                 const double ends = m_options.weights[static_cast<std::size_t>(state / 2)] * rootWeight;
                 weight += ends;
                 w.weightedChoice[c] += m_routeSum.of(ends / 2.0);
             }
             if (const int up = parentPlace[place]; up >= 0) {
-                w.routesBelow[static_cast<std::size_t>(up)] += static_cast<int>(routes);
+                w.onRoute[static_cast<std::size_t>(up)] |= w.onRoute[place];
+                w.routesBelow[static_cast<std::size_t>(up)] += routes;
                 w.weightBelow[static_cast<std::size_t>(up)] += weight;
             } else {
                 const int first = w.trail[c].previous;
