@@ -2,7 +2,6 @@
 
 #include "analysis/batch_runner.h"
 #include "analysis/line_index.h"
-#include "analysis/neighbour_groups.h"
 
 #include <algorithm>
 #include <bit>
@@ -79,8 +78,16 @@ std::uint64_t skip(std::uint64_t state, std::uint64_t steps)
     return state;
 }
 
-// The lines next to each line, in rising number, without repeats, in groups.
-NeighbourGroups neighboursOf(std::uint32_t lineCount, std::span<const Junction> junctions)
+// The lines next to v are next[start[v] .. start[v + 1]), in rising number,
+// without repeats. The search copies lists by whole blocks of its copy's size,
+// so next has that much to spare after the last list.
+struct Neighbours {
+    std::vector<std::uint32_t> start, next;
+};
+
+constexpr std::uint32_t LongestBlock = 16;
+
+Neighbours neighboursOf(std::uint32_t lineCount, std::span<const Junction> junctions)
 {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
     pairs.reserve(junctions.size() * 2);
@@ -102,7 +109,8 @@ NeighbourGroups neighboursOf(std::uint32_t lineCount, std::span<const Junction> 
     }
     for (std::uint32_t v = 0; v < lineCount; ++v)
         start[v + 1] += start[v];
-    return groupNeighbours(lineCount, start, next);
+    next.resize(next.size() + LongestBlock, 0);
+    return {std::move(start), std::move(next)};
 }
 
 // place[b][r]: the place of the r-th set bit of byte b.
@@ -355,8 +363,80 @@ void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint32_t
 }
 #endif
 
-// How many takes ahead a line's list of neighbours is fetched.
+// How many places ahead the walk back fetches a line's counts.
 constexpr std::size_t FetchAhead = 16;
+
+// The lines of a level are searched from a few takes at a time: their lists of
+// neighbours are copied out one after another, and the neighbours then tried in
+// one loop whose length is known, so that nothing waits on where a list ends.
+// Each list is copied by whole blocks, the next list's copy writing over the
+// overhang; a block of 16 copies most lists at once on most maps, 8 on maps where
+// nearly every line meets at most 8 others.
+constexpr std::size_t TakesAtOnce = 32;
+
+std::uint32_t copyBlockFor(const Neighbours &graph, std::uint32_t lineCount)
+{
+    std::uint32_t short8 = 0;
+    for (std::uint32_t v = 0; v < lineCount; ++v)
+        short8 += graph.start[v + 1] - graph.start[v] <= 8 ? 1 : 0;
+    return short8 >= lineCount - lineCount / 20 ? 8 : LongestBlock;
+}
+
+// A line reached, with the place in the order reached of the line it was reached
+// from (the high half): one record, so that each neighbour tried costs one write.
+using Reached = std::uint64_t;
+
+inline std::uint32_t lineAt(Reached r)
+{
+    return static_cast<std::uint32_t>(r);
+}
+
+inline std::size_t parentPlaceOf(Reached r)
+{
+    return static_cast<std::size_t>(r >> 32);
+}
+
+// The neighbours of the lines taken at places[0 .. takes) of the level that
+// begins at levelBegin in the order reached, one list after another, each with
+// the place it is reached from; returns how many. Up to Block records past the
+// last are written too.
+template <std::uint32_t Block>
+std::size_t copyTried(const Neighbours &graph, const Reached *order, std::size_t levelBegin,
+                      const std::uint32_t *places, std::size_t takes, Reached *tried)
+{
+    static_assert(Block % 4 == 0 && Block <= LongestBlock);
+    const std::uint32_t *const start = graph.start.data();
+    const std::uint32_t *const next = graph.next.data();
+    std::size_t count = 0;
+    for (std::size_t t = 0; t < takes; ++t) {
+        const auto place = static_cast<std::uint32_t>(levelBegin + places[t]);
+        const std::uint32_t v = lineAt(order[place]);
+        const std::uint32_t *const list = next + start[v];
+        const std::uint32_t size = start[v + 1] - start[v];
+        Reached *const out = tried + count;
+        std::uint32_t k = 0;
+#if defined(__SSE2__)
+        const __m128i from = _mm_set1_epi32(static_cast<int>(place));
+        do {
+            for (std::uint32_t q = k; q < k + Block; q += 4) {
+                const __m128i lines = _mm_loadu_si128(reinterpret_cast<const __m128i *>(list + q));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + q), _mm_unpacklo_epi32(lines, from));
+                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + q + 2), _mm_unpackhi_epi32(lines, from));
+            }
+            k += Block;
+        } while (k < size);
+#else
+        const Reached from = static_cast<Reached>(place) << 32;
+        do {
+            for (std::uint32_t q = k; q < k + Block; ++q)
+                out[q] = from | list[q];
+            k += Block;
+        } while (k < size);
+#endif
+        count += size;
+    }
+    return count;
+}
 
 // One worker's search. The lines are kept in the order they were reached; a
 // level is taken in random order by places in that order, short levels through
@@ -366,26 +446,27 @@ constexpr std::size_t FetchAhead = 16;
 class OnePathSearch
 {
 public:
-    OnePathSearch(const NeighbourGroups &graph, const Remainders &remainders, std::uint32_t lineCount,
-                  std::size_t slots, std::size_t shortLevel)
+    OnePathSearch(const Neighbours &graph, const Remainders &remainders, std::uint32_t lineCount, std::size_t slots,
+                  std::size_t shortLevel)
         : m_shortLevel(std::min(shortLevel, MostShortLevel))
         , m_graph(graph)
         , m_remainders(remainders)
-        , m_seen(std::size_t{lineCount} + NeighbourGroup, 0)
-        , m_order(std::size_t{lineCount} + 1)
-        , m_parentPlace(std::size_t{lineCount} + 1)
+        , m_seen(lineCount, 0)
+        , m_reached(std::size_t{lineCount} + 1)
         , m_below(std::size_t{lineCount} + 1, 0)
         , m_lineCount(lineCount)
         , m_counts(lineCount * slots, 0)
+        , m_copyBlock(copyBlockFor(graph, lineCount))
     {
+        std::uint32_t most = 0;
+        for (std::uint32_t v = 0; v < lineCount; ++v)
+            most = std::max(most, graph.start[v + 1] - graph.start[v]);
+        m_tried.resize(TakesAtOnce * (std::size_t{most} + LongestBlock));
     }
 
     void run(std::uint32_t source, std::uint64_t partSize, std::uint64_t &random, std::span<const int> radii)
     {
-        const std::uint32_t *const start = m_graph.start.data();
-        const std::uint32_t *const next = m_graph.next.data();
-        std::uint32_t *const order = m_order.data();
-        std::uint32_t *const parentPlace = m_parentPlace.data();
+        Reached *const order = m_reached.data();
         // A line is seen when its mark is this search's; the marks are bytes, so
         // they stay in the nearest cache, and are cleared once every 255 searches.
         if (++m_mark == 0) {
@@ -394,10 +475,8 @@ public:
         }
         const std::uint8_t mark = m_mark;
         std::uint8_t *const seen = m_seen.data();
-        std::fill(seen + m_lineCount, seen + m_lineCount + NeighbourGroup, mark);
         seen[source] = mark;
         order[0] = source;
-        parentPlace[0] = 0;
         std::size_t reached = 1;
         std::size_t levelBegin = 0;
         std::uint64_t drawn = 0;
@@ -408,24 +487,9 @@ public:
             const std::size_t levelEnd = reached;
             m_levelEnd.push_back(levelEnd); // m_levelEnd[d]: the end of depth d
             const std::size_t width = levelEnd - levelBegin;
-            // Whether a neighbour is new is a coin toss, so nothing branches on it:
-            // it is written at the end of the order either way, with the place of
-            // the line it was reached from, and kept only when new.
-            const auto reach = [start, next, order, parentPlace, seen, mark](std::size_t place, std::size_t at) {
-                const std::uint32_t v = order[place];
-                for (std::uint32_t e = start[v], end = start[v + 1]; e < end; e += NeighbourGroup)
-                    for (std::uint32_t k = 0; k < NeighbourGroup; ++k) {
-                        const std::uint32_t w = next[e + k];
-                        order[at] = w;
-                        parentPlace[at] = static_cast<std::uint32_t>(place);
-                        at += seen[w] != mark ? 1 : 0;
-                        seen[w] = mark;
-                    }
-                return at;
-            };
             // Every take of the level is worked out first, from the numbers drawn
             // for it, and then the lines are searched from in that order.
-            m_places.resize(width + FetchAhead);
+            m_places.resize(width);
             std::uint32_t *const places = m_places.data();
             if (width <= m_shortLevel) {
                 m_ranks.resize(width);
@@ -442,14 +506,21 @@ public:
                         m_remaining.take(m_remainders.of(draw(random), static_cast<std::uint32_t>(width - t))));
             }
             drawn += width;
-            // On a large map a level's lines lie all over it, and so do their lists
-            // of neighbours: those of the lines a few takes on are fetched ahead.
-            // The takes past the level's end fetch its first line's.
-            std::fill(places + width, places + width + FetchAhead, 0u);
-            for (std::size_t t = 0; t < width && reached < partSize; ++t) {
-                __builtin_prefetch(start + order[levelBegin + places[t + FetchAhead]]);
-                __builtin_prefetch(next + start[order[levelBegin + places[t + FetchAhead / 2]]]);
-                reached = reach(levelBegin + places[t], reached);
+            for (std::size_t t = 0; t < width && reached < partSize; t += TakesAtOnce) {
+                const std::size_t takes = std::min(width - t, TakesAtOnce);
+                Reached *const tried = m_tried.data();
+                const std::size_t count =
+                    m_copyBlock == 8 ? copyTried<8>(m_graph, order, levelBegin, places + t, takes, tried)
+                                     : copyTried<LongestBlock>(m_graph, order, levelBegin, places + t, takes, tried);
+                // Whether a neighbour is new is a coin toss, so nothing branches on it:
+                // it is written at the end of the order either way, and kept only when new.
+                for (std::size_t i = 0; i < count; ++i) {
+                    const Reached c = tried[i];
+                    const std::uint32_t w = lineAt(c);
+                    order[reached] = c;
+                    reached += seen[w] != mark ? 1 : 0;
+                    seen[w] = mark;
+                }
             }
             levelBegin = levelEnd;
         }
@@ -470,10 +541,11 @@ public:
             std::fill(below, below + end, std::int64_t{0});
             std::int64_t *const counts = m_counts.data() + std::size_t{m_lineCount} * s;
             for (std::size_t i = end; i-- > 1;) {
-                __builtin_prefetch(counts + order[i > FetchAhead ? i - FetchAhead : 0]);
+                __builtin_prefetch(counts + lineAt(order[i > FetchAhead ? i - FetchAhead : 0]));
                 const std::int64_t beyond = below[i];
-                counts[order[i]] += beyond;
-                below[parentPlace[i]] += beyond + 1;
+                const Reached entry = order[i];
+                counts[lineAt(entry)] += beyond;
+                below[parentPlaceOf(entry)] += beyond + 1;
             }
         }
     }
@@ -484,23 +556,24 @@ public:
 private:
     std::size_t m_shortLevel;
 
-    const NeighbourGroups &m_graph;
+    const Neighbours &m_graph;
     const Remainders &m_remainders;
     std::vector<std::uint16_t> m_ranks; // of a short level, take by take
     std::vector<std::uint32_t> m_places; // of the level, take by take
+    std::vector<Reached> m_tried; // of a few takes: their neighbours, each with its place
     RemainingPlaces m_remaining;
     std::vector<std::uint8_t> m_seen;
     std::uint8_t m_mark = 0;
-    std::vector<std::uint32_t> m_order; // the lines in the order reached, one spare
-    std::vector<std::uint32_t> m_parentPlace; // where each one's parent stands in it
+    std::vector<Reached> m_reached; // the lines in the order reached, one spare
     std::vector<std::int64_t> m_below; // by place: the lines beyond it
     std::vector<std::size_t> m_levelEnd; // where each depth's lines end in the order
     std::uint32_t m_lineCount;
     std::vector<std::int64_t> m_counts;
+    std::uint32_t m_copyBlock;
 };
 
 // The size of each line's connected part, itself included.
-std::vector<std::uint64_t> partSizes(const NeighbourGroups &graph, std::uint32_t lineCount)
+std::vector<std::uint64_t> partSizes(const Neighbours &graph, std::uint32_t lineCount)
 {
     std::vector<std::uint64_t> size(lineCount, 0);
     std::vector<std::uint32_t> part(lineCount, UINT32_MAX), queue;
@@ -513,7 +586,7 @@ std::vector<std::uint64_t> partSizes(const NeighbourGroups &graph, std::uint32_t
         part[root] = root;
         for (std::size_t head = 0; head < queue.size(); ++head)
             for (std::uint32_t e = graph.start[queue[head]]; e < graph.start[queue[head] + 1]; ++e)
-                if (graph.next[e] < lineCount && part[graph.next[e]] == UINT32_MAX) {
+                if (part[graph.next[e]] == UINT32_MAX) {
                     part[graph.next[e]] = root;
                     queue.push_back(graph.next[e]);
                 }
@@ -530,7 +603,7 @@ std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction>
                                         std::size_t shortLevel)
 {
     const auto n = static_cast<std::uint32_t>(std::max(lineCount, 0));
-    const NeighbourGroups graph = neighboursOf(n, junctions);
+    const Neighbours graph = neighboursOf(n, junctions);
     // Each search draws one number per line it takes: every line of its part.
     const std::vector<std::uint64_t> sizes = partSizes(graph, n);
     std::vector<std::uint64_t> drawsBefore(std::size_t{n} + 1, 0);
