@@ -10,6 +10,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace vesk {
 
@@ -168,12 +171,26 @@ bool depositIsFast()
     }();
     return fast;
 }
+
+// Whether the processor has the 256-bit integer instructions of the wide takes and copies.
+bool wideIsThere()
+{
+    static const bool there = [] {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
+    }();
+    return there;
+}
 #else
 inline unsigned selectBitByDeposit(std::uint64_t word, std::uint32_t rank)
 {
     return selectBit(word, rank);
 }
 bool depositIsFast()
+{
+    return false;
+}
+bool wideIsThere()
 {
     return false;
 }
@@ -333,15 +350,84 @@ template <bool Deposit> void takeShortLevel(const std::uint16_t *ranks, std::siz
     }
 }
 
-void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint32_t *places)
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same with sixteen words to a register, where the processor has the
+// instructions for it: the word taken from is counted from the comparisons'
+// mask, and the places before it are the largest running count not above the
+// rank, found as the least of their complements by one instruction.
+template <std::size_t Registers, bool Deposit>
+__attribute__((target("avx2,popcnt"))) void takeShortLevelWide(const std::uint16_t *ranks, std::size_t width,
+                                                               std::uint32_t *places)
 {
+    constexpr std::size_t Words = Registers * 16;
+    std::uint64_t bits[Words];
+    alignas(32) std::int16_t start[Words];
+    for (std::size_t w = 0; w < Words; ++w) {
+        const std::size_t upTo = std::min(width, 64 * (w + 1));
+        start[w] = static_cast<std::int16_t>(upTo);
+        bits[w] = upTo >= 64 * (w + 1) ? ~std::uint64_t{0}
+                  : upTo > 64 * w      ? (std::uint64_t{1} << (upTo - 64 * w)) - 1
+                                       : 0;
+    }
+    __m256i running[Registers];
+    for (std::size_t r = 0; r < Registers; ++r)
+        running[r] = _mm256_load_si256(reinterpret_cast<const __m256i *>(start + 16 * r));
+    for (std::size_t t = 0; t < width; ++t) {
+        const std::uint16_t rank = ranks[t];
+        const __m256i rankOf = _mm256_set1_epi16(static_cast<std::int16_t>(rank));
+        unsigned notAbove = 0; // two mask bits per word
+        __m256i least = _mm256_set1_epi16(-1); // of the complements of the counts not above
+        for (std::size_t r = 0; r < Registers; ++r) {
+            const __m256i above = _mm256_cmpgt_epi16(running[r], rankOf);
+            notAbove += static_cast<unsigned>(std::popcount(~static_cast<std::uint32_t>(_mm256_movemask_epi8(above))));
+            least =
+                _mm256_min_epu16(least, _mm256_or_si256(_mm256_xor_si256(running[r], _mm256_set1_epi16(-1)), above));
+            running[r] = _mm256_add_epi16(running[r], above);
+        }
+        const __m128i halves = _mm_min_epu16(_mm256_castsi256_si128(least), _mm256_extracti128_si256(least, 1));
+        const unsigned word = notAbove / 2;
+        const auto passed = static_cast<std::uint32_t>(~_mm_cvtsi128_si32(_mm_minpos_epu16(halves)) & 0xFFFF);
+        const std::uint32_t inWord = rank - passed;
+        const unsigned bit = Deposit ? selectBitByDeposit(bits[word], inWord) : selectBit(bits[word], inWord);
+        bits[word] &= ~(std::uint64_t{1} << bit);
+        places[t] = static_cast<std::uint32_t>(64 * word + bit);
+    }
+}
+
+template <bool Deposit> void takeShortLevelWide(const std::uint16_t *ranks, std::size_t width, std::uint32_t *places)
+{
+    switch ((width + 1023) / 1024) {
+    case 0:
+    case 1:
+        return takeShortLevelWide<1, Deposit>(ranks, width, places);
+    case 2:
+        return takeShortLevelWide<2, Deposit>(ranks, width, places);
+    case 3:
+        return takeShortLevelWide<3, Deposit>(ranks, width, places);
+    default:
+        return takeShortLevelWide<4, Deposit>(ranks, width, places);
+    }
+}
+#endif
+
+void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint32_t *places, bool wide)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wide) {
+        if (depositIsFast())
+            takeShortLevelWide<true>(ranks, width, places);
+        else
+            takeShortLevelWide<false>(ranks, width, places);
+        return;
+    }
+#endif
     if (depositIsFast())
         takeShortLevel<true>(ranks, width, places);
     else
         takeShortLevel<false>(ranks, width, places);
 }
 #else
-void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint32_t *places)
+void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint32_t *places, bool)
 {
     std::uint64_t bits[MostShortLevel / 64];
     std::uint16_t left[MostShortLevel / 64];
@@ -400,6 +486,9 @@ inline std::size_t parentPlaceOf(Reached r)
 // begins at levelBegin in the order reached, one list after another, each with
 // the place it is reached from; returns how many. Up to Block records past the
 // last are written too.
+using CopyTried = std::size_t (*)(const Neighbours &graph, const Reached *order, std::size_t levelBegin,
+                                  const std::uint32_t *places, std::size_t takes, Reached *tried);
+
 template <std::uint32_t Block>
 std::size_t copyTried(const Neighbours &graph, const Reached *order, std::size_t levelBegin,
                       const std::uint32_t *places, std::size_t takes, Reached *tried)
@@ -438,6 +527,48 @@ std::size_t copyTried(const Neighbours &graph, const Reached *order, std::size_t
     return count;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+// The same, four records to a write, where the processor has the instructions.
+template <std::uint32_t Block>
+__attribute__((target("avx2"))) std::size_t copyTriedWide(const Neighbours &graph, const Reached *order,
+                                                          std::size_t levelBegin, const std::uint32_t *places,
+                                                          std::size_t takes, Reached *tried)
+{
+    static_assert(Block % 4 == 0 && Block <= LongestBlock);
+    const std::uint32_t *const start = graph.start.data();
+    const std::uint32_t *const next = graph.next.data();
+    std::size_t count = 0;
+    for (std::size_t t = 0; t < takes; ++t) {
+        const auto place = static_cast<std::uint32_t>(levelBegin + places[t]);
+        const std::uint32_t v = lineAt(order[place]);
+        const std::uint32_t *const list = next + start[v];
+        const std::uint32_t size = start[v + 1] - start[v];
+        Reached *const out = tried + count;
+        const __m256i from = _mm256_set1_epi64x(static_cast<long long>(static_cast<Reached>(place) << 32));
+        std::uint32_t k = 0;
+        do {
+            for (std::uint32_t q = k; q < k + Block; q += 4) {
+                const __m128i lines = _mm_loadu_si128(reinterpret_cast<const __m128i *>(list + q));
+                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + q),
+                                    _mm256_or_si256(_mm256_cvtepu32_epi64(lines), from));
+            }
+            k += Block;
+        } while (k < size);
+        count += size;
+    }
+    return count;
+}
+#endif
+
+CopyTried copyTriedFor(std::uint32_t block, bool wide)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if (wide)
+        return block == 8 ? copyTriedWide<8> : copyTriedWide<LongestBlock>;
+#endif
+    return block == 8 ? copyTried<8> : copyTried<LongestBlock>;
+}
+
 // One worker's search. The lines are kept in the order they were reached; a
 // level is taken in random order by places in that order, short levels through
 // takeShortLevel, longer ones through RemainingPlaces. Everything the search
@@ -447,8 +578,9 @@ class OnePathSearch
 {
 public:
     OnePathSearch(const Neighbours &graph, const Remainders &remainders, std::uint32_t lineCount, std::size_t slots,
-                  std::size_t shortLevel)
+                  std::size_t shortLevel, bool wide)
         : m_shortLevel(std::min(shortLevel, MostShortLevel))
+        , m_wide(wide)
         , m_graph(graph)
         , m_remainders(remainders)
         , m_seen(lineCount, 0)
@@ -456,7 +588,7 @@ public:
         , m_below(std::size_t{lineCount} + 1, 0)
         , m_lineCount(lineCount)
         , m_counts(lineCount * slots, 0)
-        , m_copyBlock(copyBlockFor(graph, lineCount))
+        , m_copyTried(copyTriedFor(copyBlockFor(graph, lineCount), wide))
     {
         std::uint32_t most = 0;
         for (std::uint32_t v = 0; v < lineCount; ++v)
@@ -498,7 +630,7 @@ public:
                 drawFour(random, width, [ranks, &remainders, width](std::size_t t, std::uint32_t drawn) {
                     ranks[t] = static_cast<std::uint16_t>(remainders.of(drawn, static_cast<std::uint32_t>(width - t)));
                 });
-                takeShortLevel(m_ranks.data(), width, places);
+                takeShortLevel(m_ranks.data(), width, places, m_wide);
             } else {
                 m_remaining.reset(width);
                 for (std::size_t t = 0; t < width; ++t)
@@ -509,9 +641,7 @@ public:
             for (std::size_t t = 0; t < width && reached < partSize; t += TakesAtOnce) {
                 const std::size_t takes = std::min(width - t, TakesAtOnce);
                 Reached *const tried = m_tried.data();
-                const std::size_t count =
-                    m_copyBlock == 8 ? copyTried<8>(m_graph, order, levelBegin, places + t, takes, tried)
-                                     : copyTried<LongestBlock>(m_graph, order, levelBegin, places + t, takes, tried);
+                const std::size_t count = m_copyTried(m_graph, order, levelBegin, places + t, takes, tried);
                 // Whether a neighbour is new is a coin toss, so nothing branches on it:
                 // it is written at the end of the order either way, and kept only when new.
                 for (std::size_t i = 0; i < count; ++i) {
@@ -555,6 +685,7 @@ public:
 
 private:
     std::size_t m_shortLevel;
+    bool m_wide;
 
     const Neighbours &m_graph;
     const Remainders &m_remainders;
@@ -569,7 +700,7 @@ private:
     std::vector<std::size_t> m_levelEnd; // where each depth's lines end in the order
     std::uint32_t m_lineCount;
     std::vector<std::int64_t> m_counts;
-    std::uint32_t m_copyBlock;
+    CopyTried m_copyTried;
 };
 
 // The size of each line's connected part, itself included.
@@ -600,7 +731,7 @@ std::vector<std::uint64_t> partSizes(const Neighbours &graph, std::uint32_t line
 
 std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction> junctions, std::span<const int> radii,
                                         const DepthEngineOptions &options, const DepthProgress &progress,
-                                        std::size_t shortLevel)
+                                        std::size_t shortLevel, bool wideInstructions)
 {
     const auto n = static_cast<std::uint32_t>(std::max(lineCount, 0));
     const Neighbours graph = neighboursOf(n, junctions);
@@ -621,7 +752,8 @@ std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction>
         plan,
         [&](unsigned worker, std::uint32_t first, unsigned count) {
             if (!searches[worker])
-                searches[worker] = std::make_unique<OnePathSearch>(graph, remainders, n, radii.size(), shortLevel);
+                searches[worker] = std::make_unique<OnePathSearch>(graph, remainders, n, radii.size(), shortLevel,
+                                                                   wideInstructions && wideIsThere());
             std::uint64_t random = skip(Seed, drawsBefore[first]);
             for (std::uint32_t s = first; s < first + count; ++s)
                 searches[worker]->run(s, sizes[s], random, radii);

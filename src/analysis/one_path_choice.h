@@ -32,9 +32,11 @@ namespace vesk {
 // of those left. Levels of up to shortLevel lines (at most 4,096) keep the places
 // left as bits with running counts per 64-place word, all takes of the level
 // worked out before its lines are searched from; longer ones keep a counting
-// tree of the bits. Both give the same counts.
+// tree of the bits. Both give the same counts, as do the search's 256-bit
+// instructions, used where the processor has them, and the baseline ones
+// (wideInstructions false).
 std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction> junctions, std::span<const int> radii,
                                         const DepthEngineOptions &options = {}, const DepthProgress &progress = {},
-                                        std::size_t shortLevel = 4096);
+                                        std::size_t shortLevel = 4096, bool wideInstructions = true);
 
 } // namespace vesk

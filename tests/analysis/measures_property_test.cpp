@@ -317,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(RandomMaps, MeasuresAgainstReference,
 // depthmapX's one-path choice: the parallel search, which starts each source at
 // its place in the random sequence, counts exactly what the step-by-step search
 // counts, whatever the threads and batches, with levels shortened in place or
-// through the counting tree.
+// through the counting tree, with the wide instructions or the baseline ones.
 TEST(OnePathChoice, EqualsTheStepByStepSearch)
 {
     std::mt19937 rng(4242u);
@@ -337,8 +337,11 @@ TEST(OnePathChoice, EqualsTheStepByStepSearch)
         const std::vector<std::int64_t> expected = onePathByHand(map, radii);
         for (const DepthEngineOptions &engine : EngineSetups)
             for (const std::size_t shortLevel : {std::size_t{0}, std::size_t{4}, std::size_t{4096}})
-                EXPECT_EQ(onePathChoice(map.lineCount, map.junctions, radii, engine, {}, shortLevel), expected)
-                    << "round " << round << ", threads " << engine.threads << ", short level " << shortLevel;
+                for (const bool wide : {true, false})
+                    EXPECT_EQ(onePathChoice(map.lineCount, map.junctions, radii, engine, {}, shortLevel, wide),
+                              expected)
+                        << "round " << round << ", threads " << engine.threads << ", short level " << shortLevel
+                        << (wide ? ", wide" : ", baseline");
     }
 }
 
@@ -361,6 +364,7 @@ TEST(OnePathChoice, WideLevelsCountAlikeEitherWay)
     const std::vector<int> radii{0, 3};
     const std::vector<std::int64_t> tree = onePathChoice(map.lineCount, map.junctions, radii, {}, {}, 0);
     EXPECT_EQ(onePathChoice(map.lineCount, map.junctions, radii, {}, {}, 4096), tree);
+    EXPECT_EQ(onePathChoice(map.lineCount, map.junctions, radii, {}, {}, 4096, false), tree);
     // The hub lies on the one shortest path between any two spokes.
     EXPECT_GE(tree[0], std::int64_t{Spokes} * (Spokes - 1));
 }
