@@ -544,7 +544,8 @@ __attribute__((target("avx2"))) std::size_t copyTriedWide(const Neighbours &grap
         const std::uint32_t *const list = next + start[v];
         const std::uint32_t size = start[v + 1] - start[v];
         Reached *const out = tried + count;
-        const __m256i from = _mm256_set1_epi64x(static_cast<long long>(static_cast<Reached>(place) << 32));
+        const Reached placeHigh = static_cast<Reached>(place) << 32;
+        const __m256i from = _mm256_set1_epi64x(static_cast<long long>(placeHigh));
         std::uint32_t k = 0;
         do {
             for (std::uint32_t q = k; q < k + Block; q += 4) {
