@@ -277,9 +277,9 @@ MeasureTable measures(const DepthGraph &graph, std::span<const PreciseLine> line
         // One search per source: it counts the shortest paths that choice shares.
         plan.batchSize *= plan.sourcesPerBatch;
         std::vector<std::unique_ptr<ChoiceSearch>> searches(plan.workerCount());
-        const NeighbourGroups lines = graph.itemsAreLines
-                                          ? groupNeighbours(graph.lineCount, graph.neighbourStart, graph.neighbours)
-                                          : NeighbourGroups{};
+        const NeighbourRows lines = graph.itemsAreLines
+                                        ? neighbourRows(graph.lineCount, graph.neighbourStart, graph.neighbours)
+                                        : NeighbourRows{};
         std::vector<std::vector<std::int64_t>> reached(plan.workerCount());
         const BatchRunEnd end = runBatches(
             plan,

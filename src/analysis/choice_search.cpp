@@ -10,9 +10,6 @@ namespace vesk {
 
 namespace {
 
-// The depth of the lines that pad the lists of neighbours: never new, never a level.
-constexpr std::int32_t PaddingDepth = std::numeric_limits<std::int32_t>::max();
-
 // value when keep, else 0, and a when pick, else b, by masks: the compiler would
 // otherwise branch on conditions that are coin tosses.
 inline double keptIf(bool keep, double value)
@@ -28,18 +25,42 @@ inline std::int32_t picked(bool pick, std::int32_t a, std::int32_t b)
 
 } // namespace
 
-ChoiceSearch::ChoiceSearch(const DepthGraph &graph, const NeighbourGroups &lines, std::span<const int> radii)
+ChoiceSearch::ChoiceSearch(const DepthGraph &graph, const NeighbourRows &lines, std::span<const int> radii, bool wide)
     : m_graph(graph)
-    , m_lines(lines)
+    , m_lists(lines, wide && wideInstructionsThere())
     , m_radii(radii.begin(), radii.end())
-    , m_depth(std::size_t{graph.itemCount} + NeighbourGroup, -1)
-    , m_paths(std::size_t{graph.itemCount} + NeighbourGroup, 0.0)
-    , m_share(std::size_t{graph.itemCount} + NeighbourGroup, 0.0)
+    , m_depth(graph.itemCount, -1)
+    , m_paths(graph.itemCount, 0.0)
+    , m_share(graph.itemCount, 0.0)
     , m_totals(std::size_t{graph.itemCount} * radii.size(), 0)
 {
-    m_order.reserve(std::size_t{graph.itemCount} + 1);
-    std::fill(m_depth.begin() + graph.itemCount, m_depth.end(), PaddingDepth);
-    if (!graph.itemsAreLines) {
+    if (graph.itemsAreLines) {
+        m_lineReached.reserve(std::size_t{graph.lineCount} + 1);
+        m_steps.assign(lines.next.size() + 1, 0);
+        m_gathered.assign(graph.lineCount, 0.0);
+        m_inOrder.resize(std::size_t{graph.lineCount} + 1);
+        for (std::uint32_t i = 0; i <= graph.lineCount; ++i)
+            m_inOrder[i] = i;
+        m_tried.resize(m_lists.room());
+        // A search is over once the last line of its part is reached.
+        m_partSize.assign(graph.lineCount, 0);
+        std::vector<std::uint32_t> part;
+        for (std::uint32_t root = 0; root < graph.lineCount; ++root) {
+            if (m_partSize[root] != 0)
+                continue;
+            part.assign(1, root);
+            m_partSize[root] = 1;
+            for (std::size_t head = 0; head < part.size(); ++head)
+                for (std::uint32_t e = lines.start[part[head]]; e < lines.start[part[head] + 1]; ++e)
+                    if (m_partSize[lines.next[e]] == 0) {
+                        m_partSize[lines.next[e]] = 1;
+                        part.push_back(lines.next[e]);
+                    }
+            for (const std::uint32_t v : part)
+                m_partSize[v] = static_cast<std::uint32_t>(part.size());
+        }
+    } else {
+        m_order.reserve(std::size_t{graph.itemCount} + 1);
         m_lineLevel.assign(graph.lineCount, -1);
         m_linePaths.assign(graph.lineCount, 0.0);
         m_lineShare.assign(graph.lineCount, 0.0);
@@ -60,17 +81,17 @@ void ChoiceSearch::add(std::uint32_t item, std::size_t slot, double share)
 
 void ChoiceSearch::run(std::uint32_t source, std::vector<std::int64_t> &reached)
 {
+    if (m_graph.itemsAreLines) {
+        runLines(source, reached);
+        return;
+    }
     for (const std::uint32_t v : m_order)
         m_depth[v] = -1;
     m_order.clear();
-    if (m_graph.itemsAreLines) {
-        searchLines(source);
-    } else {
-        for (const std::uint32_t line : m_lineOrder)
-            m_lineLevel[line] = -1;
-        m_lineOrder.clear();
-        searchItems(source);
-    }
+    for (const std::uint32_t line : m_lineOrder)
+        m_lineLevel[line] = -1;
+    m_lineOrder.clear();
+    searchItems(source);
 
     reached.clear();
     for (std::size_t i = 1; i < m_order.size(); ++i) {
@@ -82,70 +103,97 @@ void ChoiceSearch::run(std::uint32_t source, std::vector<std::int64_t> &reached)
 
     for (std::size_t slot = 0; slot < m_radii.size(); ++slot) {
         const std::uint32_t limit = m_radii[slot] > 0 ? static_cast<std::uint32_t>(m_radii[slot]) : UINT32_MAX;
-        if (m_graph.itemsAreLines)
-            shareLines(limit, slot);
-        else
-            shareItems(limit, slot);
+        shareItems(limit, slot);
     }
+}
+
+void ChoiceSearch::runLines(std::uint32_t source, std::vector<std::int64_t> &reached)
+{
+    for (const Reached r : m_lineReached) {
+        m_depth[lineAt(r)] = -1;
+        m_paths[lineAt(r)] = 0.0;
+    }
+    searchLines(source);
+    reached.clear();
+    for (std::size_t d = 1; d + 1 < m_levelStart.size(); ++d)
+        reached.push_back(static_cast<std::int64_t>(m_levelStart[d + 1] - m_levelStart[d]));
+    for (std::size_t slot = 0; slot < m_radii.size(); ++slot)
+        shareLines(m_radii[slot] > 0 ? static_cast<std::uint32_t>(m_radii[slot]) : UINT32_MAX, slot);
 }
 
 void ChoiceSearch::searchLines(std::uint32_t source)
 {
-    const std::uint32_t *const start = m_lines.start.data();
-    const std::uint32_t *const next = m_lines.next.data();
     std::int32_t *const depth = m_depth.data();
-    double *const pathsTo = m_paths.data();
+    double *const paths = m_paths.data();
     // Room for every line and one more: whether a neighbour is new is a coin toss,
-    // so each one met is written at the end of the order, and kept only when new.
-    m_order.resize(std::size_t{m_graph.itemCount} + 1);
-    std::uint32_t *const order = m_order.data();
+    // so each one met is written at the end of the order, and kept only when new;
+    // likewise each step met, kept when it leads a level deeper.
+    m_lineReached.resize(std::size_t{m_graph.lineCount} + 1);
+    Reached *const order = m_lineReached.data();
+    Reached *const steps = m_steps.data();
+    Reached *const tried = m_tried.data();
     depth[source] = 0;
-    pathsTo[source] = 1.0;
+    paths[source] = 1.0;
     order[0] = source;
-    std::size_t reached = 1;
-    for (std::size_t head = 0; head < reached; ++head) {
-        const std::uint32_t v = order[head];
-        const std::int32_t d = depth[v] + 1;
-        const double paths = pathsTo[v];
-        for (std::uint32_t e = start[v]; e < start[v + 1]; e += NeighbourGroup)
-            for (std::uint32_t k = 0; k < NeighbourGroup; ++k) {
-                const std::uint32_t w = next[e + k];
+    std::size_t reached = 1, stepCount = 0;
+    m_levelStart.assign({0, 1});
+    m_stepStart.clear();
+    // Once the part's last line is reached, no step leads deeper.
+    const std::size_t partSize = m_partSize[source];
+    for (std::int32_t d = 0;; ++d) {
+        const std::size_t levelBegin = m_levelStart[static_cast<std::size_t>(d)];
+        const std::size_t width = m_levelStart[static_cast<std::size_t>(d) + 1] - levelBegin;
+        m_stepStart.push_back(stepCount);
+        if (levelBegin + width == partSize)
+            break;
+        const std::int32_t deeper = d + 1;
+        for (std::size_t t = 0; t < width; t += TakesAtOnce) {
+            const std::size_t count =
+                m_lists.copy(order, levelBegin, m_inOrder.data() + t, std::min(width - t, TakesAtOnce), tried);
+            for (std::size_t i = 0; i < count; ++i) {
+                const Reached step = tried[i];
+                const std::uint32_t w = lineAt(step);
                 const bool fresh = depth[w] < 0;
-                order[reached] = w;
+                order[reached] = step;
                 reached += fresh ? 1 : 0;
-                depth[w] = picked(fresh, d, depth[w]);
-                pathsTo[w] = keptIf(!fresh, pathsTo[w]) + keptIf(depth[w] == d, paths);
+                depth[w] = picked(fresh, deeper, depth[w]);
+                steps[stepCount] = step;
+                stepCount += depth[w] == deeper ? 1 : 0;
             }
+        }
+        m_levelStart.push_back(reached);
+        // The paths to the next level, summed in the order the steps were met.
+        for (std::size_t e = m_stepStart.back(); e < stepCount; ++e)
+            paths[lineAt(steps[e])] += paths[lineAt(order[parentPlaceOf(steps[e])])];
     }
-    m_order.resize(reached);
+    m_stepStart.push_back(stepCount);
+    m_lineReached.resize(reached);
 }
 
 void ChoiceSearch::shareLines(std::uint32_t radius, std::size_t slot)
 {
-    const std::uint32_t *const start = m_lines.start.data();
-    const std::uint32_t *const next = m_lines.next.data();
-    const std::int32_t *const depth = m_depth.data();
-    const double *const pathsTo = m_paths.data();
+    const Reached *const order = m_lineReached.data();
+    const Reached *const steps = m_steps.data();
+    const double *const paths = m_paths.data();
     double *const perPath = m_share.data();
+    double *const gathered = m_gathered.data();
     // Targets beyond the radius, and the items past which they lie, share nothing.
-    std::size_t end = m_order.size();
-    while (end > 1 && static_cast<std::uint32_t>(depth[m_order[end - 1]]) > radius)
-        --end;
-    // Backwards through the levels, each item gathers what its successors pass on
-    // per path to them, (1 + their share) / their paths: reading the successors
-    // costs less than adding into the predecessors. Whether an item passes anything
-    // on is a coin toss, so a share of nothing is added too.
-    for (std::size_t i = end; i-- > 1;) {
-        const std::uint32_t w = m_order[i];
-        const std::int32_t below = depth[w] + 1;
-        double gathered = 0.0;
-        if (static_cast<std::uint32_t>(below) <= radius)
-            for (std::uint32_t e = start[w]; e < start[w + 1]; e += NeighbourGroup)
-                for (std::uint32_t k = 0; k < NeighbourGroup; ++k)
-                    gathered += keptIf(depth[next[e + k]] == below, perPath[next[e + k]]);
-        const double share = pathsTo[w] * gathered;
-        add(w, slot, share);
-        perPath[w] = (1.0 + share) / pathsTo[w];
+    const std::size_t levels = m_levelStart.size() - 1;
+    const std::size_t top = std::min<std::size_t>(radius, levels - 1);
+    // Up through the levels, each line gathers what the lines a level deeper that
+    // it leads to pass on per path to them, (1 + their share) / their paths, in the
+    // order the steps were met; its own share is then its paths times that.
+    for (std::size_t d = top; d >= 1; --d) {
+        if (d < radius)
+            for (std::size_t e = m_stepStart[d]; e < m_stepStart[d + 1]; ++e)
+                gathered[lineAt(order[parentPlaceOf(steps[e])])] += perPath[lineAt(steps[e])];
+        for (std::size_t place = m_levelStart[d]; place < m_levelStart[d + 1]; ++place) {
+            const std::uint32_t w = lineAt(order[place]);
+            const double share = paths[w] * gathered[w];
+            gathered[w] = 0.0;
+            add(w, slot, share);
+            perPath[w] = (1.0 + share) / paths[w];
+        }
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "analysis/depth_graph.h"
-#include "analysis/neighbour_groups.h"
+#include "analysis/level_lists.h"
 
 #include <cstdint>
 #include <span>
@@ -28,9 +28,10 @@ class ChoiceSearch
 public:
     __extension__ typedef unsigned __int128 Wide;
 
-    // radii: the step limits, 0 for radius n. lines: the graph's neighbours in
-    // groups, for the axial analysis (the junction analysis reads the graph alone).
-    ChoiceSearch(const DepthGraph &graph, const NeighbourGroups &lines, std::span<const int> radii);
+    // radii: the step limits, 0 for radius n. lines: the graph's neighbours with
+    // room to spare, for the axial analysis (the junction analysis reads the graph
+    // alone). wide: with the 256-bit instructions, where the processor has them.
+    ChoiceSearch(const DepthGraph &graph, const NeighbourRows &lines, std::span<const int> radii, bool wide = true);
 
     // Searches from one item (search numbering): adds its shares to the totals and
     // leaves in reached[d - 1] how many items it reaches first at d steps.
@@ -43,6 +44,7 @@ public:
     static double value(Wide total);
 
 private:
+    void runLines(std::uint32_t source, std::vector<std::int64_t> &reached);
     void searchLines(std::uint32_t source);
     void searchItems(std::uint32_t source);
     void shareLines(std::uint32_t radius, std::size_t slot);
@@ -50,12 +52,25 @@ private:
     void add(std::uint32_t item, std::size_t slot, double share);
 
     const DepthGraph &m_graph;
-    const NeighbourGroups &m_lines;
+    LevelLists m_lists;
     std::vector<int> m_radii;
     std::vector<std::int32_t> m_depth; // by item; -1 not reached
     std::vector<double> m_paths; // shortest paths from the source, by item
     std::vector<double> m_share; // lines: (1 + share) / paths; junctions: the share
-    std::vector<std::uint32_t> m_order; // items in the order reached
+    std::vector<std::uint32_t> m_order; // junction search: items in the order reached
+    // Line search: the lines in the order reached, each with its parent's place; where
+    // each level begins in it and ends (one more); the steps from a line to a line a
+    // level deeper, each met from a line of the level before, level by level, and
+    // where each level's steps begin and end; what the deeper lines pass on, by line;
+    // the size of each line's connected part; a few takes' lists of neighbours.
+    std::vector<Reached> m_lineReached;
+    std::vector<std::size_t> m_levelStart;
+    std::vector<Reached> m_steps;
+    std::vector<std::size_t> m_stepStart;
+    std::vector<double> m_gathered;
+    std::vector<std::uint32_t> m_partSize;
+    std::vector<std::uint32_t> m_inOrder; // 0, 1, 2, ...: a level's lines taken in order
+    std::vector<Reached> m_tried;
     std::vector<std::int32_t> m_lineLevel; // junction search: the depth of the items a line was reached from
     std::vector<double> m_linePaths;
     std::vector<double> m_lineShare;

@@ -1,6 +1,7 @@
 #include "analysis/one_path_choice.h"
 
 #include "analysis/batch_runner.h"
+#include "analysis/level_lists.h"
 #include "analysis/line_index.h"
 
 #include <algorithm>
@@ -81,16 +82,8 @@ std::uint64_t skip(std::uint64_t state, std::uint64_t steps)
     return state;
 }
 
-// The lines next to v are next[start[v] .. start[v + 1]), in rising number,
-// without repeats. The search copies lists by whole blocks of its copy's size,
-// so next has that much to spare after the last list.
-struct Neighbours {
-    std::vector<std::uint32_t> start, next;
-};
-
-constexpr std::uint32_t LongestBlock = 16;
-
-Neighbours neighboursOf(std::uint32_t lineCount, std::span<const Junction> junctions)
+// The lines next to each line, in rising number, without repeats.
+NeighbourRows neighboursOf(std::uint32_t lineCount, std::span<const Junction> junctions)
 {
     std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs;
     pairs.reserve(junctions.size() * 2);
@@ -112,8 +105,7 @@ Neighbours neighboursOf(std::uint32_t lineCount, std::span<const Junction> junct
     }
     for (std::uint32_t v = 0; v < lineCount; ++v)
         start[v + 1] += start[v];
-    next.resize(next.size() + LongestBlock, 0);
-    return {std::move(start), std::move(next)};
+    return neighbourRows(lineCount, start, next);
 }
 
 // place[b][r]: the place of the r-th set bit of byte b.
@@ -171,26 +163,12 @@ bool depositIsFast()
     }();
     return fast;
 }
-
-// Whether the processor has the 256-bit integer instructions of the wide takes and copies.
-bool wideIsThere()
-{
-    static const bool there = [] {
-        __builtin_cpu_init();
-        return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt");
-    }();
-    return there;
-}
 #else
 inline unsigned selectBitByDeposit(std::uint64_t word, std::uint32_t rank)
 {
     return selectBit(word, rank);
 }
 bool depositIsFast()
-{
-    return false;
-}
-bool wideIsThere()
 {
     return false;
 }
@@ -452,124 +430,6 @@ void takeShortLevel(const std::uint16_t *ranks, std::size_t width, std::uint32_t
 // How many places ahead the walk back fetches a line's counts.
 constexpr std::size_t FetchAhead = 16;
 
-// The lines of a level are searched from a few takes at a time: their lists of
-// neighbours are copied out one after another, and the neighbours then tried in
-// one loop whose length is known, so that nothing waits on where a list ends.
-// Each list is copied by whole blocks, the next list's copy writing over the
-// overhang; a block of 16 copies most lists at once on most maps, 8 on maps where
-// nearly every line meets at most 8 others.
-constexpr std::size_t TakesAtOnce = 32;
-
-std::uint32_t copyBlockFor(const Neighbours &graph, std::uint32_t lineCount)
-{
-    std::uint32_t short8 = 0;
-    for (std::uint32_t v = 0; v < lineCount; ++v)
-        short8 += graph.start[v + 1] - graph.start[v] <= 8 ? 1 : 0;
-    return short8 >= lineCount - lineCount / 20 ? 8 : LongestBlock;
-}
-
-// A line reached, with the place in the order reached of the line it was reached
-// from (the high half): one record, so that each neighbour tried costs one write.
-using Reached = std::uint64_t;
-
-inline std::uint32_t lineAt(Reached r)
-{
-    return static_cast<std::uint32_t>(r);
-}
-
-inline std::size_t parentPlaceOf(Reached r)
-{
-    return static_cast<std::size_t>(r >> 32);
-}
-
-// The neighbours of the lines taken at places[0 .. takes) of the level that
-// begins at levelBegin in the order reached, one list after another, each with
-// the place it is reached from; returns how many. Up to Block records past the
-// last are written too.
-using CopyTried = std::size_t (*)(const Neighbours &graph, const Reached *order, std::size_t levelBegin,
-                                  const std::uint32_t *places, std::size_t takes, Reached *tried);
-
-template <std::uint32_t Block>
-std::size_t copyTried(const Neighbours &graph, const Reached *order, std::size_t levelBegin,
-                      const std::uint32_t *places, std::size_t takes, Reached *tried)
-{
-    static_assert(Block % 4 == 0 && Block <= LongestBlock);
-    const std::uint32_t *const start = graph.start.data();
-    const std::uint32_t *const next = graph.next.data();
-    std::size_t count = 0;
-    for (std::size_t t = 0; t < takes; ++t) {
-        const auto place = static_cast<std::uint32_t>(levelBegin + places[t]);
-        const std::uint32_t v = lineAt(order[place]);
-        const std::uint32_t *const list = next + start[v];
-        const std::uint32_t size = start[v + 1] - start[v];
-        Reached *const out = tried + count;
-        std::uint32_t k = 0;
-#if defined(__SSE2__)
-        const __m128i from = _mm_set1_epi32(static_cast<int>(place));
-        do {
-            for (std::uint32_t q = k; q < k + Block; q += 4) {
-                const __m128i lines = _mm_loadu_si128(reinterpret_cast<const __m128i *>(list + q));
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + q), _mm_unpacklo_epi32(lines, from));
-                _mm_storeu_si128(reinterpret_cast<__m128i *>(out + q + 2), _mm_unpackhi_epi32(lines, from));
-            }
-            k += Block;
-        } while (k < size);
-#else
-        const Reached from = static_cast<Reached>(place) << 32;
-        do {
-            for (std::uint32_t q = k; q < k + Block; ++q)
-                out[q] = from | list[q];
-            k += Block;
-        } while (k < size);
-#endif
-        count += size;
-    }
-    return count;
-}
-
-#if defined(__x86_64__) && defined(__GNUC__)
-// The same, four records to a write, where the processor has the instructions.
-template <std::uint32_t Block>
-__attribute__((target("avx2"))) std::size_t copyTriedWide(const Neighbours &graph, const Reached *order,
-                                                          std::size_t levelBegin, const std::uint32_t *places,
-                                                          std::size_t takes, Reached *tried)
-{
-    static_assert(Block % 4 == 0 && Block <= LongestBlock);
-    const std::uint32_t *const start = graph.start.data();
-    const std::uint32_t *const next = graph.next.data();
-    std::size_t count = 0;
-    for (std::size_t t = 0; t < takes; ++t) {
-        const auto place = static_cast<std::uint32_t>(levelBegin + places[t]);
-        const std::uint32_t v = lineAt(order[place]);
-        const std::uint32_t *const list = next + start[v];
-        const std::uint32_t size = start[v + 1] - start[v];
-        Reached *const out = tried + count;
-        const Reached placeHigh = static_cast<Reached>(place) << 32;
-        const __m256i from = _mm256_set1_epi64x(static_cast<long long>(placeHigh));
-        std::uint32_t k = 0;
-        do {
-            for (std::uint32_t q = k; q < k + Block; q += 4) {
-                const __m128i lines = _mm_loadu_si128(reinterpret_cast<const __m128i *>(list + q));
-                _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + q),
-                                    _mm256_or_si256(_mm256_cvtepu32_epi64(lines), from));
-            }
-            k += Block;
-        } while (k < size);
-        count += size;
-    }
-    return count;
-}
-#endif
-
-CopyTried copyTriedFor(std::uint32_t block, bool wide)
-{
-#if defined(__x86_64__) && defined(__GNUC__)
-    if (wide)
-        return block == 8 ? copyTriedWide<8> : copyTriedWide<LongestBlock>;
-#endif
-    return block == 8 ? copyTried<8> : copyTried<LongestBlock>;
-}
-
 // One worker's search. The lines are kept in the order they were reached; a
 // level is taken in random order by places in that order, short levels through
 // takeShortLevel, longer ones through RemainingPlaces. Everything the search
@@ -578,23 +438,19 @@ CopyTried copyTriedFor(std::uint32_t block, bool wide)
 class OnePathSearch
 {
 public:
-    OnePathSearch(const Neighbours &graph, const Remainders &remainders, std::uint32_t lineCount, std::size_t slots,
+    OnePathSearch(const NeighbourRows &graph, const Remainders &remainders, std::uint32_t lineCount, std::size_t slots,
                   std::size_t shortLevel, bool wide)
         : m_shortLevel(std::min(shortLevel, MostShortLevel))
         , m_wide(wide)
-        , m_graph(graph)
+        , m_lists(graph, wide)
         , m_remainders(remainders)
         , m_seen(lineCount, 0)
         , m_reached(std::size_t{lineCount} + 1)
         , m_below(std::size_t{lineCount} + 1, 0)
         , m_lineCount(lineCount)
         , m_counts(lineCount * slots, 0)
-        , m_copyTried(copyTriedFor(copyBlockFor(graph, lineCount), wide))
     {
-        std::uint32_t most = 0;
-        for (std::uint32_t v = 0; v < lineCount; ++v)
-            most = std::max(most, graph.start[v + 1] - graph.start[v]);
-        m_tried.resize(TakesAtOnce * (std::size_t{most} + LongestBlock));
+        m_tried.resize(m_lists.room());
     }
 
     void run(std::uint32_t source, std::uint64_t partSize, std::uint64_t &random, std::span<const int> radii)
@@ -642,7 +498,7 @@ public:
             for (std::size_t t = 0; t < width && reached < partSize; t += TakesAtOnce) {
                 const std::size_t takes = std::min(width - t, TakesAtOnce);
                 Reached *const tried = m_tried.data();
-                const std::size_t count = m_copyTried(m_graph, order, levelBegin, places + t, takes, tried);
+                const std::size_t count = m_lists.copy(order, levelBegin, places + t, takes, tried);
                 // Whether a neighbour is new is a coin toss, so nothing branches on it:
                 // it is written at the end of the order either way, and kept only when new.
                 for (std::size_t i = 0; i < count; ++i) {
@@ -688,7 +544,7 @@ private:
     std::size_t m_shortLevel;
     bool m_wide;
 
-    const Neighbours &m_graph;
+    LevelLists m_lists;
     const Remainders &m_remainders;
     std::vector<std::uint16_t> m_ranks; // of a short level, take by take
     std::vector<std::uint32_t> m_places; // of the level, take by take
@@ -701,11 +557,10 @@ private:
     std::vector<std::size_t> m_levelEnd; // where each depth's lines end in the order
     std::uint32_t m_lineCount;
     std::vector<std::int64_t> m_counts;
-    CopyTried m_copyTried;
 };
 
 // The size of each line's connected part, itself included.
-std::vector<std::uint64_t> partSizes(const Neighbours &graph, std::uint32_t lineCount)
+std::vector<std::uint64_t> partSizes(const NeighbourRows &graph, std::uint32_t lineCount)
 {
     std::vector<std::uint64_t> size(lineCount, 0);
     std::vector<std::uint32_t> part(lineCount, UINT32_MAX), queue;
@@ -735,7 +590,7 @@ std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction>
                                         std::size_t shortLevel, bool wideInstructions)
 {
     const auto n = static_cast<std::uint32_t>(std::max(lineCount, 0));
-    const Neighbours graph = neighboursOf(n, junctions);
+    const NeighbourRows graph = neighboursOf(n, junctions);
     // Each search draws one number per line it takes: every line of its part.
     const std::vector<std::uint64_t> sizes = partSizes(graph, n);
     std::vector<std::uint64_t> drawsBefore(std::size_t{n} + 1, 0);
@@ -754,7 +609,7 @@ std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction>
         [&](unsigned worker, std::uint32_t first, unsigned count) {
             if (!searches[worker])
                 searches[worker] = std::make_unique<OnePathSearch>(graph, remainders, n, radii.size(), shortLevel,
-                                                                   wideInstructions && wideIsThere());
+                                                                   wideInstructions && wideInstructionsThere());
             std::uint64_t random = skip(Seed, drawsBefore[first]);
             for (std::uint32_t s = first; s < first + count; ++s)
                 searches[worker]->run(s, sizes[s], random, radii);
