@@ -4,6 +4,7 @@
 #include "analysis/level_lists.h"
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -11,8 +12,9 @@ namespace vesk {
 
 // Choice (betweenness) by Brandes' accumulation ("A faster algorithm for
 // betweenness centrality", J. Math. Sociol. 25(2), 2001), one source at a time:
-// a breadth-first search counts the shortest paths to every item, then a pass back
-// up the levels shares each pair's one unit among the items between them in
+// a breadth-first search keeps the steps that lead a level deeper and counts the
+// shortest paths to every item over them, then a pass back up the levels over the
+// same steps shares each pair's one unit among the items between them in
 // proportion to the shortest paths through each. Pairs are ordered (source to
 // target and back both count); a source and its targets get nothing for their own
 // pairs. For junctions, paths run junction - line - junction and count once per line.
@@ -44,7 +46,6 @@ public:
     static double value(Wide total);
 
 private:
-    void runLines(std::uint32_t source, std::vector<std::int64_t> &reached);
     void searchLines(std::uint32_t source);
     void searchItems(std::uint32_t source);
     void shareLines(std::uint32_t radius, std::size_t slot);
@@ -57,24 +58,35 @@ private:
     std::vector<std::int32_t> m_depth; // by item; -1 not reached
     std::vector<double> m_paths; // shortest paths from the source, by item
     std::vector<double> m_share; // lines: (1 + share) / paths; junctions: the share
-    std::vector<std::uint32_t> m_order; // junction search: items in the order reached
-    // Line search: the lines in the order reached, each with its parent's place; where
-    // each level begins in it and ends (one more); the steps from a line to a line a
-    // level deeper, each met from a line of the level before, level by level, and
-    // where each level's steps begin and end; what the deeper lines pass on, by line;
-    // the size of each line's connected part; a few takes' lists of neighbours.
+    // The lines in the order reached, each with the place of the line (or, for
+    // junctions, the junction) it was first reached from; where each level begins in
+    // it and ends (one more); the steps from a line a level deeper (for junctions,
+    // from a junction to a line first met from its level), in the order met, and where
+    // each level's steps begin and end; what the deeper items pass on, by item; the
+    // size of each line's connected part; a few takes' lists of neighbours.
     std::vector<Reached> m_lineReached;
     std::vector<std::size_t> m_levelStart;
     std::vector<Reached> m_steps;
     std::vector<std::size_t> m_stepStart;
     std::vector<double> m_gathered;
     std::vector<std::uint32_t> m_partSize;
-    std::vector<std::uint32_t> m_inOrder; // 0, 1, 2, ...: a level's lines taken in order
+    std::vector<std::uint32_t> m_inOrder; // 0, 1, 2, ...: a level taken in order
     std::vector<Reached> m_tried;
-    std::vector<std::int32_t> m_lineLevel; // junction search: the depth of the items a line was reached from
+    // Junction search: the lines of each junction and the junctions of each line, with
+    // room to spare; the junctions in the order reached, each with the place of the
+    // line it was first reached from; where the lines first met from each level begin
+    // in the lines' order; the steps from a line to a junction a level deeper, in the
+    // order met, and where each level's begin; by line, the depth of the junctions it
+    // was first met from, its paths and what it passes on.
+    NeighbourRows m_itemRows, m_lineRows;
+    std::optional<LevelLists> m_itemLists, m_lineLists;
+    std::vector<Reached> m_itemReached;
+    std::vector<std::size_t> m_lineLevelStart;
+    std::vector<Reached> m_itemSteps;
+    std::vector<std::size_t> m_itemStepStart;
+    std::vector<std::int32_t> m_lineLevel;
     std::vector<double> m_linePaths;
     std::vector<double> m_lineShare;
-    std::vector<std::uint32_t> m_lineOrder;
     std::vector<Wide> m_totals; // item * radii + radius slot
 };
 
