@@ -4,6 +4,7 @@
 #include "analysis/fixed_point.h"
 
 #include <algorithm>
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cmath>
@@ -19,6 +20,9 @@ namespace vesk {
 namespace {
 
 constexpr int NoState = -1;
+
+// Radii are kept as the bits of one 32-bit word.
+constexpr std::size_t MostRadii = 32;
 
 // A segment walked one way: state 2s walks segment s from its start to its end, state
 // 2s + 1 from its end to its start (the first segment of a search, walked both ways,
@@ -153,8 +157,10 @@ struct Worker {
     std::vector<RouteSum::Wide> weightedChoice; // likewise, in the units of the search's RouteSum
     std::vector<int> touched;
     // With choice, per radius: the states in the order reached, and the place in it
-    // of the state each was reached from (-1: the first segment).
+    // of the state each was reached from (-1: the first segment), room for every
+    // state, and how many the search reached.
     std::vector<std::vector<int>> reachedInOrder, parentPlace;
+    std::vector<std::size_t> placed;
     // By place, for the radius being tallied: on a route to the root; the routes of
     // the states after it on the tree, and their weights.
     std::vector<char> onRoute;
@@ -227,8 +233,9 @@ public:
         w.weightedChoice.assign(m_options.choice && m_weighted ? cells : 0, 0);
         w.isTouched.assign(m_map.size(), 0);
         w.classes.assign(static_cast<std::size_t>(m_classes), {});
-        w.reachedInOrder.assign(m_radii.size(), {});
-        w.parentPlace.assign(m_radii.size(), {});
+        w.reachedInOrder.assign(m_radii.size(), std::vector<int>(m_options.choice ? states : 0));
+        w.parentPlace.assign(m_radii.size(), std::vector<int>(m_options.choice ? states : 0));
+        w.placed.assign(m_radii.size(), 0);
         w.waiting.assign(states, Waiting{});
         w.searches = 0;
     }
@@ -275,6 +282,15 @@ private:
         const bool choice = m_options.choice;
 
         const std::uint32_t search = ++w.searches;
+        // The orders reached through plain pointers and counts of its own, which the
+        // search's other writes cannot change.
+        std::array<int *, MostRadii> inOrder{}, parentOf{};
+        std::array<std::size_t, MostRadii> placed{};
+        if (choice)
+            for (std::size_t r = 0; r < radiusCount; ++r) {
+                inOrder[r] = w.reachedInOrder[r].data();
+                parentOf[r] = w.parentPlace[r].data();
+            }
         Step first;
         first.state = stateOf(root, false);
         first.metres = static_cast<float>(0.5 * static_cast<double>(m_lengths[static_cast<std::size_t>(root)]));
@@ -338,9 +354,10 @@ private:
                         at[r] = Trail{depth, step.previous};
                         from[r].leaf = false;
                         if (choice) {
-                            at[r].place = static_cast<int>(w.reachedInOrder[r].size());
-                            w.reachedInOrder[r].push_back(state);
-                            w.parentPlace[r].push_back(from[r].place);
+                            const std::size_t place = placed[r]++;
+                            at[r].place = static_cast<int>(place);
+                            inOrder[r][place] = state;
+                            parentOf[r][place] = from[r].place;
                         }
                     }
             } else {
@@ -408,6 +425,8 @@ private:
                 }
             }
         }
+        for (std::size_t r = 0; r < radiusCount; ++r)
+            w.placed[r] = placed[r];
     }
 
     // Totals of the search just done, and the routes it adds to choice: each segment
@@ -431,7 +450,7 @@ private:
                 return w.trail[static_cast<std::size_t>(state) * radiusCount + r];
             };
             if (m_options.choice)
-                w.onRoute.assign(w.reachedInOrder[r].size(), 0);
+                w.onRoute.assign(w.placed[r], 0);
             for (const int s : w.touched) {
                 const bool forwardIn = ((w.uncovered[static_cast<std::size_t>(stateOf(s, true))] >> r) & 1u) == 0;
                 const bool backwardIn = ((w.uncovered[static_cast<std::size_t>(stateOf(s, false))] >> r) & 1u) == 0;
@@ -469,15 +488,16 @@ private:
     void gatherRoutes(Worker &w, std::size_t r, double rootWeight) const
     {
         const std::size_t radiusCount = m_radii.size();
-        std::vector<int> &order = w.reachedInOrder[r];
-        std::vector<int> &parentPlace = w.parentPlace[r];
-        w.routesBelow.assign(order.size(), 0);
+        const int *const order = w.reachedInOrder[r].data();
+        const int *const parentPlace = w.parentPlace[r].data();
+        const std::size_t placed = w.placed[r];
+        w.routesBelow.assign(placed, 0);
         // Without weights the walk back is one short loop over three lists.
         if (!m_weighted) {
             std::int64_t *const choice = w.choice.data();
             int *const routesBelow = w.routesBelow.data();
             char *const onRoute = w.onRoute.data();
-            for (std::size_t place = order.size(); place-- > 0;) {
+            for (std::size_t place = placed; place-- > 0;) {
                 const int routes = routesBelow[place];
                 choice[static_cast<std::size_t>(order[place]) * radiusCount + r] += routes;
                 // Every state after this one has been walked: whether it is on a route is known.
@@ -486,12 +506,10 @@ private:
                     routesBelow[up] += routes + onRoute[place];
                 }
             }
-            order.clear();
-            parentPlace.clear();
             return;
         }
-        w.weightBelow.assign(order.size(), 0.0);
-        for (std::size_t place = order.size(); place-- > 0;) {
+        w.weightBelow.assign(placed, 0.0);
+        for (std::size_t place = placed; place-- > 0;) {
             const int state = order[place];
             const std::size_t c = static_cast<std::size_t>(state) * radiusCount + r;
             int routes = w.routesBelow[place];
@@ -513,8 +531,6 @@ private:
                 w.weightedChoice[static_cast<std::size_t>(first) * radiusCount + r] += m_routeSum.of(weight / 2.0);
             }
         }
-        order.clear();
-        parentPlace.clear();
     }
 
     const SegmentMap &m_map;
