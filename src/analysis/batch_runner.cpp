@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <exception>
+#include <fstream>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -14,15 +18,95 @@
 
 namespace vesk {
 
+unsigned coresOfQuota(std::string_view cpuMax)
+{
+    const auto number = [&cpuMax](std::int64_t &value) {
+        cpuMax.remove_prefix(std::min(cpuMax.find_first_not_of(" \t\n"), cpuMax.size()));
+        const char *const end = cpuMax.data() + cpuMax.size();
+        const auto [at, fault] = std::from_chars(cpuMax.data(), end, value);
+        if (fault != std::errc{} || at == cpuMax.data())
+            return false;
+        cpuMax.remove_prefix(static_cast<std::size_t>(at - cpuMax.data()));
+        return true;
+    };
+    std::int64_t quota = 0, period = 0;
+    if (!number(quota) || quota <= 0 || !number(period) || period <= 0)
+        return 0;
+    const std::int64_t cores = quota / period + (quota % period != 0 ? 1 : 0);
+    return static_cast<unsigned>(std::clamp<std::int64_t>(cores, 1, 1 << 20));
+}
+
+namespace {
+
+#if defined(__linux__)
+std::string fileText(const std::string &path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return in ? text.str() : std::string{};
+}
+
+// The least quota on this process's control group or any group above it, in
+// cores (0: none): the unified hierarchy's cpu.max, or the older cpu controller's
+// quota and period files.
+unsigned coresOfControlGroups()
+{
+    unsigned least = 0;
+    const auto take = [&least](unsigned cores) {
+        if (cores != 0 && (least == 0 || cores < least))
+            least = cores;
+    };
+    std::istringstream groups(fileText("/proc/self/cgroup"));
+    for (std::string line; std::getline(groups, line);) {
+        // "id:controllers:path"; the unified hierarchy has no controllers named.
+        const std::size_t first = line.find(':'), second = line.find(':', first + 1);
+        if (first == std::string::npos || second == std::string::npos)
+            continue;
+        const std::string controllers = line.substr(first + 1, second - first - 1);
+        std::string path = line.substr(second + 1);
+        bool unified = controllers.empty(), older = false;
+        for (std::size_t at = 0; !unified && at <= controllers.size();) {
+            const std::size_t comma = std::min(controllers.find(',', at), controllers.size());
+            older = older || controllers.compare(at, comma - at, "cpu") == 0;
+            at = comma + 1;
+        }
+        if (!unified && !older)
+            continue;
+        // Up from the group to the top of what this process sees.
+        for (;;) {
+            if (unified) {
+                take(coresOfQuota(fileText("/sys/fs/cgroup" + path + "/cpu.max")));
+                take(coresOfQuota(fileText("/sys/fs/cgroup/unified" + path + "/cpu.max")));
+            } else {
+                for (const char *mount : {"/sys/fs/cgroup/cpu", "/sys/fs/cgroup/cpu,cpuacct"})
+                    take(coresOfQuota(fileText(std::string(mount) + path + "/cpu.cfs_quota_us") + " "
+                                      + fileText(std::string(mount) + path + "/cpu.cfs_period_us")));
+            }
+            if (path.empty() || path == "/")
+                break;
+            path.erase(path.find_last_of('/'));
+        }
+    }
+    return least;
+}
+#endif
+
+} // namespace
+
 unsigned coresToRunOn()
 {
 #if defined(__linux__)
+    unsigned cores = std::max(std::thread::hardware_concurrency(), 1u);
     cpu_set_t allowed;
     CPU_ZERO(&allowed);
     if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
-        return static_cast<unsigned>(CPU_COUNT(&allowed));
-#endif
+        cores = static_cast<unsigned>(CPU_COUNT(&allowed));
+    static const unsigned quota = coresOfControlGroups();
+    return quota != 0 ? std::min(cores, quota) : cores;
+#else
     return std::max(std::thread::hardware_concurrency(), 1u);
+#endif
 }
 
 std::size_t BatchPlan::batchCount() const

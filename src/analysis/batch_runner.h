@@ -5,13 +5,19 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 namespace vesk {
 
 // The cores this process may run on, at least 1: a run held to some of them
-// (taskset, a container's cpuset) gains nothing from more threads, and each
-// thread costs its own working arrays.
+// (taskset, a container's cpuset or CPU quota) gains nothing from more threads,
+// and each thread costs its own working arrays.
 unsigned coresToRunOn();
+
+// The cores a control group's CPU quota allows, from its cpu.max ("max 100000":
+// none, "150000 100000": 150 ms of CPU each 100 ms), rounded up, at least 1; 0
+// for no quota or text that is not one. A quota of -1 (the older files) is none.
+unsigned coresOfQuota(std::string_view cpuMax);
 
 // How a run over sourceCount sources is cut into batches and shared among threads.
 struct BatchPlan {

@@ -34,6 +34,29 @@ void waitFor(const std::atomic<bool> &flag)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+// A container's CPU quota, as its control group's cpu.max (or the older quota and
+// period files, joined) gives it, in whole cores rounded up.
+TEST(BatchRunner, CoresOfAQuota)
+{
+    const struct {
+        const char *text;
+        unsigned cores;
+    } cases[] = {
+        {"max 100000\n", 0},
+        {"200000 100000\n", 2},
+        {"150000 100000", 2},
+        {"50000 100000", 1},
+        {"-1\n 100000\n", 0},
+        {"400000\n 100000\n", 4},
+        {"", 0},
+        {"100000", 0},
+        {"abc 100000", 0},
+        {"100000 0", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(coresOfQuota(c.text), c.cores) << '"' << c.text << '"';
+}
+
 TEST(BatchRunner, MemoryRunningOutInAHelperThreadReachesTheCaller)
 {
     std::atomic<bool> helperFailed{false};
