@@ -16,6 +16,52 @@ inline std::int32_t picked(bool pick, std::int32_t a, std::int32_t b)
     return (a & mask) | (b & ~mask);
 }
 
+// Searches on from `width` places of the order `from`, the first at `begin`, a few
+// at a time: a neighbour not reached yet (level below 0) is written at the end of
+// `order` and takes level `at`, and each step to a neighbour at that level is kept
+// in `steps`. Whether a neighbour is new is a coin toss, so nothing branches on it:
+// each one met is written either way, and kept only when new. Inlined where it is
+// used: as a call it costs a few per cent.
+[[gnu::always_inline]] inline void searchOn(const LevelLists &lists, const Reached *from, std::size_t begin,
+                                            std::size_t width, const std::uint32_t *inOrder, Reached *tried,
+                                            std::int32_t *level, std::int32_t at, Reached *order, std::size_t &reached,
+                                            Reached *steps, std::size_t &kept)
+{
+    std::size_t orderEnd = reached, stepsEnd = kept;
+    for (std::size_t t = 0; t < width; t += TakesAtOnce) {
+        const std::size_t count = lists.copy(from, begin, inOrder + t, std::min(width - t, TakesAtOnce), tried);
+        for (std::size_t i = 0; i < count; ++i) {
+            const Reached step = tried[i];
+            const std::uint32_t v = lineAt(step);
+            const bool fresh = level[v] < 0;
+            order[orderEnd] = step;
+            orderEnd += fresh ? 1 : 0;
+            level[v] = picked(fresh, at, level[v]);
+            steps[stepsEnd] = step;
+            stepsEnd += level[v] == at ? 1 : 0;
+        }
+    }
+    reached = orderEnd;
+    kept = stepsEnd;
+}
+
+// Over steps[begin .. end), in the order met: each step's far end adds the value
+// of its near end (found in nearOrder at the step's place), or the near end adds
+// the far end's.
+void carryOn(const Reached *steps, std::size_t begin, std::size_t end, const Reached *nearOrder, const double *near,
+             double *far)
+{
+    for (std::size_t e = begin; e < end; ++e)
+        far[lineAt(steps[e])] += near[lineAt(nearOrder[parentPlaceOf(steps[e])])];
+}
+
+void gatherBack(const Reached *steps, std::size_t begin, std::size_t end, const Reached *nearOrder, const double *far,
+                double *near)
+{
+    for (std::size_t e = begin; e < end; ++e)
+        near[lineAt(nearOrder[parentPlaceOf(steps[e])])] += far[lineAt(steps[e])];
+}
+
 } // namespace
 
 ChoiceSearch::ChoiceSearch(const DepthGraph &graph, const NeighbourRows &lines, std::span<const int> radii, bool wide)
@@ -115,9 +161,7 @@ void ChoiceSearch::searchLines(std::uint32_t source)
 {
     std::int32_t *const depth = m_depth.data();
     double *const paths = m_paths.data();
-    // Room for every line and one more: whether a neighbour is new is a coin toss,
-    // so each one met is written at the end of the order, and kept only when new;
-    // likewise each step met, kept when it leads a level deeper.
+    // Room for every line and one more, as each neighbour met is written (searchOn).
     m_lineReached.resize(std::size_t{m_graph.lineCount} + 1);
     Reached *const order = m_lineReached.data();
     Reached *const steps = m_steps.data();
@@ -136,25 +180,11 @@ void ChoiceSearch::searchLines(std::uint32_t source)
         m_stepStart.push_back(stepCount);
         if (levelBegin + width == partSize)
             break;
-        const std::int32_t deeper = d + 1;
-        for (std::size_t t = 0; t < width; t += TakesAtOnce) {
-            const std::size_t count =
-                m_lists.copy(order, levelBegin, m_inOrder.data() + t, std::min(width - t, TakesAtOnce), tried);
-            for (std::size_t i = 0; i < count; ++i) {
-                const Reached step = tried[i];
-                const std::uint32_t w = lineAt(step);
-                const bool fresh = depth[w] < 0;
-                order[reached] = step;
-                reached += fresh ? 1 : 0;
-                depth[w] = picked(fresh, deeper, depth[w]);
-                steps[stepCount] = step;
-                stepCount += depth[w] == deeper ? 1 : 0;
-            }
-        }
+        searchOn(m_lists, order, levelBegin, width, m_inOrder.data(), tried, depth, d + 1, order, reached, steps,
+                 stepCount);
         m_levelStart.push_back(reached);
         // The paths to the next level, summed in the order the steps were met.
-        for (std::size_t e = m_stepStart.back(); e < stepCount; ++e)
-            paths[lineAt(steps[e])] += paths[lineAt(order[parentPlaceOf(steps[e])])];
+        carryOn(steps, m_stepStart.back(), stepCount, order, paths, paths);
     }
     m_stepStart.push_back(stepCount);
     m_lineReached.resize(reached);
@@ -163,10 +193,6 @@ void ChoiceSearch::searchLines(std::uint32_t source)
 void ChoiceSearch::shareLines(std::uint32_t radius, std::size_t slot)
 {
     const Reached *const order = m_lineReached.data();
-    const Reached *const steps = m_steps.data();
-    const double *const paths = m_paths.data();
-    double *const perPath = m_share.data();
-    double *const gathered = m_gathered.data();
     // Targets beyond the radius, and the items past which they lie, share nothing.
     const std::size_t levels = m_levelStart.size() - 1;
     const std::size_t top = std::min<std::size_t>(radius, levels - 1);
@@ -175,15 +201,8 @@ void ChoiceSearch::shareLines(std::uint32_t radius, std::size_t slot)
     // order the steps were met; its own share is then its paths times that.
     for (std::size_t d = top; d >= 1; --d) {
         if (d < radius)
-            for (std::size_t e = m_stepStart[d]; e < m_stepStart[d + 1]; ++e)
-                gathered[lineAt(order[parentPlaceOf(steps[e])])] += perPath[lineAt(steps[e])];
-        for (std::size_t place = m_levelStart[d]; place < m_levelStart[d + 1]; ++place) {
-            const std::uint32_t w = lineAt(order[place]);
-            const double share = paths[w] * gathered[w];
-            gathered[w] = 0.0;
-            add(w, slot, share);
-            perPath[w] = (1.0 + share) / paths[w];
-        }
+            gatherBack(m_steps.data(), m_stepStart[d], m_stepStart[d + 1], order, m_share.data(), m_gathered.data());
+        settle(order, d, slot);
     }
 }
 
@@ -193,9 +212,7 @@ void ChoiceSearch::searchItems(std::uint32_t source)
     double *const paths = m_paths.data();
     std::int32_t *const lineLevel = m_lineLevel.data();
     double *const linePaths = m_linePaths.data();
-    // Room for every junction and line and one more: whether one is new is a coin
-    // toss, so each one met is written at the end of its order, and kept only when
-    // new; each step likewise, kept when it leads a level on. Nothing branches on it.
+    // Room for every junction and line and one more, as each one met is written (searchOn).
     m_itemReached.resize(std::size_t{m_graph.itemCount} + 1);
     m_lineReached.resize(std::size_t{m_graph.lineCount} + 1);
     Reached *const order = m_itemReached.data();
@@ -221,43 +238,15 @@ void ChoiceSearch::searchItems(std::uint32_t source)
             break;
         // The level's junctions to their lines; the lines first met carry its paths on.
         const std::size_t linesBegin = lines;
-        for (std::size_t t = 0; t < width; t += TakesAtOnce) {
-            const std::size_t count =
-                m_itemLists->copy(order, levelBegin, inOrder + t, std::min(width - t, TakesAtOnce), tried);
-            for (std::size_t i = 0; i < count; ++i) {
-                const Reached step = tried[i];
-                const std::uint32_t line = lineAt(step);
-                const bool fresh = lineLevel[line] < 0;
-                lineOrder[lines] = step;
-                lines += fresh ? 1 : 0;
-                lineLevel[line] = picked(fresh, d, lineLevel[line]);
-                toLines[lineSteps] = step;
-                lineSteps += lineLevel[line] == d ? 1 : 0;
-            }
-        }
+        searchOn(*m_itemLists, order, levelBegin, width, inOrder, tried, lineLevel, d, lineOrder, lines, toLines,
+                 lineSteps);
         m_lineLevelStart.push_back(lines);
-        for (std::size_t e = m_stepStart.back(); e < lineSteps; ++e)
-            linePaths[lineAt(toLines[e])] += paths[lineAt(order[parentPlaceOf(toLines[e])])];
+        carryOn(toLines, m_stepStart.back(), lineSteps, order, paths, linePaths);
         // Those lines to their junctions, the next level.
-        const std::int32_t deeper = d + 1;
-        const std::size_t newLines = lines - linesBegin;
-        for (std::size_t t = 0; t < newLines; t += TakesAtOnce) {
-            const std::size_t count =
-                m_lineLists->copy(lineOrder, linesBegin, inOrder + t, std::min(newLines - t, TakesAtOnce), tried);
-            for (std::size_t i = 0; i < count; ++i) {
-                const Reached step = tried[i];
-                const std::uint32_t k = lineAt(step);
-                const bool fresh = depth[k] < 0;
-                order[items] = step;
-                items += fresh ? 1 : 0;
-                depth[k] = picked(fresh, deeper, depth[k]);
-                toItems[itemSteps] = step;
-                itemSteps += depth[k] == deeper ? 1 : 0;
-            }
-        }
+        searchOn(*m_lineLists, lineOrder, linesBegin, lines - linesBegin, inOrder, tried, depth, d + 1, order, items,
+                 toItems, itemSteps);
         m_levelStart.push_back(items);
-        for (std::size_t e = m_itemStepStart.back(); e < itemSteps; ++e)
-            paths[lineAt(toItems[e])] += linePaths[lineAt(lineOrder[parentPlaceOf(toItems[e])])];
+        carryOn(toItems, m_itemStepStart.back(), itemSteps, lineOrder, linePaths, paths);
     }
     // The last level is empty.
     m_levelStart.pop_back();
@@ -269,11 +258,6 @@ void ChoiceSearch::shareItems(std::uint32_t radius, std::size_t slot)
 {
     const Reached *const order = m_itemReached.data();
     const Reached *const lineOrder = m_lineReached.data();
-    const Reached *const toLines = m_steps.data();
-    const Reached *const toItems = m_itemSteps.data();
-    const double *const paths = m_paths.data();
-    double *const perPath = m_share.data();
-    double *const gathered = m_gathered.data();
     double *const lineShare = m_lineShare.data();
     const std::size_t levels = m_levelStart.size() - 1;
     const std::size_t top = std::min<std::size_t>(radius, levels - 1);
@@ -282,19 +266,28 @@ void ChoiceSearch::shareItems(std::uint32_t radius, std::size_t slot)
     // gathers it from the lines first met from it, in the order met.
     for (std::size_t d = top; d >= 1; --d) {
         if (d < radius)
-            for (std::size_t e = m_itemStepStart[d]; e < m_itemStepStart[d + 1]; ++e)
-                lineShare[lineAt(lineOrder[parentPlaceOf(toItems[e])])] += perPath[lineAt(toItems[e])];
-        for (std::size_t e = m_stepStart[d]; e < m_stepStart[d + 1]; ++e)
-            gathered[lineAt(order[parentPlaceOf(toLines[e])])] += lineShare[lineAt(toLines[e])];
+            gatherBack(m_itemSteps.data(), m_itemStepStart[d], m_itemStepStart[d + 1], lineOrder, m_share.data(),
+                       lineShare);
+        gatherBack(m_steps.data(), m_stepStart[d], m_stepStart[d + 1], order, lineShare, m_gathered.data());
         for (std::size_t place = m_lineLevelStart[d]; place < m_lineLevelStart[d + 1]; ++place)
             lineShare[lineAt(lineOrder[place])] = 0.0;
-        for (std::size_t place = m_levelStart[d]; place < m_levelStart[d + 1]; ++place) {
-            const std::uint32_t w = lineAt(order[place]);
-            const double share = paths[w] * gathered[w];
-            gathered[w] = 0.0;
-            add(w, slot, share);
-            perPath[w] = (1.0 + share) / paths[w];
-        }
+        settle(order, d, slot);
+    }
+}
+
+void ChoiceSearch::settle(const Reached *order, std::size_t d, std::size_t slot)
+{
+    const double *const paths = m_paths.data();
+    double *const perPath = m_share.data();
+    double *const gathered = m_gathered.data();
+    // Each item's share is its paths times what it gathered; what it passes on per
+    // path is (1 + its share) / its paths.
+    for (std::size_t place = m_levelStart[d]; place < m_levelStart[d + 1]; ++place) {
+        const std::uint32_t w = lineAt(order[place]);
+        const double share = paths[w] * gathered[w];
+        gathered[w] = 0.0;
+        add(w, slot, share);
+        perPath[w] = (1.0 + share) / paths[w];
     }
 }
 

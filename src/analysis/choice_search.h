@@ -50,6 +50,8 @@ private:
     void searchItems(std::uint32_t source);
     void shareLines(std::uint32_t radius, std::size_t slot);
     void shareItems(std::uint32_t radius, std::size_t slot);
+    // The shares of the items of level d (in order), once they have gathered.
+    void settle(const Reached *order, std::size_t d, std::size_t slot);
     void add(std::uint32_t item, std::size_t slot, double share);
 
     const DepthGraph &m_graph;
