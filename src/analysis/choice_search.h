@@ -59,13 +59,14 @@ private:
     std::vector<int> m_radii;
     std::vector<std::int32_t> m_depth; // by item; -1 not reached
     std::vector<double> m_paths; // shortest paths from the source, by item
-    std::vector<double> m_share; // lines: (1 + share) / paths; junctions: the share
-    // The lines in the order reached, each with the place of the line (or, for
-    // junctions, the junction) it was first reached from; where each level begins in
-    // it and ends (one more); the steps from a line a level deeper (for junctions,
-    // from a junction to a line first met from its level), in the order met, and where
-    // each level's steps begin and end; what the deeper items pass on, by item; the
-    // size of each line's connected part; a few takes' lists of neighbours.
+    std::vector<double> m_share; // what each item passes on per path: (1 + its share) / its paths
+    // The lines in the order reached, each with the place in its order of the item it
+    // was first reached from (a line, or for junctions a junction); where each level's
+    // items begin in their order, and end (one more); the steps to a line a level on
+    // (for junctions, from a junction to a line first met from its level), in the
+    // order met, and where each level's steps begin and end; what the deeper items
+    // pass on, gathered by item; the size of each line's connected part; a few takes'
+    // lists of neighbours.
     std::vector<Reached> m_lineReached;
     std::vector<std::size_t> m_levelStart;
     std::vector<Reached> m_steps;
