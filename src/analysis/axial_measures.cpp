@@ -277,15 +277,13 @@ MeasureTable measures(const DepthGraph &graph, std::span<const PreciseLine> line
         // One search per source: it counts the shortest paths that choice shares.
         plan.batchSize *= plan.sourcesPerBatch;
         std::vector<std::unique_ptr<ChoiceSearch>> searches(plan.workerCount());
-        const NeighbourRows lines = graph.itemsAreLines
-                                        ? neighbourRows(graph.lineCount, graph.neighbourStart, graph.neighbours)
-                                        : NeighbourRows{};
+        const ChoiceRows rows = choiceRows(graph);
         std::vector<std::vector<std::int64_t>> reached(plan.workerCount());
         const BatchRunEnd end = runBatches(
             plan,
             [&](unsigned worker, std::uint32_t first, unsigned count) {
                 if (!searches[worker])
-                    searches[worker] = std::make_unique<ChoiceSearch>(graph, lines, builder.radii());
+                    searches[worker] = std::make_unique<ChoiceSearch>(graph, rows, builder.radii());
                 for (std::uint32_t s = first; s < first + count; ++s) {
                     searches[worker]->run(s, reached[worker]);
                     builder.record(s, reached[worker]);

@@ -63,15 +63,12 @@ unsigned coresOfControlGroups()
         const std::size_t first = line.find(':'), second = line.find(':', first + 1);
         if (first == std::string::npos || second == std::string::npos)
             continue;
-        const std::string controllers = line.substr(first + 1, second - first - 1);
+        // Between commas, so that "cpu" is found as a whole name.
+        std::string controllers(1, ',');
+        controllers.append(line, first + 1, second - first - 1).push_back(',');
         std::string path = line.substr(second + 1);
-        bool unified = controllers.empty(), older = false;
-        for (std::size_t at = 0; !unified && at <= controllers.size();) {
-            const std::size_t comma = std::min(controllers.find(',', at), controllers.size());
-            older = older || controllers.compare(at, comma - at, "cpu") == 0;
-            at = comma + 1;
-        }
-        if (!unified && !older)
+        const bool unified = controllers == ",,";
+        if (!unified && controllers.find(",cpu,") == std::string::npos)
             continue;
         // Up from the group to the top of what this process sees.
         for (;;) {

@@ -64,50 +64,45 @@ void gatherBack(const Reached *steps, std::size_t begin, std::size_t end, const 
 
 } // namespace
 
-ChoiceSearch::ChoiceSearch(const DepthGraph &graph, const NeighbourRows &lines, std::span<const int> radii, bool wide)
+ChoiceRows choiceRows(const DepthGraph &graph)
+{
+    ChoiceRows rows;
+    if (graph.itemsAreLines) {
+        rows.lines = neighbourRows(graph.lineCount, graph.neighbourStart, graph.neighbours);
+        rows.partSize = partSizes(rows.lines);
+    } else {
+        rows.linesOfItems = neighbourRows(graph.itemCount, graph.itemLineStart, graph.itemLines);
+        rows.itemsOfLines = neighbourRows(graph.lineCount, graph.lineItemStart, graph.lineItems);
+    }
+    return rows;
+}
+
+ChoiceSearch::ChoiceSearch(const DepthGraph &graph, const ChoiceRows &rows, std::span<const int> radii, bool wide)
     : m_graph(graph)
-    , m_lists(lines, wide && wideInstructionsThere())
+    , m_rows(rows)
     , m_radii(radii.begin(), radii.end())
     , m_depth(graph.itemCount, -1)
     , m_paths(graph.itemCount, 0.0)
     , m_share(graph.itemCount, 0.0)
+    , m_gathered(graph.itemCount, 0.0)
+    , m_inOrder(std::size_t{std::max(graph.itemCount, graph.lineCount)} + 1)
     , m_totals(std::size_t{graph.itemCount} * radii.size(), 0)
 {
-    m_gathered.assign(graph.itemCount, 0.0);
-    m_inOrder.resize(std::size_t{std::max(graph.itemCount, graph.lineCount)} + 1);
+    wide = wide && wideInstructionsThere();
     for (std::size_t i = 0; i < m_inOrder.size(); ++i)
         m_inOrder[i] = static_cast<std::uint32_t>(i);
+    m_lineReached.reserve(std::size_t{graph.lineCount} + 1);
     if (graph.itemsAreLines) {
-        m_lineReached.reserve(std::size_t{graph.lineCount} + 1);
-        m_steps.assign(lines.next.size() + 1, 0);
-        m_tried.resize(m_lists.room());
-        // A search is over once the last line of its part is reached.
-        m_partSize.assign(graph.lineCount, 0);
-        std::vector<std::uint32_t> part;
-        for (std::uint32_t root = 0; root < graph.lineCount; ++root) {
-            if (m_partSize[root] != 0)
-                continue;
-            part.assign(1, root);
-            m_partSize[root] = 1;
-            for (std::size_t head = 0; head < part.size(); ++head)
-                for (std::uint32_t e = lines.start[part[head]]; e < lines.start[part[head] + 1]; ++e)
-                    if (m_partSize[lines.next[e]] == 0) {
-                        m_partSize[lines.next[e]] = 1;
-                        part.push_back(lines.next[e]);
-                    }
-            for (const std::uint32_t v : part)
-                m_partSize[v] = static_cast<std::uint32_t>(part.size());
-        }
+        m_lines.emplace(rows.lines, wide);
+        m_steps.assign(rows.lines.next.size() + 1, 0);
+        m_tried.resize(m_lines->room());
     } else {
-        m_itemRows = neighbourRows(graph.itemCount, graph.itemLineStart, graph.itemLines);
-        m_lineRows = neighbourRows(graph.lineCount, graph.lineItemStart, graph.lineItems);
-        m_itemLists.emplace(m_itemRows, wide && wideInstructionsThere());
-        m_lineLists.emplace(m_lineRows, wide && wideInstructionsThere());
+        m_linesOfItems.emplace(rows.linesOfItems, wide);
+        m_itemsOfLines.emplace(rows.itemsOfLines, wide);
         m_itemReached.reserve(std::size_t{graph.itemCount} + 1);
-        m_lineReached.reserve(std::size_t{graph.lineCount} + 1);
         m_steps.assign(graph.itemLines.size() + 1, 0);
         m_itemSteps.assign(graph.lineItems.size() + 1, 0);
-        m_tried.resize(std::max(m_itemLists->room(), m_lineLists->room()));
+        m_tried.resize(std::max(m_linesOfItems->room(), m_itemsOfLines->room()));
         m_lineLevel.assign(graph.lineCount, -1);
         m_linePaths.assign(graph.lineCount, 0.0);
         m_lineShare.assign(graph.lineCount, 0.0);
@@ -173,14 +168,14 @@ void ChoiceSearch::searchLines(std::uint32_t source)
     m_levelStart.assign({0, 1});
     m_stepStart.clear();
     // Once the part's last line is reached, no step leads deeper.
-    const std::size_t partSize = m_partSize[source];
+    const std::uint64_t partSize = m_rows.partSize[source];
     for (std::int32_t d = 0;; ++d) {
         const std::size_t levelBegin = m_levelStart[static_cast<std::size_t>(d)];
         const std::size_t width = m_levelStart[static_cast<std::size_t>(d) + 1] - levelBegin;
         m_stepStart.push_back(stepCount);
         if (levelBegin + width == partSize)
             break;
-        searchOn(m_lists, order, levelBegin, width, m_inOrder.data(), tried, depth, d + 1, order, reached, steps,
+        searchOn(*m_lines, order, levelBegin, width, m_inOrder.data(), tried, depth, d + 1, order, reached, steps,
                  stepCount);
         m_levelStart.push_back(reached);
         // The paths to the next level, summed in the order the steps were met.
@@ -238,12 +233,12 @@ void ChoiceSearch::searchItems(std::uint32_t source)
             break;
         // The level's junctions to their lines; the lines first met carry its paths on.
         const std::size_t linesBegin = lines;
-        searchOn(*m_itemLists, order, levelBegin, width, inOrder, tried, lineLevel, d, lineOrder, lines, toLines,
+        searchOn(*m_linesOfItems, order, levelBegin, width, inOrder, tried, lineLevel, d, lineOrder, lines, toLines,
                  lineSteps);
         m_lineLevelStart.push_back(lines);
         carryOn(toLines, m_stepStart.back(), lineSteps, order, paths, linePaths);
         // Those lines to their junctions, the next level.
-        searchOn(*m_lineLists, lineOrder, linesBegin, lines - linesBegin, inOrder, tried, depth, d + 1, order, items,
+        searchOn(*m_itemsOfLines, lineOrder, linesBegin, lines - linesBegin, inOrder, tried, depth, d + 1, order, items,
                  toItems, itemSteps);
         m_levelStart.push_back(items);
         carryOn(toItems, m_itemStepStart.back(), itemSteps, lineOrder, linePaths, paths);

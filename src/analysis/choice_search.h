@@ -23,6 +23,18 @@ namespace vesk {
 // added in fixed point (2^-64 units, 128 bits), so the totals do not depend on the
 // order in which sources are added or on how they are shared among threads.
 //
+// What every thread's search reads, made once per run: for the axial analysis the
+// lines' neighbours and the size of each line's connected part; for the junction
+// analysis the lines of each junction and the junctions of each line. The lists
+// have room to spare for their copies (level_lists.h).
+struct ChoiceRows {
+    NeighbourRows lines;
+    std::vector<std::uint64_t> partSize;
+    NeighbourRows linesOfItems, itemsOfLines;
+};
+
+ChoiceRows choiceRows(const DepthGraph &graph);
+
 // One object per thread; it owns its working arrays (linear in lines plus items)
 // and its totals. Nothing fails short of memory.
 class ChoiceSearch
@@ -30,10 +42,9 @@ class ChoiceSearch
 public:
     __extension__ typedef unsigned __int128 Wide;
 
-    // radii: the step limits, 0 for radius n. lines: the graph's neighbours with
-    // room to spare, for the axial analysis (the junction analysis reads the graph
-    // alone). wide: with the 256-bit instructions, where the processor has them.
-    ChoiceSearch(const DepthGraph &graph, const NeighbourRows &lines, std::span<const int> radii, bool wide = true);
+    // radii: the step limits, 0 for radius n. rows: choiceRows(graph). wide: with
+    // the 256-bit instructions, where the processor has them.
+    ChoiceSearch(const DepthGraph &graph, const ChoiceRows &rows, std::span<const int> radii, bool wide = true);
 
     // Searches from one item (search numbering): adds its shares to the totals and
     // leaves in reached[d - 1] how many items it reaches first at d steps.
@@ -55,7 +66,8 @@ private:
     void add(std::uint32_t item, std::size_t slot, double share);
 
     const DepthGraph &m_graph;
-    LevelLists m_lists;
+    const ChoiceRows &m_rows;
+    std::optional<LevelLists> m_lines, m_linesOfItems, m_itemsOfLines;
     std::vector<int> m_radii;
     std::vector<std::int32_t> m_depth; // by item; -1 not reached
     std::vector<double> m_paths; // shortest paths from the source, by item
@@ -65,24 +77,19 @@ private:
     // items begin in their order, and end (one more); the steps to a line a level on
     // (for junctions, from a junction to a line first met from its level), in the
     // order met, and where each level's steps begin and end; what the deeper items
-    // pass on, gathered by item; the size of each line's connected part; a few takes'
-    // lists of neighbours.
+    // pass on, gathered by item; a few takes' lists of neighbours.
     std::vector<Reached> m_lineReached;
     std::vector<std::size_t> m_levelStart;
     std::vector<Reached> m_steps;
     std::vector<std::size_t> m_stepStart;
     std::vector<double> m_gathered;
-    std::vector<std::uint32_t> m_partSize;
     std::vector<std::uint32_t> m_inOrder; // 0, 1, 2, ...: a level taken in order
     std::vector<Reached> m_tried;
-    // Junction search: the lines of each junction and the junctions of each line, with
-    // room to spare; the junctions in the order reached, each with the place of the
+    // Junction search: the junctions in the order reached, each with the place of the
     // line it was first reached from; where the lines first met from each level begin
     // in the lines' order; the steps from a line to a junction a level deeper, in the
     // order met, and where each level's begin; by line, the depth of the junctions it
     // was first met from, its paths and what it passes on.
-    NeighbourRows m_itemRows, m_lineRows;
-    std::optional<LevelLists> m_itemLists, m_lineLists;
     std::vector<Reached> m_itemReached;
     std::vector<std::size_t> m_lineLevelStart;
     std::vector<Reached> m_itemSteps;

@@ -13,19 +13,29 @@ namespace vesk {
 
 namespace {
 
+// The list of neighbours of the line taken at the given place of a level.
+struct TakenList {
+    const std::uint32_t *lines;
+    std::uint32_t size;
+    std::uint32_t place; // in the order reached
+};
+
+inline TakenList takenList(const NeighbourRows &rows, const Reached *order, std::size_t levelBegin,
+                           std::uint32_t placeInLevel)
+{
+    const auto place = static_cast<std::uint32_t>(levelBegin + placeInLevel);
+    const std::uint32_t v = lineAt(order[place]);
+    return {rows.next.data() + rows.start[v], rows.start[v + 1] - rows.start[v], place};
+}
+
 template <std::uint32_t Block>
 std::size_t copyLists(const NeighbourRows &rows, const Reached *order, std::size_t levelBegin,
                       const std::uint32_t *places, std::size_t takes, Reached *tried)
 {
     static_assert(Block % 4 == 0 && Block <= LongestBlock);
-    const std::uint32_t *const start = rows.start.data();
-    const std::uint32_t *const next = rows.next.data();
     std::size_t count = 0;
     for (std::size_t t = 0; t < takes; ++t) {
-        const auto place = static_cast<std::uint32_t>(levelBegin + places[t]);
-        const std::uint32_t v = lineAt(order[place]);
-        const std::uint32_t *const list = next + start[v];
-        const std::uint32_t size = start[v + 1] - start[v];
+        const auto [list, size, place] = takenList(rows, order, levelBegin, places[t]);
         Reached *const out = tried + count;
         std::uint32_t k = 0;
 #if defined(__SSE2__)
@@ -59,14 +69,9 @@ __attribute__((target("avx2"))) std::size_t copyListsWide(const NeighbourRows &r
                                                           std::size_t takes, Reached *tried)
 {
     static_assert(Block % 4 == 0 && Block <= LongestBlock);
-    const std::uint32_t *const start = rows.start.data();
-    const std::uint32_t *const next = rows.next.data();
     std::size_t count = 0;
     for (std::size_t t = 0; t < takes; ++t) {
-        const auto place = static_cast<std::uint32_t>(levelBegin + places[t]);
-        const std::uint32_t v = lineAt(order[place]);
-        const std::uint32_t *const list = next + start[v];
-        const std::uint32_t size = start[v + 1] - start[v];
+        const auto [list, size, place] = takenList(rows, order, levelBegin, places[t]);
         Reached *const out = tried + count;
         const Reached placeHigh = static_cast<Reached>(place) << 32;
         const __m256i from = _mm256_set1_epi64x(static_cast<long long>(placeHigh));
@@ -89,8 +94,6 @@ __attribute__((target("avx2"))) std::size_t copyListsWide(const NeighbourRows &r
 // every line meets at most 8 others, copies less.
 std::uint32_t copyBlockFor(const NeighbourRows &rows)
 {
-    if (rows.start.empty())
-        return LongestBlock;
     const auto lineCount = static_cast<std::uint32_t>(rows.start.size() - 1);
     std::uint32_t short8 = 0;
     for (std::uint32_t v = 0; v < lineCount; ++v)
@@ -111,6 +114,30 @@ NeighbourRows neighbourRows(std::uint32_t lineCount, std::span<const std::uint32
     for (std::uint32_t v = 0; v < lineCount; ++v)
         rows.longest = std::max(rows.longest, start[v + 1] - start[v]);
     return rows;
+}
+
+std::vector<std::uint64_t> partSizes(const NeighbourRows &rows)
+{
+    const auto lineCount = static_cast<std::uint32_t>(rows.start.size() - 1);
+    std::vector<std::uint64_t> size(lineCount, 0);
+    std::vector<std::uint32_t> part(lineCount, UINT32_MAX), queue;
+    queue.reserve(lineCount);
+    for (std::uint32_t root = 0; root < lineCount; ++root) {
+        if (part[root] != UINT32_MAX)
+            continue;
+        queue.clear();
+        queue.push_back(root);
+        part[root] = root;
+        for (std::size_t head = 0; head < queue.size(); ++head)
+            for (std::uint32_t e = rows.start[queue[head]]; e < rows.start[queue[head] + 1]; ++e)
+                if (part[rows.next[e]] == UINT32_MAX) {
+                    part[rows.next[e]] = root;
+                    queue.push_back(rows.next[e]);
+                }
+        for (const std::uint32_t v : queue)
+            size[v] = queue.size();
+    }
+    return size;
 }
 
 #if defined(__x86_64__) && defined(__GNUC__)

@@ -45,6 +45,10 @@ struct NeighbourRows {
 NeighbourRows neighbourRows(std::uint32_t lineCount, std::span<const std::uint32_t> start,
                             std::span<const std::uint32_t> next);
 
+// The size of each line's connected part, itself included: a search from it is
+// over once that many lines are reached.
+std::vector<std::uint64_t> partSizes(const NeighbourRows &rows);
+
 // Whether the processor has the 256-bit integer instructions of the wide copies.
 bool wideInstructionsThere();
 

@@ -559,30 +559,6 @@ private:
     std::vector<std::int64_t> m_counts;
 };
 
-// The size of each line's connected part, itself included.
-std::vector<std::uint64_t> partSizes(const NeighbourRows &graph, std::uint32_t lineCount)
-{
-    std::vector<std::uint64_t> size(lineCount, 0);
-    std::vector<std::uint32_t> part(lineCount, UINT32_MAX), queue;
-    queue.reserve(lineCount);
-    for (std::uint32_t root = 0; root < lineCount; ++root) {
-        if (part[root] != UINT32_MAX)
-            continue;
-        queue.clear();
-        queue.push_back(root);
-        part[root] = root;
-        for (std::size_t head = 0; head < queue.size(); ++head)
-            for (std::uint32_t e = graph.start[queue[head]]; e < graph.start[queue[head] + 1]; ++e)
-                if (part[graph.next[e]] == UINT32_MAX) {
-                    part[graph.next[e]] = root;
-                    queue.push_back(graph.next[e]);
-                }
-        for (const std::uint32_t v : queue)
-            size[v] = queue.size();
-    }
-    return size;
-}
-
 } // namespace
 
 std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction> junctions, std::span<const int> radii,
@@ -592,7 +568,7 @@ std::vector<std::int64_t> onePathChoice(int lineCount, std::span<const Junction>
     const auto n = static_cast<std::uint32_t>(std::max(lineCount, 0));
     const NeighbourRows graph = neighboursOf(n, junctions);
     // Each search draws one number per line it takes: every line of its part.
-    const std::vector<std::uint64_t> sizes = partSizes(graph, n);
+    const std::vector<std::uint64_t> sizes = partSizes(graph);
     std::vector<std::uint64_t> drawsBefore(std::size_t{n} + 1, 0);
     for (std::uint32_t v = 0; v < n; ++v)
         drawsBefore[v + 1] = drawsBefore[v] + sizes[v];
