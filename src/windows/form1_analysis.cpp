@@ -182,7 +182,15 @@ void Form1::saveAllMeasures(ResultWindow &window, const QString &target)
         // lines cross.
         LayerOutput layer = ground;
         if (!axial) {
-            layer = junctionLayer(m_state.Junctions, ground.lines, nullptr, {});
+            // An imported map's junctions name their lines' features, as the batch
+            // tool's do; a line drawn since names none.
+            LayerLines features;
+            if (m_importedMap) {
+                features.rowOfLine = ground.sourceRow;
+                features.featureIds = m_importedMap->source.featureIds;
+                features.fromTable = m_importedMap->source.fromTable;
+            }
+            layer = junctionLayer(m_state.Junctions, ground.lines, m_importedMap ? &features : nullptr, {});
             layer.crsWkt = ground.crsWkt;
         }
         std::vector<ResultColumn> columns = measureColumns(*table);

@@ -231,6 +231,25 @@ TEST_F(Form1LayersTest, AnImportedMapIsAnalysedOnItsGroundAndItsMeasuresGoOutThe
 
     form->Command4_Click();
     ASSERT_TRUE(form->ui().Form4);
+#ifdef VESK_CLI_PATH
+    // The junctions' All Measures as the batch tool writes them of the file, the
+    // features of their lines named.
+    dialogs.chooseSave(QString::fromStdString(path("junctions.csv")));
+    form->ui().Form4->mnuAllMeasures->trigger();
+    QProcess nodesTool;
+    nodesTool.start(QStringLiteral(VESK_CLI_PATH),
+                    {"measures", QString::fromStdString(path("ends.gpkg")), "--nodes", "--double", "--radius", "n,3",
+                     "--choice", "-q", "-o", QString::fromStdString(path("cli-junctions.csv"))});
+    ASSERT_TRUE(nodesTool.waitForFinished(60000));
+    ASSERT_EQ(nodesTool.exitCode(), 0) << nodesTool.readAllStandardError().toStdString();
+    QFile windowNodes(QString::fromStdString(path("junctions.csv")));
+    QFile cliNodes(QString::fromStdString(path("cli-junctions.csv")));
+    ASSERT_TRUE(windowNodes.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(cliNodes.open(QIODevice::ReadOnly));
+    const QByteArray written = windowNodes.readAll();
+    EXPECT_TRUE(written.startsWith("x,y,FirstLine,SecondLine,FirstFID,SecondFID,"));
+    EXPECT_EQ(written, cliNodes.readAll());
+#endif
     dialogs.chooseSave(QString::fromStdString(path("junctions.shp")));
     form->ui().Form4->mnuAllMeasures->trigger();
     const FixtureLayerSummary points = readFixtureLayer(path("junctions.shp"));
