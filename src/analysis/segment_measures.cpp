@@ -112,10 +112,13 @@ struct WayOn {
 // nothing needs clearing between searches but which states were reached.
 struct Trail {
     int depth = 0;
-    int previous = NoState;
     int place = -1; // with choice, its place in the radius's order reached; none for the first segment
-    bool leaf = true;
 };
+
+// What the walk back through a radius's order knows of each place: the search sets
+// whether the state is its segment's nearer way (of two as near, the backward one),
+// the walk whether any state was reached from it and whether a route passes it.
+enum PlaceFlag : std::uint8_t { NearerWay = 1, ReachesOn = 2, OnRoute = 4 };
 
 // Weighted routes summed over every search in whole multiples of one small unit
 // (a power of two that leaves room for the largest sum the weights allow), so
@@ -155,18 +158,17 @@ struct Worker {
     std::vector<Trail> trail; // per state and radius
     std::vector<std::int64_t> choice; // per state and radius, summed over searches
     std::vector<RouteSum::Wide> weightedChoice; // likewise, in the units of the search's RouteSum
-    std::vector<int> touched;
-    // With choice, per radius: the states in the order reached, and the place in it
-    // of the state each was reached from (-1: the first segment), room for every
-    // state, and how many the search reached.
+    std::vector<int> touched; // the segments the search reached
+    // With choice, per radius: the states in the order reached, the place in it of
+    // the state each was reached from (-1: the first segment) and the places'
+    // flags, room for every state, and how many the search reached.
     std::vector<std::vector<int>> reachedInOrder, parentPlace;
+    std::vector<std::vector<std::uint8_t>> placeFlags;
     std::vector<std::size_t> placed;
-    // By place, for the radius being tallied: on a route to the root; the routes of
-    // the states after it on the tree, and their weights.
-    std::vector<char> onRoute;
+    // By place, for the radius being tallied: the routes of the states after it on
+    // the tree, and their weights.
     std::vector<int> routesBelow;
     std::vector<double> weightBelow;
-    std::vector<char> isTouched;
     std::vector<std::vector<Step>> classes;
     std::vector<Queued> joining; // steps that joined the class being worked through
     std::vector<Waiting> waiting; // per state
@@ -231,10 +233,10 @@ public:
         w.trail.assign(cells, Trail{});
         w.choice.assign(m_options.choice ? cells : 0, 0);
         w.weightedChoice.assign(m_options.choice && m_weighted ? cells : 0, 0);
-        w.isTouched.assign(m_map.size(), 0);
         w.classes.assign(static_cast<std::size_t>(m_classes), {});
         w.reachedInOrder.assign(m_radii.size(), std::vector<int>(m_options.choice ? states : 0));
         w.parentPlace.assign(m_radii.size(), std::vector<int>(m_options.choice ? states : 0));
+        w.placeFlags.assign(m_radii.size(), std::vector<std::uint8_t>(m_options.choice ? states : 0));
         w.placed.assign(m_radii.size(), 0);
         w.waiting.assign(states, Waiting{});
         w.searches = 0;
@@ -245,18 +247,21 @@ public:
     {
         switch (m_options.radiusKind) {
         case SegmentRadiusKind::Angular:
-            search<SegmentRadiusKind::Angular>(w, root);
+            search<SegmentRadiusKind::Angular>(w, root, totals);
             break;
         case SegmentRadiusKind::Metric:
-            search<SegmentRadiusKind::Metric>(w, root);
+            search<SegmentRadiusKind::Metric>(w, root, totals);
             break;
         case SegmentRadiusKind::Steps:
-            search<SegmentRadiusKind::Steps>(w, root);
+            search<SegmentRadiusKind::Steps>(w, root, totals);
             break;
         }
-        tally(w, root, totals);
+        if (m_weighted)
+            weighTotals(w, totals);
+        if (m_options.choice)
+            for (std::size_t r = 0; r < m_radii.size(); ++r)
+                gatherRoutes(w, r, root);
         for (const int s : w.touched) {
-            w.isTouched[static_cast<std::size_t>(s)] = 0;
             w.uncovered[static_cast<std::size_t>(stateOf(s, true))] = m_allRadii;
             w.uncovered[static_cast<std::size_t>(stateOf(s, false))] = m_allRadii;
         }
@@ -264,7 +269,9 @@ public:
     }
 
 private:
-    template <SegmentRadiusKind Kind> void search(Worker &w, int root) const
+    // Counts each segment, and the depth of its nearer way, in the radii where it is
+    // reached: whole numbers, so their sums are the same in any order.
+    template <SegmentRadiusKind Kind> void search(Worker &w, int root, Totals *totals) const
     {
         const std::size_t radiusCount = m_radii.size();
         const std::size_t classes = static_cast<std::size_t>(m_classes);
@@ -274,7 +281,6 @@ private:
         Trail *const trail = w.trail.data();
         std::uint32_t *const uncovered = w.uncovered.data();
         Waiting *const waiting = w.waiting.data();
-        char *const isTouched = w.isTouched.data();
         std::vector<Step> *const bins = w.classes.data();
         const WayOn *const ways = m_ways.data();
         const std::uint32_t *const firstWay = m_firstWay.data();
@@ -285,19 +291,24 @@ private:
         // The orders reached through plain pointers and counts of its own, which the
         // search's other writes cannot change.
         std::array<int *, MostRadii> inOrder{}, parentOf{};
+        std::array<std::uint8_t *, MostRadii> flagsOf{};
         std::array<std::size_t, MostRadii> placed{};
+        std::array<std::int64_t, MostRadii> count{}, depthSum{};
         if (choice)
             for (std::size_t r = 0; r < radiusCount; ++r) {
                 inOrder[r] = w.reachedInOrder[r].data();
                 parentOf[r] = w.parentPlace[r].data();
+                flagsOf[r] = w.placeFlags[r].data();
             }
         Step first;
         first.state = stateOf(root, false);
         first.metres = static_cast<float>(0.5 * static_cast<double>(m_lengths[static_cast<std::size_t>(root)]));
         first.radii = m_allRadii;
         bins[0].push_back(first);
-        isTouched[root] = 1;
-        w.touched.push_back(root);
+        w.touched.resize(m_map.size() + 1); // one spare for the write that does not count
+        int *const touched = w.touched.data();
+        std::size_t touchedCount = 0;
+        touched[touchedCount++] = root;
 
         int depth = 0;
         std::size_t open = 1, current = 0;
@@ -339,33 +350,47 @@ private:
                 continue;
             int lowest = 0;
             if (step.previous != NoState) {
+                const int twin = state ^ 1; // the segment walked the other way
+                const std::uint32_t twinUncovered = uncovered[twin];
+                // (Without a branch: a segment is first reached at random.)
+                touched[touchedCount] = state / 2;
+                touchedCount += (uncovered[state] & twinUncovered) == m_allRadii;
                 uncovered[state] &= ~reached;
-                const int segment = state / 2;
-                if (!isTouched[segment]) {
-                    isTouched[segment] = 1;
-                    w.touched.push_back(segment);
-                }
                 lowest = std::countr_zero(reached);
                 Trail *const at = trail + static_cast<std::size_t>(state) * radiusCount;
-                Trail *const from = trail + static_cast<std::size_t>(step.previous) * radiusCount;
-                for (std::uint32_t left = reached >> lowest, r = static_cast<std::uint32_t>(lowest); left != 0;
-                     left >>= 1, ++r)
-                    if (left & 1u) {
-                        at[r] = Trail{depth, step.previous};
-                        from[r].leaf = false;
-                        if (choice) {
-                            const std::size_t place = placed[r]++;
-                            at[r].place = static_cast<int>(place);
-                            inOrder[r][place] = state;
-                            parentOf[r][place] = from[r].place;
-                        }
+                const Trail *const from = trail + static_cast<std::size_t>(step.previous) * radiusCount;
+                const Trail *const other = trail + static_cast<std::size_t>(twin) * radiusCount;
+                for (std::uint32_t left = reached; left != 0; left &= left - 1) {
+                    const auto r = static_cast<std::size_t>(std::countr_zero(left));
+                    at[r].depth = depth;
+                    // The segment's first way in this radius is its nearer.
+                    const bool firstWay = ((twinUncovered >> r) & 1u) != 0;
+                    if (firstWay) {
+                        ++count[r];
+                        depthSum[r] += depth;
                     }
+                    if (choice) {
+                        const std::size_t place = placed[r]++;
+                        at[r].place = static_cast<int>(place);
+                        inOrder[r][place] = state;
+                        parentOf[r][place] = from[r].place;
+                        std::uint8_t nearer = firstWay ? NearerWay : 0;
+                        // Of two ways as deep, the backward one (this) is the nearer.
+                        if (!firstWay && (state & 1) && other[r].depth == depth) {
+                            nearer = NearerWay;
+                            flagsOf[r][other[r].place] = 0;
+                        }
+                        flagsOf[r][place] = nearer;
+                    }
+                }
             } else {
                 uncovered[state - 1] &= ~reached;
                 uncovered[state] &= ~reached;
-                for (std::size_t r = 0; r < radiusCount; ++r)
+                for (std::size_t r = 0; r < radiusCount; ++r) {
                     trail[static_cast<std::size_t>(state - 1) * radiusCount + r] =
                         trail[static_cast<std::size_t>(state) * radiusCount + r] = Trail{};
+                    count[r] = 1;
+                }
             }
 
             // The first segment is left both ways, by its end first.
@@ -425,57 +450,34 @@ private:
                 }
             }
         }
-        for (std::size_t r = 0; r < radiusCount; ++r)
+        w.touched.resize(touchedCount);
+        for (std::size_t r = 0; r < radiusCount; ++r) {
             w.placed[r] = placed[r];
+            totals[r] = Totals{static_cast<double>(count[r]), static_cast<double>(depthSum[r])};
+        }
     }
 
-    // Totals of the search just done, and the routes it adds to choice: each segment
-    // reached, by its nearer way, is the far end of one route back to the root.
-    void tally(Worker &w, int root, Totals *totals) const
+    // The weights reached and their depths, summed in the map's order of segments as
+    // sums of doubles depend on their order.
+    void weighTotals(Worker &w, Totals *totals) const
     {
         const std::size_t radiusCount = m_radii.size();
-        // In the map's order, as the sums of weights depend on it.
-        if (w.touched.size() * 16 < m_map.size()) {
-            std::sort(w.touched.begin(), w.touched.end());
-        } else {
-            w.touched.clear();
-            for (std::size_t seg = 0; seg < m_map.size(); ++seg)
-                if (w.isTouched[seg])
-                    w.touched.push_back(static_cast<int>(seg));
-        }
-        const double rootWeight = m_weighted ? m_options.weights[static_cast<std::size_t>(root)] : 0.0;
+        std::sort(w.touched.begin(), w.touched.end());
         for (std::size_t r = 0; r < radiusCount; ++r) {
-            Totals t;
-            const auto cell = [&](int state) -> Trail & {
-                return w.trail[static_cast<std::size_t>(state) * radiusCount + r];
-            };
-            if (m_options.choice)
-                w.onRoute.assign(w.placed[r], 0);
+            Totals &t = totals[r];
             for (const int s : w.touched) {
-                const bool forwardIn = ((w.uncovered[static_cast<std::size_t>(stateOf(s, true))] >> r) & 1u) == 0;
-                const bool backwardIn = ((w.uncovered[static_cast<std::size_t>(stateOf(s, false))] >> r) & 1u) == 0;
+                const std::size_t forward = static_cast<std::size_t>(stateOf(s, true)), backward = forward + 1;
+                const bool forwardIn = ((w.uncovered[forward] >> r) & 1u) == 0;
+                const bool backwardIn = ((w.uncovered[backward] >> r) & 1u) == 0;
                 if (!forwardIn && !backwardIn)
                     continue;
-                bool forward = forwardIn;
+                int depth = w.trail[(forwardIn ? forward : backward) * radiusCount + r].depth;
                 if (forwardIn && backwardIn)
-                    forward = cell(stateOf(s, true)).depth < cell(stateOf(s, false)).depth;
-                const int state = stateOf(s, forward);
-                const double weight = m_weighted ? m_options.weights[static_cast<std::size_t>(s)] : 1.0;
-                t.count += 1;
-                t.depth += cell(state).depth;
+                    depth = std::min(depth, w.trail[backward * radiusCount + r].depth);
+                const double weight = m_options.weights[static_cast<std::size_t>(s)];
                 t.weight += weight;
-                t.weightedDepth += cell(state).depth * weight;
-                if (!m_options.choice || !cell(state).leaf || s == root)
-                    continue;
-                // Each segment reached, by its nearer way, is the far end of one route back
-                // to the root; every state on the way is on a route, which the walk back
-                // through the order passes up from each state to the one it came from.
-                if (const int at = cell(state).place; at >= 0)
-                    w.onRoute[static_cast<std::size_t>(at)] = 1;
+                t.weightedDepth += depth * weight;
             }
-            if (m_options.choice)
-                gatherRoutes(w, r, rootWeight);
-            totals[r] = t;
         }
     }
 
@@ -485,50 +487,61 @@ private:
     // a state gathers is kept by its place in that order, so the walk back reads its
     // records one after another. With weights, a route counts the weights of both ends,
     // half to each end.
-    void gatherRoutes(Worker &w, std::size_t r, double rootWeight) const
+    void gatherRoutes(Worker &w, std::size_t r, int root) const
     {
         const std::size_t radiusCount = m_radii.size();
         const int *const order = w.reachedInOrder[r].data();
         const int *const parentPlace = w.parentPlace[r].data();
+        std::uint8_t *const flags = w.placeFlags[r].data();
         const std::size_t placed = w.placed[r];
         w.routesBelow.assign(placed, 0);
-        // Without weights the walk back is one short loop over three lists.
+        int *const routesBelow = w.routesBelow.data();
+        std::int64_t *const choice = w.choice.data();
+        // Every state after this one has been walked, so whether it is on a route is
+        // known: a state that no other was reached from is the far end of a route
+        // when it is its segment's nearer way; any other, when a route passes on
+        // through it.
+        // (Without a branch: which of the two is as good as random.)
+        static_assert(OnRoute == ReachesOn << 1 && ReachesOn == NearerWay << 1);
+        const auto onRoute = [](std::uint8_t f) -> int { return (f >> (f & ReachesOn)) & 1; };
+        // Without weights the walk back is one short loop over four lists.
         if (!m_weighted) {
-            std::int64_t *const choice = w.choice.data();
-            int *const routesBelow = w.routesBelow.data();
-            char *const onRoute = w.onRoute.data();
             for (std::size_t place = placed; place-- > 0;) {
                 const int routes = routesBelow[place];
                 choice[static_cast<std::size_t>(order[place]) * radiusCount + r] += routes;
-                // Every state after this one has been walked: whether it is on a route is known.
                 if (const int up = parentPlace[place]; up >= 0) {
-                    onRoute[up] |= onRoute[place];
-                    routesBelow[up] += routes + onRoute[place];
+                    const int on = onRoute(flags[place]);
+                    flags[up] |= static_cast<std::uint8_t>(ReachesOn | (on ? OnRoute : 0));
+                    routesBelow[up] += routes + on;
                 }
             }
             return;
         }
+        const double rootWeight = m_options.weights[static_cast<std::size_t>(root)];
         w.weightBelow.assign(placed, 0.0);
         for (std::size_t place = placed; place-- > 0;) {
             const int state = order[place];
             const std::size_t c = static_cast<std::size_t>(state) * radiusCount + r;
-            int routes = w.routesBelow[place];
+            int routes = routesBelow[place];
             double weight = w.weightBelow[place];
-            w.choice[c] += routes;
+            choice[c] += routes;
             w.weightedChoice[c] += m_routeSum.of(weight);
-            if (w.onRoute[place]) {
+            const int on = onRoute(flags[place]);
+            if (on) {
                 routes += 1;
                 const double ends = m_options.weights[static_cast<std::size_t>(state / 2)] * rootWeight;
                 weight += ends;
                 w.weightedChoice[c] += m_routeSum.of(ends / 2.0);
             }
             if (const int up = parentPlace[place]; up >= 0) {
-                w.onRoute[static_cast<std::size_t>(up)] |= w.onRoute[place];
-                w.routesBelow[static_cast<std::size_t>(up)] += routes;
+                flags[up] |= static_cast<std::uint8_t>(ReachesOn | (on ? OnRoute : 0));
+                routesBelow[up] += routes;
                 w.weightBelow[static_cast<std::size_t>(up)] += weight;
             } else {
-                const int first = w.trail[c].previous;
-                w.weightedChoice[static_cast<std::size_t>(first) * radiusCount + r] += m_routeSum.of(weight / 2.0);
+                // The first segment's share, on either of its ways: a segment's
+                // choice is the sum of both.
+                const std::size_t first = static_cast<std::size_t>(stateOf(root, false)) * radiusCount + r;
+                w.weightedChoice[first] += m_routeSum.of(weight / 2.0);
             }
         }
     }
