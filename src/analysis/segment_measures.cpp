@@ -90,14 +90,15 @@ void putInOrder(std::vector<Step> &cls, std::vector<std::uint64_t> &keys, std::v
     cls.swap(sorted);
 }
 
-// The way to a state that its search will take first of those queued so far,
-// while it waits: a later way that comes after it, within no other radius, is
-// not queued at all.
-struct Waiting {
-    std::uint32_t search = 0; // the search it belongs to; another's is no record
-    std::uint32_t radii = 0;
-    int depth = 0;
-    float metres = 0;
+// What a search knows of a state, in one record as a way on reads both: the radii
+// it is not yet reached in, and the way to it that the search will take first of
+// those queued so far (none while its radii are none). A later way that comes after
+// the waiting one, within no other radius, is not queued at all.
+struct StateMark {
+    std::uint32_t uncovered = 0;
+    std::uint32_t waitingRadii = 0;
+    int waitingDepth = 0;
+    float waitingMetres = 0;
 };
 
 // A way on from a state: the state entered, the classes of turn it costs and the
@@ -154,7 +155,7 @@ private:
 
 // What one worker keeps between searches: the trails, reset only where a search went.
 struct Worker {
-    std::vector<std::uint32_t> uncovered; // per state, the radii it is not yet reached in
+    std::vector<StateMark> marks; // per state
     std::vector<Trail> trail; // per state and radius
     std::vector<std::int64_t> choice; // per state and radius, summed over searches
     std::vector<RouteSum::Wide> weightedChoice; // likewise, in the units of the search's RouteSum
@@ -171,8 +172,6 @@ struct Worker {
     std::vector<double> weightBelow;
     std::vector<std::vector<Step>> classes;
     std::vector<Queued> joining; // steps that joined the class being worked through
-    std::vector<Waiting> waiting; // per state
-    std::uint32_t searches = 0;
     std::vector<std::uint64_t> sortKeys;
     std::vector<Step> sorted;
 };
@@ -229,7 +228,7 @@ public:
     void prepare(Worker &w) const
     {
         const std::size_t states = m_map.size() * 2, cells = states * m_radii.size();
-        w.uncovered.assign(states, m_allRadii);
+        w.marks.assign(states, StateMark{m_allRadii});
         w.trail.assign(cells, Trail{});
         w.choice.assign(m_options.choice ? cells : 0, 0);
         w.weightedChoice.assign(m_options.choice && m_weighted ? cells : 0, 0);
@@ -238,8 +237,6 @@ public:
         w.parentPlace.assign(m_radii.size(), std::vector<int>(m_options.choice ? states : 0));
         w.placeFlags.assign(m_radii.size(), std::vector<std::uint8_t>(m_options.choice ? states : 0));
         w.placed.assign(m_radii.size(), 0);
-        w.waiting.assign(states, Waiting{});
-        w.searches = 0;
     }
 
     // One search from `root`; its totals per radius go to `totals`.
@@ -262,8 +259,8 @@ public:
             for (std::size_t r = 0; r < m_radii.size(); ++r)
                 gatherRoutes(w, r, root);
         for (const int s : w.touched) {
-            w.uncovered[static_cast<std::size_t>(stateOf(s, true))] = m_allRadii;
-            w.uncovered[static_cast<std::size_t>(stateOf(s, false))] = m_allRadii;
+            w.marks[static_cast<std::size_t>(stateOf(s, true))] = StateMark{m_allRadii};
+            w.marks[static_cast<std::size_t>(stateOf(s, false))] = StateMark{m_allRadii};
         }
         w.touched.clear();
     }
@@ -279,15 +276,13 @@ private:
         // its own kinds, which would otherwise make the compiler load every
         // array's place again after each write.
         Trail *const trail = w.trail.data();
-        std::uint32_t *const uncovered = w.uncovered.data();
-        Waiting *const waiting = w.waiting.data();
+        StateMark *const marks = w.marks.data();
         std::vector<Step> *const bins = w.classes.data();
         const WayOn *const ways = m_ways.data();
         const std::uint32_t *const firstWay = m_firstWay.data();
         const double *const limits = m_limits.data();
         const bool choice = m_options.choice;
 
-        const std::uint32_t search = ++w.searches;
         // The orders reached through plain pointers and counts of its own, which the
         // search's other writes cannot change.
         std::array<int *, MostRadii> inOrder{}, parentOf{};
@@ -335,27 +330,18 @@ private:
                 here->pop_back();
             }
             --open;
-            // The step after this one is most likely the class's next: what it will
-            // read lies all over the map, so it is fetched while this one is worked.
-            if (!here->empty()) {
-                const int next = here->back().state;
-                __builtin_prefetch(uncovered + next);
-                __builtin_prefetch(trail + static_cast<std::size_t>(next) * radiusCount, 1);
-                __builtin_prefetch(ways + firstWay[next]);
-            }
-
             const int state = step.state;
-            const std::uint32_t reached = step.radii & uncovered[state];
+            const std::uint32_t reached = step.radii & marks[state].uncovered;
             if (!reached)
                 continue;
             int lowest = 0;
             if (step.previous != NoState) {
                 const int twin = state ^ 1; // the segment walked the other way
-                const std::uint32_t twinUncovered = uncovered[twin];
+                const std::uint32_t twinUncovered = marks[twin].uncovered;
                 // (Without a branch: a segment is first reached at random.)
                 touched[touchedCount] = state / 2;
-                touchedCount += (uncovered[state] & twinUncovered) == m_allRadii;
-                uncovered[state] &= ~reached;
+                touchedCount += (marks[state].uncovered & twinUncovered) == m_allRadii;
+                marks[state].uncovered &= ~reached;
                 lowest = std::countr_zero(reached);
                 Trail *const at = trail + static_cast<std::size_t>(state) * radiusCount;
                 const Trail *const from = trail + static_cast<std::size_t>(step.previous) * radiusCount;
@@ -384,8 +370,8 @@ private:
                     }
                 }
             } else {
-                uncovered[state - 1] &= ~reached;
-                uncovered[state] &= ~reached;
+                marks[state - 1].uncovered &= ~reached;
+                marks[state].uncovered &= ~reached;
                 for (std::size_t r = 0; r < radiusCount; ++r) {
                     trail[static_cast<std::size_t>(state - 1) * radiusCount + r] =
                         trail[static_cast<std::size_t>(state) * radiusCount + r] = Trail{};
@@ -399,24 +385,25 @@ private:
             for (int leaving = fromState; leaving <= state; ++leaving) {
                 const WayOn *const last = ways + firstWay[leaving + 1];
                 for (const WayOn *way = ways + firstWay[leaving]; way != last; ++way) {
-                    if ((uncovered[way->next] & reached) == 0)
+                    StateMark &next = marks[way->next];
+                    if ((next.uncovered & reached) == 0)
                         continue;
-                    // Leave the radii this way goes beyond; the limits end with one no
-                    // way goes beyond.
-                    std::size_t r = static_cast<std::size_t>(lowest);
-                    if constexpr (Kind == SegmentRadiusKind::Angular) {
-                        while (static_cast<double>(depth + way->turnClasses) > limits[r])
-                            ++r;
-                    } else if constexpr (Kind == SegmentRadiusKind::Metric) {
-                        while (halfWayFrom + static_cast<double>(way->length) * 0.5 > limits[r])
-                            ++r;
-                    } else {
-                        // Every radius the walk has outgrown, so that each radius gives
-                        // what it gives alone, whatever other radii run beside it.
-                        while (static_cast<double>(step.steps) >= limits[r])
-                            ++r;
+                    // Leave the radii this way goes beyond. The limits rise, so they are
+                    // the first so many: counted, not searched, as how many is as good
+                    // as random.
+                    std::size_t beyond = 0;
+                    for (std::size_t i = 0; i < radiusCount; ++i) {
+                        if constexpr (Kind == SegmentRadiusKind::Angular)
+                            beyond += static_cast<double>(depth + way->turnClasses) > limits[i];
+                        else if constexpr (Kind == SegmentRadiusKind::Metric)
+                            beyond += halfWayFrom + static_cast<double>(way->length) * 0.5 > limits[i];
+                        else
+                            // Every radius the walk has outgrown, so that each radius gives
+                            // what it gives alone, whatever other radii run beside it.
+                            beyond += static_cast<double>(step.steps) >= limits[i];
                     }
-                    if (r >= radiusCount || (reached >> r) == 0)
+                    const std::size_t r = std::max(static_cast<std::size_t>(lowest), beyond);
+                    if ((reached >> r) == 0) // none left (radii are fewer than 32)
                         continue;
                     const Step onward{way->next, leaving, step.steps + 1, step.metres + way->length,
                                       (reached >> r) << r};
@@ -424,16 +411,15 @@ private:
                     // would be taken off the queue only to be dropped. Of two equal, the
                     // later comes first.
                     const int onwardDepth = depth + way->turnClasses;
-                    Waiting &waits = waiting[way->next];
-                    if (waits.search == search) {
-                        const bool after =
-                            waits.depth < onwardDepth || (waits.depth == onwardDepth && waits.metres < onward.metres);
-                        if (after && (onward.radii & ~waits.radii) == 0)
+                    if (next.waitingRadii != 0) {
+                        const bool after = next.waitingDepth < onwardDepth ||
+                                           (next.waitingDepth == onwardDepth && next.waitingMetres < onward.metres);
+                        if (after && (onward.radii & ~next.waitingRadii) == 0)
                             continue;
-                        if (!after && (waits.radii & ~onward.radii) == 0)
-                            waits = {search, onward.radii, onwardDepth, onward.metres};
+                        if (!after && (next.waitingRadii & ~onward.radii) == 0)
+                            next = {next.uncovered, onward.radii, onwardDepth, onward.metres};
                     } else {
-                        waits = {search, onward.radii, onwardDepth, onward.metres};
+                        next = {next.uncovered, onward.radii, onwardDepth, onward.metres};
                     }
                     // A turn is at most a whole ring of classes (straight back), so the
                     // class it joins wraps round at most once.
@@ -467,8 +453,8 @@ private:
             Totals &t = totals[r];
             for (const int s : w.touched) {
                 const std::size_t forward = static_cast<std::size_t>(stateOf(s, true)), backward = forward + 1;
-                const bool forwardIn = ((w.uncovered[forward] >> r) & 1u) == 0;
-                const bool backwardIn = ((w.uncovered[backward] >> r) & 1u) == 0;
+                const bool forwardIn = ((w.marks[forward].uncovered >> r) & 1u) == 0;
+                const bool backwardIn = ((w.marks[backward].uncovered >> r) & 1u) == 0;
                 if (!forwardIn && !backwardIn)
                     continue;
                 int depth = w.trail[(forwardIn ? forward : backward) * radiusCount + r].depth;
