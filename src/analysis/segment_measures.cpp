@@ -219,6 +219,8 @@ public:
         for (const double r : m_radii)
             m_limits.push_back(r == SegmentRadiusN ? std::numeric_limits<double>::infinity() : r);
         m_limits.push_back(std::numeric_limits<double>::infinity());
+        m_bounded = static_cast<std::size_t>(
+            std::count(m_radii.begin(), m_radii.end(), SegmentRadiusN) == 0 ? m_radii.size() : m_radii.size() - 1);
     }
 
     std::size_t radiusCount() const { return m_radii.size(); }
@@ -281,6 +283,7 @@ private:
         const WayOn *const ways = m_ways.data();
         const std::uint32_t *const firstWay = m_firstWay.data();
         const double *const limits = m_limits.data();
+        const std::size_t bounded = m_bounded;
         const bool choice = m_options.choice;
 
         // The orders reached through plain pointers and counts of its own, which the
@@ -350,23 +353,23 @@ private:
                     const auto r = static_cast<std::size_t>(std::countr_zero(left));
                     at[r].depth = depth;
                     // The segment's first way in this radius is its nearer.
-                    const bool firstWay = ((twinUncovered >> r) & 1u) != 0;
-                    if (firstWay) {
-                        ++count[r];
-                        depthSum[r] += depth;
-                    }
+                    // (Without branches: which way comes first is as good as random.)
+                    const unsigned firstWay = (twinUncovered >> r) & 1u;
+                    count[r] += firstWay;
+                    depthSum[r] += depth & -static_cast<int>(firstWay);
                     if (choice) {
                         const std::size_t place = placed[r]++;
                         at[r].place = static_cast<int>(place);
                         inOrder[r][place] = state;
                         parentOf[r][place] = from[r].place;
-                        std::uint8_t nearer = firstWay ? NearerWay : 0;
-                        // Of two ways as deep, the backward one (this) is the nearer.
-                        if (!firstWay && (state & 1) && other[r].depth == depth) {
-                            nearer = NearerWay;
-                            flagsOf[r][other[r].place] = 0;
-                        }
-                        flagsOf[r][place] = nearer;
+                        // Of two ways as deep, the backward one (this) is the nearer, and
+                        // the other is not. (The other's record is read even when it is
+                        // not reached this search, but then not used.)
+                        const unsigned tie = (firstWay ^ 1u) & static_cast<unsigned>(state & 1)
+                                             & static_cast<unsigned>(other[r].depth == depth);
+                        const std::size_t notNearer = tie ? static_cast<std::size_t>(other[r].place) : place;
+                        flagsOf[r][notNearer] = 0;
+                        flagsOf[r][place] = static_cast<std::uint8_t>((firstWay | tie) * NearerWay);
                     }
                 }
             } else {
@@ -386,13 +389,11 @@ private:
                 const WayOn *const last = ways + firstWay[leaving + 1];
                 for (const WayOn *way = ways + firstWay[leaving]; way != last; ++way) {
                     StateMark &next = marks[way->next];
-                    if ((next.uncovered & reached) == 0)
-                        continue;
                     // Leave the radii this way goes beyond. The limits rise, so they are
-                    // the first so many: counted, not searched, as how many is as good
-                    // as random.
-                    std::size_t beyond = 0;
-                    for (std::size_t i = 0; i < radiusCount; ++i) {
+                    // the first so many of those still kept: counted, not searched, as
+                    // how many is as good as random. Radius n goes beyond nothing.
+                    std::size_t beyond = static_cast<std::size_t>(lowest);
+                    for (std::size_t i = beyond; i < bounded; ++i) {
                         if constexpr (Kind == SegmentRadiusKind::Angular)
                             beyond += static_cast<double>(depth + way->turnClasses) > limits[i];
                         else if constexpr (Kind == SegmentRadiusKind::Metric)
@@ -402,25 +403,24 @@ private:
                             // what it gives alone, whatever other radii run beside it.
                             beyond += static_cast<double>(step.steps) >= limits[i];
                     }
-                    const std::size_t r = std::max(static_cast<std::size_t>(lowest), beyond);
-                    if ((reached >> r) == 0) // none left (radii are fewer than 32)
+                    // The radii kept (fewer than 32): a way that reaches its state in none
+                    // of them would be taken off the queue only to be dropped.
+                    const std::uint32_t radii = (reached >> beyond) << beyond;
+                    if ((radii & next.uncovered) == 0)
                         continue;
-                    const Step onward{way->next, leaving, step.steps + 1, step.metres + way->length,
-                                      (reached >> r) << r};
-                    // A way that its state's waiting way comes before, in the same radii,
-                    // would be taken off the queue only to be dropped. Of two equal, the
-                    // later comes first.
+                    const Step onward{way->next, leaving, step.steps + 1, step.metres + way->length, radii};
+                    // So would a way that its state's waiting way comes before, in the
+                    // same radii. Of two equal, the later comes first. (One branch: the
+                    // others are as good as random.)
                     const int onwardDepth = depth + way->turnClasses;
-                    if (next.waitingRadii != 0) {
-                        const bool after = next.waitingDepth < onwardDepth ||
-                                           (next.waitingDepth == onwardDepth && next.waitingMetres < onward.metres);
-                        if (after && (onward.radii & ~next.waitingRadii) == 0)
-                            continue;
-                        if (!after && (next.waitingRadii & ~onward.radii) == 0)
-                            next = {next.uncovered, onward.radii, onwardDepth, onward.metres};
-                    } else {
-                        next = {next.uncovered, onward.radii, onwardDepth, onward.metres};
-                    }
+                    const bool waits = next.waitingRadii != 0;
+                    const bool after = waits
+                                       && (next.waitingDepth < onwardDepth
+                                           || (next.waitingDepth == onwardDepth && next.waitingMetres < onward.metres));
+                    if (after && (radii & ~next.waitingRadii) == 0)
+                        continue;
+                    const bool first = !waits || (!after && (next.waitingRadii & ~radii) == 0);
+                    next = first ? StateMark{next.uncovered, radii, onwardDepth, onward.metres} : next;
                     // A turn is at most a whole ring of classes (straight back), so the
                     // class it joins wraps round at most once.
                     std::size_t into = current + static_cast<std::size_t>(way->turnClasses);
@@ -542,6 +542,7 @@ private:
     std::vector<std::uint32_t> m_firstWay; // per state, its first way on in m_ways; one more at the end
     std::vector<WayOn> m_ways;
     std::vector<double> m_limits; // per radius, how far it reaches (infinite for n), then one more infinite
+    std::size_t m_bounded = 0; // the radii before n
     std::uint32_t m_allRadii = 0;
 };
 
