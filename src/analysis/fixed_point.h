@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 
@@ -10,15 +12,21 @@ __extension__ typedef unsigned __int128 FixedPoint; // 64 whole bits, 64 fractio
 inline constexpr double FixedPointOne = 18446744073709551616.0; // 2^64
 
 // A number of at least 0 and below 2^64 as a fixed point, its fraction truncated:
-// built from its whole and fractional parts (both exact), since a double's
-// conversion to 128 bits is a slow library call. Sums of fixed points do not
-// depend on the order in which they are added.
+// its significand shifted by its exponent, from the bits of the double, since a
+// double's conversion to 128 bits is a slow library call and its conversions to 64
+// bits branch on the size of the number. Sums of fixed points do not depend on the
+// order in which they are added.
 inline FixedPoint toFixedPoint(double value)
 {
-    const double whole = std::trunc(value);
-    const auto high = static_cast<std::uint64_t>(whole);
-    const auto low = static_cast<std::uint64_t>((value - whole) * FixedPointOne);
-    return (static_cast<FixedPoint>(high) << 64) | low;
+    const auto bits = std::bit_cast<std::uint64_t>(value);
+    const auto exponent = static_cast<int>(bits >> 52); // the sign is 0
+    const std::uint64_t fraction = bits & ((std::uint64_t{1} << 52) - 1);
+    // value = significand * 2^(exponent - 1075), subnormals at the least exponent.
+    const std::uint64_t significand = exponent != 0 ? fraction | (std::uint64_t{1} << 52) : fraction;
+    const int shift = std::max(exponent, 1) - 1075 + 64;
+    const auto up = static_cast<FixedPoint>(significand) << std::clamp(shift, 0, 127);
+    const FixedPoint down = shift <= -64 ? 0 : significand >> std::min(-shift, 63);
+    return shift >= 0 ? up : down;
 }
 
 } // namespace vesk
