@@ -18,6 +18,7 @@
 #include <map>
 #include <random>
 #include <sstream>
+#include <string>
 
 namespace vesk {
 namespace {
@@ -170,27 +171,32 @@ TEST(SegmentMeasures, TheSearchEqualsThePlainReferenceOnRandomMaps)
                          {5, 2},
                          1024});
     }
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.name);
-        ASSERT_GT(c.map.size(), 50u);
-        SegmentMeasureOptions options;
-        options.tulipBins = c.bins;
-        options.radii = c.radii;
-        options.radiusKind = c.kind;
-        options.choice = true;
-        options.weightName = "Segment Length";
-        for (const PreciseLine &s : c.map.segments)
-            options.weights.push_back(static_cast<float>(std::hypot(s.x2 - s.x1, s.y2 - s.y1)));
-        options.threads = 2;
-        const MeasureTable table = segmentMeasures(c.map, options);
-        const PlainSegmentValues reference = plainSegmentMeasures(c.map, options);
-        for (const auto &[name, values] : reference.columns) {
-            SCOPED_TRACE(name);
-            const MeasureColumn &ours = column(table, name);
-            for (std::size_t s = 0; s < values.size(); ++s)
-                ASSERT_NEAR(ours.values[s], values[s], 1e-9 * std::max(1.0, std::fabs(values[s]))) << "segment " << s;
+    // With weights and without: choice is gathered on its own way when there are none.
+    for (const Case &c : cases)
+        for (const bool weighted : {true, false}) {
+            SCOPED_TRACE(std::string(c.name) + (weighted ? ", weighted" : ""));
+            ASSERT_GT(c.map.size(), 50u);
+            SegmentMeasureOptions options;
+            options.tulipBins = c.bins;
+            options.radii = c.radii;
+            options.radiusKind = c.kind;
+            options.choice = true;
+            if (weighted) {
+                options.weightName = "Segment Length";
+                for (const PreciseLine &s : c.map.segments)
+                    options.weights.push_back(static_cast<float>(std::hypot(s.x2 - s.x1, s.y2 - s.y1)));
+            }
+            options.threads = 2;
+            const MeasureTable table = segmentMeasures(c.map, options);
+            const PlainSegmentValues reference = plainSegmentMeasures(c.map, options);
+            for (const auto &[name, values] : reference.columns) {
+                SCOPED_TRACE(name);
+                const MeasureColumn &ours = column(table, name);
+                for (std::size_t s = 0; s < values.size(); ++s)
+                    ASSERT_NEAR(ours.values[s], values[s], 1e-9 * std::max(1.0, std::fabs(values[s])))
+                        << "segment " << s;
+            }
         }
-    }
 }
 
 // Weighted routes are summed whole, not as doubles in whichever order the workers
