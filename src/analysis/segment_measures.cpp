@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace vesk {
@@ -159,7 +160,11 @@ struct Worker {
     std::vector<Trail> trail; // per state and radius
     std::vector<std::int64_t> choice; // per state and radius, summed over searches
     std::vector<RouteSum::Wide> weightedChoice; // likewise, in the units of the search's RouteSum
-    std::vector<int> touched; // the segments the search reached
+    // The segments the search reached: the first touchedCount of room for every
+    // segment and one spare, made once, as a search that reaches a few segments of a
+    // large map must not pay for room for all of them.
+    std::vector<int> touched;
+    std::size_t touchedCount = 0;
     // With choice, per radius: the states in the order reached, the place in it of
     // the state each was reached from (-1: the first segment) and the places'
     // flags, room for every state, and how many the search reached.
@@ -239,6 +244,8 @@ public:
         w.parentPlace.assign(m_radii.size(), std::vector<int>(m_options.choice ? states : 0));
         w.placeFlags.assign(m_radii.size(), std::vector<std::uint8_t>(m_options.choice ? states : 0));
         w.placed.assign(m_radii.size(), 0);
+        w.touched.assign(m_map.size() + 1, 0);
+        w.touchedCount = 0;
     }
 
     // One search from `root`; its totals per radius go to `totals`.
@@ -260,11 +267,11 @@ public:
         if (m_options.choice)
             for (std::size_t r = 0; r < m_radii.size(); ++r)
                 gatherRoutes(w, r, root);
-        for (const int s : w.touched) {
+        for (const int s : std::span(w.touched).first(w.touchedCount)) {
             w.marks[static_cast<std::size_t>(stateOf(s, true))] = StateMark{m_allRadii};
             w.marks[static_cast<std::size_t>(stateOf(s, false))] = StateMark{m_allRadii};
         }
-        w.touched.clear();
+        w.touchedCount = 0;
     }
 
 private:
@@ -303,8 +310,7 @@ private:
         first.metres = static_cast<float>(0.5 * static_cast<double>(m_lengths[static_cast<std::size_t>(root)]));
         first.radii = m_allRadii;
         bins[0].push_back(first);
-        w.touched.resize(m_map.size() + 1); // one spare for the write that does not count
-        int *const touched = w.touched.data();
+        int *const touched = w.touched.data(); // with a spare for the write that does not count
         std::size_t touchedCount = 0;
         touched[touchedCount++] = root;
 
@@ -436,7 +442,7 @@ private:
                 }
             }
         }
-        w.touched.resize(touchedCount);
+        w.touchedCount = touchedCount;
         for (std::size_t r = 0; r < radiusCount; ++r) {
             w.placed[r] = placed[r];
             totals[r] = Totals{static_cast<double>(count[r]), static_cast<double>(depthSum[r])};
@@ -448,10 +454,11 @@ private:
     void weighTotals(Worker &w, Totals *totals) const
     {
         const std::size_t radiusCount = m_radii.size();
-        std::sort(w.touched.begin(), w.touched.end());
+        const std::span<int> touched = std::span(w.touched).first(w.touchedCount);
+        std::sort(touched.begin(), touched.end());
         for (std::size_t r = 0; r < radiusCount; ++r) {
             Totals &t = totals[r];
-            for (const int s : w.touched) {
+            for (const int s : touched) {
                 const std::size_t forward = static_cast<std::size_t>(stateOf(s, true)), backward = forward + 1;
                 const bool forwardIn = ((w.marks[forward].uncovered >> r) & 1u) == 0;
                 const bool backwardIn = ((w.marks[backward].uncovered >> r) & 1u) == 0;
