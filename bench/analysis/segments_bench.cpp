@@ -1,6 +1,7 @@
 // Angular segment analysis: Barnsbury-1100 as depthmapX's check runs it (from the
 // shared folder of real maps, skipped without it), side by side with the plain search;
-// generated towns of every family cut into segments; and road-centre lines (a town's
+// generated towns of every family cut into segments, with choice and without (radius
+// n searched from many segments at once); and road-centre lines (a town's
 // segments read back as a street network) up to a million segments at a local radius.
 
 #include "analysis/batch_runner.h"
@@ -106,6 +107,19 @@ void BM_SegmentsFamily(benchmark::State &state)
     run(state, familyMap(static_cast<MapFamily>(state.range(0)), state.range(1), false), options);
 }
 BENCHMARK(BM_SegmentsFamily)->ArgsProduct({{0, 1, 2, 3}, {2000}})->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Radius n without choice, where depths alone decide the measures and 64 segments are
+// searched from at once. Args: family, lines (20,000 lines give about 100,000 segments).
+void BM_SegmentDepthsFamily(benchmark::State &state)
+{
+    run(state, familyMap(static_cast<MapFamily>(state.range(0)), state.range(1), false), SegmentMeasureOptions{});
+}
+BENCHMARK(BM_SegmentDepthsFamily)->ArgsProduct({{0, 1, 2, 3}, {2000}})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SegmentDepthsFamily)
+    ->ArgsProduct({{0, 1, 2, 3}, {20000}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // A local radius only, where each search stops at its radius: the cost grows with the
 // map, not with its square. Args: lines of the town whose segments make the road-centre

@@ -2,6 +2,7 @@
 
 #include "analysis/batch_runner.h"
 #include "analysis/fixed_point.h"
+#include "analysis/segment_depth_sets.h"
 
 #include <algorithm>
 #include <array>
@@ -208,9 +209,7 @@ public:
             for (const auto *links : {&map.atEnd[seg], &map.atStart[seg]}) {
                 m_firstWay.push_back(static_cast<std::uint32_t>(m_ways.size()));
                 for (const SegmentLink &l : *links)
-                    m_ways.push_back({stateOf(l.to, l.entersAtStart),
-                                      static_cast<int>(std::floor(
-                                          static_cast<double>(l.turn * static_cast<float>(m_classes)) * 0.5)),
+                    m_ways.push_back({stateOf(l.to, l.entersAtStart), turnClassesOf(l.turn, m_classes),
                                       m_lengths[static_cast<std::size_t>(l.to)]});
             }
         m_firstWay.push_back(static_cast<std::uint32_t>(m_ways.size()));
@@ -230,6 +229,8 @@ public:
 
     std::size_t radiusCount() const { return m_radii.size(); }
     const RouteSum &routeSum() const { return m_routeSum; }
+    // Per radius, how far it reaches (infinite for n; an angular one in classes of turn).
+    std::span<const double> limits() const { return std::span(m_limits).first(m_radii.size()); }
     const std::vector<float> &lengths() const { return m_lengths; }
 
     void prepare(Worker &w) const
@@ -631,27 +632,42 @@ MeasureTable segmentMeasures(const SegmentMap &map, const SegmentMeasureOptions 
     const std::size_t n = map.size(), radiusCount = radii.size();
     const TulipSearch search(map, options, radii);
     std::vector<Totals> totals(n * radiusCount);
-
-    BatchPlan plan;
-    plan.sourceCount = n;
-    plan.sourcesPerBatch = 16;
-    plan.threads = options.threads;
-    plan.batchSize = 16 * std::max<std::size_t>(n, 1) * 8;
-    std::vector<std::unique_ptr<Worker>> workers(plan.workerCount());
-    const BatchRunEnd end = runBatches(
-        plan,
-        [&](unsigned worker, std::uint32_t first, unsigned count) {
-            std::unique_ptr<Worker> &w = workers[worker];
-            if (!w) {
-                w = std::make_unique<Worker>();
-                search.prepare(*w);
-            }
-            for (std::uint32_t root = first; root < first + count; ++root)
-                search.run(*w, static_cast<int>(root), &totals[root * radiusCount]);
-        },
-        progress);
-    if (end == BatchRunEnd::Stopped)
-        return {};
+    std::vector<std::unique_ptr<Worker>> workers;
+    // Where depths alone decide every measure (no choice, no weights, radii n or in
+    // classes of turn), the searches of many segments go on at once.
+    const bool byDepthsAlone =
+        !options.choice && options.weights.empty()
+        && (options.radiusKind == SegmentRadiusKind::Angular
+            || std::all_of(radii.begin(), radii.end(), [](double r) { return r == SegmentRadiusN; }));
+    if (byDepthsAlone) {
+        const std::vector<SegmentDepthTotals> depths =
+            segmentDepthTotals(map, options.tulipBins / 2 + 1, search.limits(), options.threads, progress);
+        if (depths.size() != totals.size())
+            return {};
+        for (std::size_t i = 0; i < totals.size(); ++i)
+            totals[i] = Totals{static_cast<double>(depths[i].count), static_cast<double>(depths[i].depth)};
+    } else {
+        BatchPlan plan;
+        plan.sourceCount = n;
+        plan.sourcesPerBatch = 16;
+        plan.threads = options.threads;
+        plan.batchSize = 16 * std::max<std::size_t>(n, 1) * 8;
+        workers.resize(plan.workerCount());
+        const BatchRunEnd end = runBatches(
+            plan,
+            [&](unsigned worker, std::uint32_t first, unsigned count) {
+                std::unique_ptr<Worker> &w = workers[worker];
+                if (!w) {
+                    w = std::make_unique<Worker>();
+                    search.prepare(*w);
+                }
+                for (std::uint32_t root = first; root < first + count; ++root)
+                    search.run(*w, static_cast<int>(root), &totals[root * radiusCount]);
+            },
+            progress);
+        if (end == BatchRunEnd::Stopped)
+            return {};
+    }
 
     const std::string tulip = tulipName(options.tulipBins);
     // Depths are counted in classes of turn; a quarter turn is (classes - 1) / 2 of them.

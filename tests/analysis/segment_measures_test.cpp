@@ -133,7 +133,8 @@ std::vector<PreciseLine> roadGrid(int side, std::uint32_t seed, double stray = 1
 // The fast search (every radius in one search, trails kept between searches, routes
 // gathered once per search, several threads) against the plain reference, on towns
 // of axial lines and grids of road-centre lines, with each kind of radius, choice and
-// weights.
+// weights; and without either, where radii n and angular ones are searched from many
+// segments at once.
 TEST(SegmentMeasures, TheSearchEqualsThePlainReferenceOnRandomMaps)
 {
     struct Case {
@@ -165,23 +166,33 @@ TEST(SegmentMeasures, TheSearchEqualsThePlainReferenceOnRandomMaps)
                          SegmentRadiusKind::Metric,
                          {SegmentRadiusN, 450},
                          1024});
+        cases.push_back({"axial town with stubs, radius n",
+                         axialSegments(townLines(100, seed + 40), 0.3),
+                         SegmentRadiusKind::Metric,
+                         {SegmentRadiusN},
+                         1024});
         cases.push_back({"axial town with stubs, steps",
                          axialSegments(townLines(120, seed + 20), 0.3),
                          SegmentRadiusKind::Steps,
                          {5, 2},
                          1024});
     }
-    // With weights and without: choice is gathered on its own way when there are none.
+    // With weights and without (choice is gathered its own way when there are none),
+    // and with neither choice nor weights.
+    enum class Asked { WeightedChoice, Choice, Depths };
     for (const Case &c : cases)
-        for (const bool weighted : {true, false}) {
-            SCOPED_TRACE(std::string(c.name) + (weighted ? ", weighted" : ""));
+        for (const Asked asked : {Asked::WeightedChoice, Asked::Choice, Asked::Depths}) {
+            SCOPED_TRACE(std::string(c.name)
+                         + (asked == Asked::WeightedChoice ? ", weighted choice"
+                            : asked == Asked::Choice       ? ", choice"
+                                                           : ", depths"));
             ASSERT_GT(c.map.size(), 50u);
             SegmentMeasureOptions options;
             options.tulipBins = c.bins;
             options.radii = c.radii;
             options.radiusKind = c.kind;
-            options.choice = true;
-            if (weighted) {
+            options.choice = asked != Asked::Depths;
+            if (asked == Asked::WeightedChoice) {
                 options.weightName = "Segment Length";
                 for (const PreciseLine &s : c.map.segments)
                     options.weights.push_back(static_cast<float>(std::hypot(s.x2 - s.x1, s.y2 - s.y1)));
