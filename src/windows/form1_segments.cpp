@@ -95,16 +95,16 @@ void Form1::mnuSegments_Click()
         return;
     }
 
+    // The junctions first: finding them sets guidance of their own, which this replaces.
+    if (m_state.JunctionsFound == 0)
+        Command2_Click();
     setGuidance(m_ui.Text3, 12,
                 QStringLiteral("In the New Window, We Show the Angular Integration of Each Street Segment."));
     setGuidance(m_ui.Text5, 10,
                 QStringLiteral("Each axial line is cut where it meets another; each piece is a segment"));
-    setGuidance(m_ui.Text6, 10,
-                QStringLiteral("The depth of a segment is the angle turned on the way to it, a right angle "
-                               "counting one"));
+    // Short enough for the box's two lines.
+    setGuidance(m_ui.Text6, 10, QStringLiteral("Depth: the angle turned on the way, a right angle counting one"));
     m_ui.Text7->clear();
-    if (m_state.JunctionsFound == 0)
-        Command2_Click();
 
     // The segments of the map as it stands, on its ground (an imported map's own
     // coordinates, so metric radii are in its units), cut where its junctions are.

@@ -10,6 +10,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 namespace vesk::test {
 namespace {
@@ -60,6 +61,11 @@ TEST_F(SegmentWindowTest, AnImportedMapsSegmentsAreAnalysedOnItsGroundAndGoOutTh
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Angular Segment Analysis"));
     EXPECT_EQ(window->legend().measure, "T1024 Integration");
     EXPECT_FALSE(window->mnuAccessData->isEnabled()); // the line analysis's scores are not the segments'
+    // The guidance speaks of the segments, though the junctions were found on the way.
+    EXPECT_EQ(form->ui().Text3->toPlainText().toStdString(),
+              "In the New Window, We Show the Angular Integration of Each Street Segment.");
+    EXPECT_EQ(form->ui().Text5->toPlainText().toStdString(),
+              "Each axial line is cut where it meets another; each piece is a segment");
 
     // High St is cut twice, Cross Rd and the Mews once each.
     const SegmentMap expectedMap = segmentsOfAxialMap(world, findJunctionsPrecise(world));
