@@ -210,6 +210,36 @@ TEST(SegmentMeasures, TheSearchEqualsThePlainReferenceOnRandomMaps)
         }
 }
 
+// A run that its progress report stops gives no table, whether it searches one
+// segment at a time (with choice) or many at once (without); one let run reports its
+// last batch as all done.
+TEST(SegmentMeasures, AStoppedRunGivesNoTable)
+{
+    const SegmentMap map = axialSegments(townLines(150, 3));
+    for (const bool choice : {true, false}) {
+        SCOPED_TRACE(choice ? "choice" : "depths alone");
+        SegmentMeasureOptions options;
+        options.choice = choice;
+        options.threads = 1;
+        int reports = 0;
+        const MeasureTable stopped = segmentMeasures(map, options, [&reports](std::size_t, std::size_t) {
+            ++reports;
+            return ProgressAnswer::Stop;
+        });
+        EXPECT_GE(reports, 1);
+        EXPECT_TRUE(stopped.columns.empty());
+
+        std::size_t lastDone = 0, lastTotal = 0;
+        const MeasureTable whole = segmentMeasures(map, options, [&](std::size_t done, std::size_t total) {
+            lastDone = done;
+            lastTotal = total;
+        });
+        EXPECT_FALSE(whole.columns.empty());
+        EXPECT_EQ(lastDone, map.size());
+        EXPECT_EQ(lastTotal, map.size());
+    }
+}
+
 // Weighted routes are summed whole, not as doubles in whichever order the workers
 // happened to take the searches: the same map gives the same digits on every run.
 TEST(SegmentMeasures, WeightedChoiceIsTheSameHoweverTheSearchesAreShared)
