@@ -25,7 +25,8 @@ inline FixedPoint toFixedPoint(double value)
     const std::uint64_t significand = exponent != 0 ? fraction | (std::uint64_t{1} << 52) : fraction;
     const int shift = std::max(exponent, 1) - 1075 + 64;
     const auto up = static_cast<FixedPoint>(significand) << std::clamp(shift, 0, 127);
-    const FixedPoint down = shift <= -64 ? 0 : significand >> std::clamp(-shift, 0, 63);
+    // Shifted down 53 places or more, nothing of the 53-bit significand is left.
+    const FixedPoint down = significand >> std::clamp(-shift, 0, 63);
     return shift >= 0 ? up : down;
 }
 

@@ -9,9 +9,20 @@
 
 namespace vesk {
 
-int turnClassesOf(float turn, int classes)
+SegmentWays segmentWays(const SegmentMap &map, int classes)
 {
-    return static_cast<int>(std::floor(static_cast<double>(turn * static_cast<float>(classes)) * 0.5));
+    SegmentWays out;
+    out.first.reserve(map.size() * 2 + 1);
+    for (std::size_t seg = 0; seg < map.size(); ++seg)
+        for (const auto *links : {&map.atEnd[seg], &map.atStart[seg]}) {
+            out.first.push_back(static_cast<std::uint32_t>(out.ways.size()));
+            for (const SegmentLink &l : *links)
+                out.ways.push_back({static_cast<std::uint32_t>(l.to * 2 + (l.entersAtStart ? 0 : 1)),
+                                    static_cast<std::uint32_t>(
+                                        std::floor(static_cast<double>(l.turn * static_cast<float>(classes)) * 0.5))});
+        }
+    out.first.push_back(static_cast<std::uint32_t>(out.ways.size()));
+    return out;
 }
 
 namespace {
@@ -22,12 +33,6 @@ constexpr unsigned SearchesAtOnce = 64;
 struct Waiting {
     std::uint32_t state = 0;
     std::uint64_t searches = 0;
-};
-
-// A way on from a state: the state entered and the classes of turn it costs.
-struct WayOn {
-    std::uint32_t next = 0;
-    std::uint32_t turnClasses = 0;
 };
 
 // Where a state waits, so that the searches that reach it at the same depth wait in
@@ -55,18 +60,8 @@ public:
     DepthSets(const SegmentMap &map, int classes, std::span<const double> limits)
         : m_classes(static_cast<std::size_t>(classes))
         , m_limits(limits.begin(), limits.end())
+        , m_ways(segmentWays(map, classes))
     {
-        // The ways on from each state in the search's order: state 2s walks segment s
-        // forwards and leaves by its end, 2s + 1 backwards and leaves by its start.
-        m_firstWay.reserve(map.size() * 2 + 1);
-        for (std::size_t seg = 0; seg < map.size(); ++seg)
-            for (const auto *links : {&map.atEnd[seg], &map.atStart[seg]}) {
-                m_firstWay.push_back(static_cast<std::uint32_t>(m_ways.size()));
-                for (const SegmentLink &l : *links)
-                    m_ways.push_back({static_cast<std::uint32_t>(l.to * 2 + (l.entersAtStart ? 0 : 1)),
-                                      static_cast<std::uint32_t>(turnClassesOf(l.turn, classes))});
-            }
-        m_firstWay.push_back(static_cast<std::uint32_t>(m_ways.size()));
     }
 
     void prepare(Worker &w, std::size_t segments) const
@@ -177,8 +172,8 @@ private:
                       std::size_t taking) const
     {
         std::size_t queued = 0;
-        for (std::uint32_t i = m_firstWay[state]; i < m_firstWay[state + 1]; ++i) {
-            const WayOn way = m_ways[i];
+        for (std::uint32_t i = m_ways.first[state]; i < m_ways.first[state + 1]; ++i) {
+            const SegmentWays::Way way = m_ways.ways[i];
             const std::uint64_t on = searches & ~reached[way.next];
             if (on == 0)
                 continue;
@@ -200,8 +195,7 @@ private:
 
     std::size_t m_classes;
     std::vector<double> m_limits;
-    std::vector<std::uint32_t> m_firstWay; // per state, its first way in m_ways; one more at the end
-    std::vector<WayOn> m_ways;
+    SegmentWays m_ways;
 };
 
 } // namespace

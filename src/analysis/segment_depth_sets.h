@@ -9,9 +9,21 @@
 
 namespace vesk {
 
-// The classes of turn that a turn (in quarter turns) costs where a full turn is cut
-// into 2 (classes - 1) classes, as the field's tools round it.
-int turnClassesOf(float turn, int classes);
+// The ways on from each state of a segment search, in the map's order of links:
+// state 2s walks segment s forwards and leaves by its end, 2s + 1 backwards and
+// leaves by its start. A way costs the classes of turn that its turn (in quarter
+// turns) comes to where a full turn is cut into 2 (classes - 1) classes, as the
+// field's tools round it.
+struct SegmentWays {
+    struct Way {
+        std::uint32_t next = 0; // the state entered
+        std::uint32_t turnClasses = 0;
+    };
+    std::vector<std::uint32_t> first; // per state, its first way; one more at the end
+    std::vector<Way> ways;
+};
+
+SegmentWays segmentWays(const SegmentMap &map, int classes);
 
 // One segment's node count and total depth (in classes of turn) at one radius.
 struct SegmentDepthTotals {

@@ -172,7 +172,7 @@ struct Worker {
     std::vector<std::vector<int>> reachedInOrder, parentPlace;
     std::vector<std::vector<std::uint8_t>> placeFlags;
     std::vector<std::size_t> placed;
-    // By place, for the radius being tallied: the routes of the states after it on
+    // By place, for the radius being gathered: the routes of the states after it on
     // the tree, and their weights.
     std::vector<int> routesBelow;
     std::vector<double> weightBelow;
@@ -202,17 +202,13 @@ public:
             const double dx = s.x2 - s.x1, dy = s.y2 - s.y1;
             m_lengths.push_back(static_cast<float>(std::sqrt(dx * dx + dy * dy)));
         }
-        // The ways on from each state, in the map's order of links: a segment walked
-        // forwards leaves by its end, walked backwards by its start.
-        m_firstWay.reserve(map.size() * 2 + 1);
-        for (std::size_t seg = 0; seg < map.size(); ++seg)
-            for (const auto *links : {&map.atEnd[seg], &map.atStart[seg]}) {
-                m_firstWay.push_back(static_cast<std::uint32_t>(m_ways.size()));
-                for (const SegmentLink &l : *links)
-                    m_ways.push_back({stateOf(l.to, l.entersAtStart), turnClassesOf(l.turn, m_classes),
-                                      m_lengths[static_cast<std::size_t>(l.to)]});
-            }
-        m_firstWay.push_back(static_cast<std::uint32_t>(m_ways.size()));
+        // The ways on from each state, each with the length of the segment it enters
+        // beside it, as the search reads both at once.
+        SegmentWays ways = segmentWays(map, m_classes);
+        m_firstWay = std::move(ways.first);
+        m_ways.reserve(ways.ways.size());
+        for (const SegmentWays::Way &way : ways.ways)
+            m_ways.push_back({static_cast<int>(way.next), static_cast<int>(way.turnClasses), m_lengths[way.next / 2]});
         for (std::size_t r = 0; r < m_radii.size(); ++r)
             m_allRadii |= 1u << r;
         // An angular radius in classes of turn.
@@ -223,11 +219,12 @@ public:
         for (const double r : m_radii)
             m_limits.push_back(r == SegmentRadiusN ? std::numeric_limits<double>::infinity() : r);
         m_limits.push_back(std::numeric_limits<double>::infinity());
-        m_bounded = static_cast<std::size_t>(
-            std::count(m_radii.begin(), m_radii.end(), SegmentRadiusN) == 0 ? m_radii.size() : m_radii.size() - 1);
+        m_bounded =
+            static_cast<std::size_t>(std::find(m_radii.begin(), m_radii.end(), SegmentRadiusN) - m_radii.begin());
     }
 
     std::size_t radiusCount() const { return m_radii.size(); }
+    int classes() const { return m_classes; } // of turn: half the tulip bins, and one
     const RouteSum &routeSum() const { return m_routeSum; }
     // Per radius, how far it reaches (infinite for n; an angular one in classes of turn).
     std::span<const double> limits() const { return std::span(m_limits).first(m_radii.size()); }
@@ -417,8 +414,7 @@ private:
                         continue;
                     const Step onward{way->next, leaving, step.steps + 1, step.metres + way->length, radii};
                     // So would a way that its state's waiting way comes before, in the
-                    // same radii. Of two equal, the later comes first. (One branch: the
-                    // others are as good as random.)
+                    // same radii. Of two equal, the later comes first.
                     const int onwardDepth = depth + way->turnClasses;
                     const bool waits = next.waitingRadii != 0;
                     const bool after = waits
@@ -550,7 +546,7 @@ private:
     std::vector<std::uint32_t> m_firstWay; // per state, its first way on in m_ways; one more at the end
     std::vector<WayOn> m_ways;
     std::vector<double> m_limits; // per radius, how far it reaches (infinite for n), then one more infinite
-    std::size_t m_bounded = 0; // the radii before n
+    std::size_t m_bounded = 0; // the radii before n (n comes last)
     std::uint32_t m_allRadii = 0;
 };
 
@@ -641,7 +637,7 @@ MeasureTable segmentMeasures(const SegmentMap &map, const SegmentMeasureOptions 
             || std::all_of(radii.begin(), radii.end(), [](double r) { return r == SegmentRadiusN; }));
     if (byDepthsAlone) {
         const std::vector<SegmentDepthTotals> depths =
-            segmentDepthTotals(map, options.tulipBins / 2 + 1, search.limits(), options.threads, progress);
+            segmentDepthTotals(map, search.classes(), search.limits(), options.threads, progress);
         if (depths.size() != totals.size())
             return {};
         for (std::size_t i = 0; i < totals.size(); ++i)
@@ -671,7 +667,7 @@ MeasureTable segmentMeasures(const SegmentMap &map, const SegmentMeasureOptions 
 
     const std::string tulip = tulipName(options.tulipBins);
     // Depths are counted in classes of turn; a quarter turn is (classes - 1) / 2 of them.
-    const int classes = options.tulipBins / 2 + 1;
+    const int classes = search.classes();
     const double depthUnit = (classes - 1.0) * 0.5;
     const bool weighted = !options.weights.empty();
     std::string weightTag = " [";
